@@ -1,0 +1,23 @@
+# A layer is the library built from the .cpp files of one folder, tests and benchmarks left out.
+# texlista_layer(NAME FOLDER DEPENDS lower layers...)
+function(texlista_layer name folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;SYSTEM" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+  list(FILTER sources EXCLUDE REGEX "(_test|_bench|/main)\\.cpp$")
+  add_library(${name} STATIC ${sources})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_SYSTEM})
+  target_compile_definitions(${name} PRIVATE "TEXLISTA_OWNER_NAME=\"${TEXLISTA_OWNER_NAME}\"")
+endfunction()
+
+function(texlista_collect_tests out)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/*_test.cpp)
+  list(FILTER found EXCLUDE REGEX "/(build[^/]*|install|\\.git)/")
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+function(texlista_collect_benchmarks out)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/*_bench.cpp)
+  list(FILTER found EXCLUDE REGEX "/(build[^/]*|install|\\.git)/")
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()

@@ -1,0 +1,155 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <vector>
+
+#include "util/cp850.h"
+#include "util/text.h"
+
+namespace texlista::platform {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool Exists(const fs::path& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Letter case is compared on the code page 850 form of the names, so that accented capitals
+// match their small letters as the rest of the system sees them.
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && util::FoldText(a) == util::FoldText(b);
+}
+
+std::optional<fs::path> FindIgnoringCase(const fs::path& folder, const std::string& part) {
+  std::error_code error;
+  fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, error);
+  if (error) return std::nullopt;
+  std::optional<std::string> best;
+  const std::string wanted = util::FromUtf8(part);
+  for (; it != fs::directory_iterator(); it.increment(error)) {
+    if (error) break;
+    std::string name = it->path().filename().string();
+    if (SameIgnoringCase(util::FromUtf8(name), wanted) && (!best || name < *best)) best = name;
+  }
+  if (!best) return std::nullopt;
+  return folder / *best;
+}
+
+int OpenHost(std::string_view system_path, int flags, mode_t mode = 0) {
+  fs::path host = HostPath(system_path);
+  int fd;
+  do {
+    fd = ::open(host.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
+}
+
+}  // namespace
+
+fs::path HostPath(std::string_view system_path) {
+  std::string utf8 = util::ToUtf8(system_path);
+  for (char& c : utf8) {
+    if (c == '\\') c = '/';
+  }
+  fs::path written(utf8);
+  if (utf8.empty() || Exists(written)) return written;
+
+  // Walk the parts, keeping those that exist and looking up the others without regard to case.
+  fs::path resolved = written.has_root_directory() ? written.root_path() : fs::path();
+  bool matching = true;
+  for (const fs::path& part : written.relative_path()) {
+    const std::string name = part.string();
+    if (name.empty()) continue;
+    fs::path next = resolved / part;
+    if (matching && !Exists(next) && name != "." && name != "..") {
+      if (auto found = FindIgnoringCase(resolved, name)) {
+        next = *found;
+      } else {
+        matching = false;
+      }
+    }
+    resolved = std::move(next);
+  }
+  // Keep a trailing separator: the caller wrote a folder.
+  if (IsPathSeparator(utf8.back())) resolved /= "";
+  return resolved;
+}
+
+std::optional<std::string> ReadFile(std::string_view system_path, std::size_t limit) {
+  int fd = OpenHost(system_path, O_RDONLY);
+  if (fd < 0) return std::nullopt;
+  std::string content;
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    content.reserve(std::min<std::size_t>(static_cast<std::size_t>(info.st_size), limit));
+  }
+  char buffer[65536];
+  bool ok = true;
+  while (content.size() < limit) {
+    ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit - content.size()));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    if (got == 0) break;
+    content.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  if (!ok) return std::nullopt;
+  return content;
+}
+
+bool TouchFile(std::string_view system_path) {
+  int fd = OpenHost(system_path, O_RDWR | O_CREAT, 0666);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+bool ReplaceFile(std::string_view system_path, std::string_view content) {
+  fs::path target = HostPath(system_path);
+  fs::path temporary = target;
+  temporary += ".new-" + std::to_string(::getpid());
+  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, content);
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+bool FileExists(std::string_view system_path) {
+  struct stat info;
+  return ::stat(HostPath(system_path).c_str(), &info) == 0;
+}
+
+bool RemoveFile(std::string_view system_path) {
+  return ::unlink(HostPath(system_path).c_str()) == 0;
+}
+
+bool ChangeDirectory(std::string_view system_path) {
+  return ::chdir(HostPath(system_path).c_str()) == 0;
+}
+
+}  // namespace texlista::platform

@@ -1,0 +1,55 @@
+// Where the system's paths meet the host's file system.
+//
+// The system writes paths as the suite always has: code page 850 text with "\" between the parts
+// (FORMS\TEXLISTA.PNL), built by plain concatenation onto directory prefixes that end in a
+// separator. On the host, "\" and "/" both separate parts, names are UTF-8, and letter case
+// matters. HostPath bridges the two: it converts the name, turns every "\" into "/" and, when the
+// path does not exist as written, looks each part up without regard to letter case, so an
+// installation copied from a case-blind file system keeps working.
+//
+// Everything else here is a small, whole-file operation: the system opens and closes its text and
+// scratch files inside the operation that uses them.
+#ifndef TEXLISTA_PLATFORM_FILES_H_
+#define TEXLISTA_PLATFORM_FILES_H_
+
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace texlista::platform {
+
+// True for the characters that separate the parts of a system path.
+constexpr bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The host path for a system path (code page 850, "\" or "/" separators). When the path does not
+// exist as written, every part that does not exist is replaced by the one entry of its folder
+// whose name differs only in letter case (the first in name order when several do); a part with
+// no such entry, and everything after it, stays as written, so a file about to be created keeps
+// the name the system gave it.
+std::filesystem::path HostPath(std::string_view system_path);
+
+// The whole content of a file, or nothing when it cannot be opened or read. Files larger than
+// `limit` bytes are read up to the limit only: no text file of the system comes near it, and a
+// runaway file must not take the memory of the machine.
+inline constexpr std::size_t kReadLimit = std::size_t{256} << 20;
+std::optional<std::string> ReadFile(std::string_view system_path, std::size_t limit = kReadLimit);
+
+// Opens the file for reading and writing, creating it empty when missing, and closes it again.
+// Returns false when it could neither be opened nor created.
+bool TouchFile(std::string_view system_path);
+
+// Replaces the file's content: writes a temporary file beside it and renames it over the old
+// one, so that a reader sees the old content or the new, never half of it.
+bool ReplaceFile(std::string_view system_path, std::string_view content);
+
+bool FileExists(std::string_view system_path);
+bool RemoveFile(std::string_view system_path);
+
+// Makes `system_path` the process's current directory.
+bool ChangeDirectory(std::string_view system_path);
+
+}  // namespace texlista::platform
+
+#endif  // TEXLISTA_PLATFORM_FILES_H_

@@ -1,0 +1,59 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testing/temp_dir.h"
+
+namespace texlista::platform {
+namespace {
+
+TEST(HostPath, BackslashesSeparateAndLetterCaseIsResolved) {
+  testing::TempDir root;
+  root.Write("forms/Texlista.pnl", "x");
+  root.Write("DADES/FinquesV.dat", "y");
+  const std::string prefix = root.Prefix();
+  struct Case {
+    std::string system;
+    std::filesystem::path host;
+  } cases[] = {
+      {prefix + "FORMS\\TEXLISTA.PNL", root.path() / "forms/Texlista.pnl"},
+      {prefix + "dades/finquesv.DAT", root.path() / "DADES/FinquesV.dat"},
+      {prefix + "DADES\\FinquesV.dat", root.path() / "DADES/FinquesV.dat"},
+      // Missing parts keep the name they were given, after the parts that were found.
+      {prefix + "dades\\New.dat", root.path() / "DADES/New.dat"},
+      {prefix + "NOPE\\A\\B", root.path() / "NOPE/A/B"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.system);
+    EXPECT_EQ(HostPath(c.system).lexically_normal(), c.host.lexically_normal());
+  }
+}
+
+TEST(HostPath, NamesAreConvertedFromCodePage850) {
+  testing::TempDir root;
+  root.Write("Configuraci\xC3\xB3.ini", "z");  // "Configuració.ini" in UTF-8 on disk
+  EXPECT_EQ(ReadFile(root.Prefix() + "Configuraci\xA2.ini"), "z");
+}
+
+TEST(Files, ReplaceReadTouchRemove) {
+  testing::TempDir root;
+  const std::string file = root.Prefix() + "pent.tmp";
+  EXPECT_FALSE(ReadFile(file));
+  EXPECT_TRUE(ReplaceFile(file, "one\r\n"));
+  EXPECT_TRUE(ReplaceFile(file, "two\r\n"));
+  EXPECT_EQ(ReadFile(file), "two\r\n");
+  EXPECT_EQ(ReadFile(file, 2), "tw");
+  EXPECT_TRUE(TouchFile(file));
+  EXPECT_EQ(ReadFile(file), "two\r\n");  // touching keeps the content
+  EXPECT_TRUE(RemoveFile(file));
+  EXPECT_FALSE(FileExists(file));
+  EXPECT_FALSE(TouchFile(root.Prefix() + "missing\\folder\\x"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.path()),
+                          std::filesystem::directory_iterator()),
+            0);  // no temporary left behind
+}
+
+}  // namespace
+}  // namespace texlista::platform

@@ -1,0 +1,3 @@
+#include "startup/program.h"
+
+int main() { return texlista::startup::RunProgram(); }
