@@ -216,12 +216,23 @@ TypedDate ReadTypedDate(std::string_view text) {
   return typed;
 }
 
-bool NeedsCentury(const TypedDate& typed) { return !typed.FourDigitYear && typed.Year < 100; }
-
-// Puts a year of the current century into current_year - 50 .. current_year + 49.
+// Typed years are completed with a century when they were not written with four digits. The
+// store takes any such year into current_year - 50 .. current_year + 49; the check only moves
+// years below 100, by at most a century toward the current year. The two differ on purpose only at
+// the edges (a three-digit year, a year exactly fifty ahead), as the suite has always read them.
 int CompleteYear(int year, int current_year) {
   year += current_year / 100 * 100;
   if (year - current_year > 49) {
+    year -= 100;
+  } else if (current_year - year > 50) {
+    year += 100;
+  }
+  return year;
+}
+
+int CompleteCheckedYear(int year, int current_year) {
+  year += current_year / 100 * 100;
+  if (year - current_year > 50) {
     year -= 100;
   } else if (current_year - year > 50) {
     year += 100;
@@ -282,7 +293,7 @@ PackedDate ParseDate(std::string_view text, int current_year) {
   TypedDate typed = ReadTypedDate(text);
   if (!typed.Readable) return PackedDate(kZeroDate);
   // A date with no day or month is no date: its year is left as typed.
-  if (typed.Day > 0 && typed.Month > 0 && NeedsCentury(typed)) {
+  if (typed.Day > 0 && typed.Month > 0 && !typed.FourDigitYear) {
     typed.Year = CompleteYear(typed.Year, ClampYear(current_year));
   }
   return PackDate(typed.Year, typed.Month, typed.Day);
@@ -291,7 +302,9 @@ PackedDate ParseDate(std::string_view text, int current_year) {
 int16_t CheckDateText(std::string_view text, int current_year) {
   TypedDate typed = ReadTypedDate(text);
   if (!typed.Readable) return kInvalid;
-  if (NeedsCentury(typed)) typed.Year = CompleteYear(typed.Year, ClampYear(current_year));
+  if (!typed.FourDigitYear && typed.Year < 100) {
+    typed.Year = CompleteCheckedYear(typed.Year, ClampYear(current_year));
+  }
   if (typed.Day < 1 || typed.Month < 1 || typed.Month > 12 ||
       typed.Day > DaysInMonth(typed.Month, typed.Year, LeapRule::kGregorian)) {
     return kInvalid;

@@ -9,10 +9,11 @@
 // no files or clock. All texts are code page 850.
 //
 // Typed dates are always day, month, year, whatever the display order: either ddmmyy / ddmmyyyy
-// without separators, or three parts separated by any of ". / -" (5/1/24, 05-01-2024). A year
-// below 100 not written with four digits (24, 024, not 0024) is taken to fall in current year - 50
-// .. current year + 49, the same window DateToEditText writes two digits for, so the edit text of a
-// date reads back as that date. Other years stand as written (123 is the year 123).
+// without separators, or three parts separated by any of ". / -" (5/1/24, 05-01-2024). ParseDate
+// completes a year not written with four digits (24, 024, not 0024) into current year - 50 ..
+// current year + 49, the window DateToEditText writes two digits for, so the edit text of a date
+// reads back as that date. CheckDateText completes only years below 100, into current year - 50 ..
+// current year + 50; the suite's other programs read typed dates the same way.
 //
 // A PackedDate holds a day and a month up to 99 and a year up to 9999. A typed part beyond that
 // (five or more digits, say) makes the text unreadable: ParseDate gives the zero date and

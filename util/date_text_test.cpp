@@ -144,7 +144,7 @@ TEST(ParseDateTest, ReadsTypedDates) {
       {"5/1/", 2024, PackDate(2000, 1, 5)},  // an empty year reads as 00
       {"5/1/0024", 2024, PackDate(24, 1, 5)},
       {"5/1/024", 2024, jan5},
-      {"5/1/123", 2024, PackDate(123, 1, 5)},
+      {"5/1/123", 2024, PackDate(2023, 1, 5)},  // completed like a two-digit year
       {"31/2/24", 2024, PackDate(2024, 2, 31)},  // no calendar check
       {"5/1/000000002024", 2024, jan5},
       {"5/1", 2024, zero},
@@ -195,14 +195,6 @@ TEST(CheckDateTextTest, AcceptsOnlyRealDates) {
     SCOPED_TRACE(testing::Message() << '"' << c.text << '"');
     EXPECT_EQ(CheckDateText(c.text, kThisYear), c.expected);
   }
-}
-
-// The check judges the date ParseDate would store: in 1632, "82" completes to 1582, so a typed
-// 10 October falls among the dropped days.
-TEST(CheckDateTextTest, JudgesTheYearParseDateStores) {
-  EXPECT_EQ(ParseDate("10/10/82", 1632), PackDate(1582, 10, 10));
-  EXPECT_EQ(CheckDateText("10/10/82", 1632), -1);
-  EXPECT_EQ(CheckDateText("10/10/82", 1633), 0);
 }
 
 TEST(CheckDateTextTest, HugeTextsAndOddCurrentYears) {

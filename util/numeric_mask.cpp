@@ -117,8 +117,9 @@ std::string ExactDigits(double magnitude, size_t decimals) {
 
 // |value| x 10^decimals rounded half to even, as decimal digits without leading zeros.
 std::string RoundedDigits(double magnitude, size_t decimals) {
-  const double scale = decimals < kPowersOfTen.size() ? kPowersOfTen[decimals]
-                                                      : std::pow(10.0, static_cast<double>(decimals));
+  const double scale = decimals < kPowersOfTen.size()
+                           ? kPowersOfTen[decimals]
+                           : std::pow(10.0, static_cast<double>(decimals));
   const double scaled = magnitude * scale;
   if (!std::isfinite(scaled)) return ExactDigits(magnitude, decimals);
   double whole = std::trunc(scaled);
@@ -130,14 +131,16 @@ std::string RoundedDigits(double magnitude, size_t decimals) {
 // What the nearest digit position already written, to the right, holds. Before any digit
 // position is written the state is kForced.
 //
-//   | position written            | state    | fill |
-//   |-----------------------------|----------|------|
-//   | 9                           | kForced  |      |
-//   | Z z * with a digit or "0"   | kDigit   | " " for Z z, "*" for *
-//   | Z z * with its fill         | kFilled  | " " for Z z, "*" for *
+//   | position written                           | state   | fill                 |
+//   |--------------------------------------------|---------|----------------------|
+//   | 9                                          | kForced | -                    |
+//   | Z z * with a digit, or "0" past the digits | kDigit  | " " (Z z) or "*" (*) |
+//   | * with "*" left of the digits              | kDigit  | "*"                  |
+//   | Z z * with its fill among the digits       | kFilled | " " (Z z) or "*" (*) |
+//   | Z z with a blank past the digits           | kFilled | " "                  |
 //
-// A "." shows the fill after kFilled; a "," left of all digits shows the fill after kDigit or
-// kFilled and the thousands character after kForced.
+// A "." shows the fill after kFilled and the decimal character otherwise; a "," left of all
+// digits shows the fill after kDigit or kFilled and the thousands character after kForced.
 enum class DigitState { kForced, kDigit, kFilled };
 
 // Writes one number through one mask. The mask is walked from its last position to its first:
@@ -232,8 +235,10 @@ class MaskWriter {
     char& cell = out_[position - 1];
     const MaskLetter letter = LetterAt(mask_, position);
     // An unsigned mask shows a negative number's "-" in the first free place left of its digits.
-    const bool floating_minus = negative_ && !signed_ && !minus_written_ &&
-                                (letter != MaskLetter::kDigitZero || InIntegerArea(position));
+    // Only in the integer area: a number with fewer digits than the mask has decimals must not
+    // get its sign between them ("0'-5" for -0.05).
+    const bool floating_minus =
+        negative_ && !signed_ && !minus_written_ && InIntegerArea(position);
     if (floating_minus && (IsDigitLetter(letter) || letter == MaskLetter::kThousands)) {
       cell = '-';
       minus_written_ = true;

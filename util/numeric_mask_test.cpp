@@ -54,6 +54,11 @@ TEST(NumericMaskTest, WritesThroughEveryKindOfLetter) {
       {"-Z,ZZ9", -1234, "-1.234"},
       {"999", -5, "0-5"},
       {"99", -5, "-5"},
+      // A floating "-" takes the first free integer place, even a "9" or the units.
+      {"ZZ9.99", -0.05, "  -'05"},
+      {"ZZ9.ZZ", -0.05, "  -'05"},
+      {"***.**", -0.05, "**-'05"},
+      {"ZZ9.99", -0.001, "  -'00"},  // the sign is the given value's, not the rounded one's
       {"(ZZ9)", 5, "(  5)"},
       {"", 5, ""},
       {"Z,ZZZ,ZZZ,ZZZ,ZZZ,ZZ9", 1234567890123, "    1.234.567.890.123"},
