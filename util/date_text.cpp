@@ -220,9 +220,9 @@ TypedDate ReadTypedDate(std::string_view text) {
 // store takes any such year into current_year - 50 .. current_year + 49; the check only moves
 // years below 100, by at most a century toward the current year. The two differ on purpose only at
 // the edges (a three-digit year, a year exactly fifty ahead), as the suite has always read them.
-int CompleteYear(int year, int current_year) {
+int CompleteYear(int year, int current_year, int most_ahead) {
   year += current_year / 100 * 100;
-  if (year - current_year > 49) {
+  if (year - current_year > most_ahead) {
     year -= 100;
   } else if (current_year - year > 50) {
     year += 100;
@@ -230,15 +230,8 @@ int CompleteYear(int year, int current_year) {
   return year;
 }
 
-int CompleteCheckedYear(int year, int current_year) {
-  year += current_year / 100 * 100;
-  if (year - current_year > 50) {
-    year -= 100;
-  } else if (current_year - year > 50) {
-    year += 100;
-  }
-  return year;
-}
+constexpr int kStoredYearsAhead = 49;
+constexpr int kCheckedYearsAhead = 50;
 
 int ClampYear(int year) { return std::clamp(year, 0, 9999); }
 
@@ -294,7 +287,7 @@ PackedDate ParseDate(std::string_view text, int current_year) {
   if (!typed.Readable) return PackedDate(kZeroDate);
   // A date with no day or month is no date: its year is left as typed.
   if (typed.Day > 0 && typed.Month > 0 && !typed.FourDigitYear) {
-    typed.Year = CompleteYear(typed.Year, ClampYear(current_year));
+    typed.Year = CompleteYear(typed.Year, ClampYear(current_year), kStoredYearsAhead);
   }
   return PackDate(typed.Year, typed.Month, typed.Day);
 }
@@ -303,7 +296,7 @@ int16_t CheckDateText(std::string_view text, int current_year) {
   TypedDate typed = ReadTypedDate(text);
   if (!typed.Readable) return kInvalid;
   if (!typed.FourDigitYear && typed.Year < 100) {
-    typed.Year = CompleteCheckedYear(typed.Year, ClampYear(current_year));
+    typed.Year = CompleteYear(typed.Year, ClampYear(current_year), kCheckedYearsAhead);
   }
   if (typed.Day < 1 || typed.Month < 1 || typed.Month > 12 ||
       typed.Day > DaysInMonth(typed.Month, typed.Year, LeapRule::kGregorian)) {
