@@ -1,0 +1,81 @@
+#include "console/colours.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/memory_console.h"
+
+namespace texlista::console {
+namespace {
+
+// Every slot a colour of its own, so the console attribute tells which slot was chosen.
+constexpr ColourTable kTable = {{{1, 8}, {2, 9}, {3, 10}, {4, 11}, {5, 12}}};
+
+uint8_t AttributeOf(int slot) {
+  return MakeAttribute(kTable[slot].Foreground, kTable[slot].Background);
+}
+
+TEST(ColourSelectorTest, CommandsPickSlotsAndSaveAndRestoreThem) {
+  struct Case {
+    std::vector<std::string> commands;
+    int16_t slot;
+    std::size_t stack;
+  };
+  const Case cases[] = {
+      {{"n"}, 1, 0},
+      {{"h"}, 0, 0},
+      {{"r"}, 2, 0},
+      {{"RH"}, 2, 0},
+      {{"rn"}, 3, 0},
+      {{"Nr"}, 3, 0},
+      {{"u"}, 4, 0},
+      {{"ur"}, 4, 0},
+      {{"ru"}, 4, 0},
+      {{"ead 7"}, 0, 0},
+      {{"+n"}, 1, 1},
+      {{"+rh", "+u", "-"}, 2, 1},
+      {{"rn", "+u", "-"}, 3, 0},
+      {{"u", "+h", "+n", "-", "-"}, 4, 0},
+      {{"-"}, 0, 0},  // an empty stack gives slot 0
+      {{"u", "-"}, 0, 0},
+      {{"n", "+ur"}, 4, 1},
+      {{"n", "+", "u", "-un"}, 1, 0},  // a pop ignores the letters
+      {{"rn", "+-"}, 3, 0},            // both signs: pushed and popped again
+      {{"+u", "u-+"}, 4, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.commands));
+    MemoryConsole console;
+    ColourSelector colours(console, kTable);
+    for (const std::string& command : c.commands) colours.SelectColour(command);
+    EXPECT_EQ(colours.CurrentSlot(), c.slot);
+    EXPECT_EQ(colours.StackDepth(), c.stack);
+    EXPECT_EQ(console.CurrentAttribute(), AttributeOf(c.slot));
+  }
+}
+
+TEST(ColourSelectorTest, EmptyCommandsChangeNothing) {
+  MemoryConsole console;
+  ColourSelector colours(console, kTable);
+  colours.SelectColour("+rn");
+  console.SetColour(6, 0);
+  for (std::string_view command : {"", " ", "    "}) colours.SelectColour(command);
+  EXPECT_EQ(colours.CurrentSlot(), 3);
+  EXPECT_EQ(colours.StackDepth(), 1u);
+  EXPECT_EQ(console.CurrentAttribute(), MakeAttribute(6, 0));
+}
+
+TEST(ColourSelectorTest, AColourOfSixteenOrMoreKeepsThatComponent) {
+  MemoryConsole console;
+  ColourTable table = kTable;
+  table[2] = {16, 3};
+  ColourSelector colours(console, table);
+  console.SetColour(14, 0);
+  colours.SelectColour("r");
+  EXPECT_EQ(console.CurrentAttribute(), MakeAttribute(14, 3));
+}
+
+}  // namespace
+}  // namespace texlista::console

@@ -1,0 +1,162 @@
+// Runs the console demo on a real terminal, tmux, and checks what it draws and that the terminal
+// is put back on every way out. Skipped where tmux is not installed.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <regex>
+#include <string>
+#include <thread>
+
+namespace texlista::terminal {
+namespace {
+
+// One tmux server of its own, killed with its panes when the object dies.
+class Tmux {
+ public:
+  Tmux() {
+    static int servers = 0;
+    socket_ = "texlista-test-" + std::to_string(getpid()) + "-" + std::to_string(++servers);
+  }
+  ~Tmux() {
+    // The server leaves its socket behind; it is asked where that is while it still runs.
+    std::string socket_path = Run("display-message -p '#{socket_path}'");
+    while (!socket_path.empty() && socket_path.back() == '\n') socket_path.pop_back();
+    Run("kill-server");
+    if (!socket_path.empty()) std::remove(socket_path.c_str());
+  }
+
+  // Runs a tmux command and returns its output. Every call is bounded in time, so a hung
+  // server cannot hang the test.
+  std::string Run(const std::string& arguments) const {
+    const std::string command = "env -u TMUX LC_ALL=C.UTF-8 timeout 20 tmux -u -L " + socket_ +
+                                " -f /dev/null " + arguments + " 2>/dev/null";
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+      char buffer[4096];
+      std::size_t got;
+      while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
+      pclose(pipe);
+    }
+    return output;
+  }
+
+  std::string Format(const std::string& session, const std::string& format) const {
+    std::string value = Run("display-message -p -t " + session + " '" + format + "'");
+    while (!value.empty() && value.back() == '\n') value.pop_back();
+    return value;
+  }
+
+ private:
+  std::string socket_;
+};
+
+// Polls `condition` until it holds or a generous time (for sanitizer builds on busy machines)
+// has passed.
+bool Eventually(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return condition();
+}
+
+// The pane's modes that a program may switch on and must switch off again.
+constexpr const char* kModes =
+    "alt=#{alternate_on} cursor=#{cursor_flag} wrap=#{wrap_flag} "
+    "mouse=#{mouse_standard_flag}#{mouse_any_flag}#{mouse_sgr_flag}";
+constexpr const char* kRunningModes = "alt=1 cursor=1 wrap=0 mouse=111";
+constexpr const char* kRestoredModes = "alt=0 cursor=1 wrap=1 mouse=000";
+
+// Runs the demo in a new session, from a shell that stays to report how it ended and then reads
+// a line, which works only if the terminal is back in its normal modes. Returns the demo's pid.
+int StartDemo(const Tmux& tmux, const std::string& session) {
+  const std::string script =
+      "'" TEXLISTA_CONSOLE_DEMO "'" +
+      std::string("; echo END \\$?; read line; echo GOT \\$line; exec sleep 600");
+  tmux.Run("new-session -d -x 80 -y 25 -s " + session + " \"" + script + "\"");
+  std::smatch ready;
+  std::string screen;
+  const bool started = Eventually([&] {
+    screen = tmux.Run("capture-pane -p -t " + session);
+    return std::regex_search(screen, ready, std::regex("READY ([0-9]+)"));
+  });
+  EXPECT_TRUE(started) << screen;
+  return started ? std::stoi(ready[1]) : 0;
+}
+
+bool ScreenHas(const Tmux& tmux, const std::string& session, const std::string& text) {
+  return Eventually(
+      [&] { return tmux.Run("capture-pane -p -t " + session).find(text) != std::string::npos; });
+}
+
+bool ScreenMatches(const Tmux& tmux, const std::string& session, const std::string& pattern) {
+  return Eventually([&] {
+    return std::regex_search(tmux.Run("capture-pane -p -t " + session), std::regex(pattern));
+  });
+}
+
+TEST(TerminalConsoleTmuxTest, DrawsTheScreenAndTakesKeys) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
+  Tmux tmux;
+  if (StartDemo(tmux, "draw") == 0) return;
+  EXPECT_EQ(tmux.Format("draw", kModes), kRunningModes);
+  EXPECT_EQ(tmux.Format("draw", "#{cursor_y},#{cursor_x}"), "21,29");
+
+  const std::string screen = tmux.Run("capture-pane -p -t draw");
+  EXPECT_EQ(screen.find("╔═══"), 0u) << screen;
+  EXPECT_NE(screen.find("texlista ► consola ◄"), std::string::npos);
+  EXPECT_NE(screen.find("┌────┐  ☺☻♥♦♣♠ ↑↓→←"), std::string::npos);
+  // White on PC blue: the frame is drawn with SGR background 44.
+  const std::string coloured = tmux.Run("capture-pane -p -e -t draw");
+  EXPECT_TRUE(std::regex_search(coloured, std::regex("\x1b\\[([0-9]+;)*44(;[0-9]+)*m")));
+
+  tmux.Run("send-keys -t draw 'é'");
+  EXPECT_TRUE(ScreenHas(tmux, "draw", "key char 130 scan 0x00"));
+  tmux.Run("send-keys -t draw C-c");  // a key like any other, not a signal
+  EXPECT_TRUE(ScreenHas(tmux, "draw", "key char   3 scan 0x2E state 0x0008"));
+  EXPECT_EQ(tmux.Format("draw", "#{pane_dead}"), "0");
+}
+
+TEST(TerminalConsoleTmuxTest, PutsTheTerminalBackOnEveryWayOut) {
+  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
+  struct Case {
+    const char* name;
+    std::function<void(const Tmux&, const std::string&, int)> end;
+    const char* report;  // what the shell says of the end
+  } cases[] = {
+      {"esc",
+       [](const Tmux& t, const std::string& s, int) { t.Run("send-keys -t " + s + " Escape"); },
+       "END 0"},
+      {"exit", [](const Tmux& t, const std::string& s, int) { t.Run("send-keys -t " + s + " x"); },
+       "END 3"},
+      {"sigterm", [](const Tmux&, const std::string&, int pid) { kill(pid, SIGTERM); }, "END 143"},
+      // A segmentation fault, or the abort a sanitizer turns it into.
+      {"crash", [](const Tmux& t, const std::string& s, int) { t.Run("send-keys -t " + s + " !"); },
+       "END 13[49]"},
+  };
+  Tmux tmux;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int pid = StartDemo(tmux, c.name);
+    if (pid == 0) return;
+    ASSERT_EQ(tmux.Format(c.name, kModes), kRunningModes);
+    c.end(tmux, c.name, pid);
+    ASSERT_TRUE(ScreenMatches(tmux, c.name, c.report))
+        << tmux.Run(std::string("capture-pane -p -t ") + c.name);
+    EXPECT_EQ(tmux.Format(c.name, kModes), kRestoredModes);
+    // Line editing and echo are back: the shell reads a whole line, and sees it typed.
+    tmux.Run(std::string("send-keys -t ") + c.name + " 'typed' Enter");
+    EXPECT_TRUE(ScreenHas(tmux, c.name, "GOT typed"))
+        << tmux.Run(std::string("capture-pane -p -t ") + c.name);
+    EXPECT_NE(tmux.Run(std::string("capture-pane -p -t ") + c.name).find("\ntyped\n"),
+              std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace texlista::terminal
