@@ -15,7 +15,6 @@
 #ifndef TEXLISTA_CONSOLE_MEMORY_CONSOLE_H_
 #define TEXLISTA_CONSOLE_MEMORY_CONSOLE_H_
 
-#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -23,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/cell_grid.h"
 #include "console/console.h"
 
 namespace texlista::console {
@@ -30,27 +30,29 @@ namespace texlista::console {
 class MemoryConsole final : public Console {
  public:
   // The cursor shape a console starts with (visible, a low underline).
-  static constexpr int kStartCursorShape = 12;
+  static constexpr int kStartCursorShape = CellGrid::kStartCursorShape;
 
-  MemoryConsole();
-
-  // Console.
+  // Console. Drawing is the grid's (console/cell_grid.h), exactly as on the terminal.
   int ScreenRows() const override { return kScreenRows; }
   int ScreenColumns() const override { return kScreenColumns; }
-  void Locate(int row, int column) override;
-  int CursorRow() const override { return cursor_row_; }
-  int CursorColumn() const override { return cursor_column_; }
+  void Locate(int row, int column) override { grid_.Locate(row, column); }
+  int CursorRow() const override { return grid_.CursorRow(); }
+  int CursorColumn() const override { return grid_.CursorColumn(); }
   // The cursor stops on the last column, as a terminal's does.
-  void Print(std::string_view text) override;
-  void PrintBlanks(int count) override;
-  void NewLine() override;
-  void SetColour(int foreground, int background) override;
-  uint8_t CurrentAttribute() const override { return attribute_; }
-  void SetCursorShape(int size) override;
-  int CursorShape() const override { return cursor_shape_; }
-  Cell ReadCell(int row, int column) const override;
-  void ClearScreen() override;
-  void ScrollRectangle(int top, int left, int bottom, int right, int lines) override;
+  void Print(std::string_view text) override { grid_.Print(text); }
+  void PrintBlanks(int count) override { grid_.PrintBlanks(count); }
+  void NewLine() override { grid_.NewLine(); }
+  void SetColour(int foreground, int background) override {
+    grid_.SetColour(foreground, background);
+  }
+  uint8_t CurrentAttribute() const override { return grid_.CurrentAttribute(); }
+  void SetCursorShape(int size) override { grid_.SetCursorShape(size); }
+  int CursorShape() const override { return grid_.CursorShape(); }
+  Cell ReadCell(int row, int column) const override { return grid_.ReadCell(row, column); }
+  void ClearScreen() override { grid_.ClearScreen(); }
+  void ScrollRectangle(int top, int left, int bottom, int right, int lines) override {
+    grid_.ScrollRectangle(top, left, bottom, right, lines);
+  }
   InputEvent NextInputEvent() override;
   void WaitForInput(int timeout_ms) override;
   // Discards the queued events up to the first flush point, or all of them when none is queued.
@@ -97,17 +99,7 @@ class MemoryConsole final : public Console {
   uint8_t AttributeAt(int row, int column) const { return ReadCell(row, column).Attribute; }
 
  private:
-  static bool OnScreen(int row, int column);
-  Cell& At(int row, int column) { return cells_[(row - 1) * kScreenColumns + (column - 1)]; }
-  const Cell& At(int row, int column) const {
-    return cells_[(row - 1) * kScreenColumns + (column - 1)];
-  }
-
-  std::array<Cell, kScreenRows * kScreenColumns> cells_;
-  int cursor_row_ = 1;
-  int cursor_column_ = 1;
-  uint8_t attribute_ = MakeAttribute(7, 0);
-  int cursor_shape_ = kStartCursorShape;
+  CellGrid grid_;
 
   // A queued InputEvent::None() is a flush point.
   std::deque<InputEvent> input_;

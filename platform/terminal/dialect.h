@@ -51,6 +51,12 @@ inline constexpr std::string_view kMouseOff = "\x1b[?1003l\x1b[?1000l\x1b[?1006l
 inline constexpr std::string_view kMouseClicks = "\x1b[?1003l\x1b[?1000h\x1b[?1006h";
 inline constexpr std::string_view kMouseMovement = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
 
+// The kitty keyboard protocol, pushed once the terminal has answered the query in the setup
+// (popped by the reset): disambiguate (1), event types (2), every key as an escape code (8) so
+// left Alt and the keypad keys are reported, and the text a key types (16) so Shift and the
+// keyboard layout need not be guessed.
+inline constexpr std::string_view kKeyboardProtocolOn = "\x1b[>27u";
+
 // The ANSI colour number (SGR order: black, red, green, yellow, blue, magenta, cyan, white) of
 // a PC colour 0-7 (black, blue, green, cyan, red, magenta, brown, grey).
 inline constexpr uint8_t kAnsiOfPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};

@@ -18,10 +18,15 @@
 
 #include <string>
 
+#include "console/cell_grid.h"
 #include "platform/terminal/dialect.h"
-#include "platform/terminal/screen_grid.h"
 
 namespace texlista::terminal {
+
+using console::Cell;
+using console::CellArray;
+using console::kScreenColumns;
+using console::kScreenRows;
 
 // What the console looks like: its cells and its cursor (1-based position; shape 0 hidden,
 // 10..99 per cent of the cell).

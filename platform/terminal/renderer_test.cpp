@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "console/cell_grid.h"
 #include "platform/terminal/glyphs.h"
 #include "util/cp850.h"
 
@@ -83,7 +84,7 @@ bool ShowsColours(const VTermScreenCell& cell, uint8_t attribute, const Dialect&
 }
 
 // Every cell of the emulated terminal shows what the grid holds, in the grid's colours.
-void ExpectShows(const EmulatedTerminal& terminal, const ScreenGrid& grid,
+void ExpectShows(const EmulatedTerminal& terminal, const console::CellGrid& grid,
                  const Dialect& dialect = XtermDialect()) {
   int mismatches = 0;
   for (int row = 1; row <= kScreenRows && mismatches < 5; ++row) {
@@ -104,14 +105,14 @@ void ExpectShows(const EmulatedTerminal& terminal, const ScreenGrid& grid,
   }
 }
 
-std::string Render(Renderer& renderer, const ScreenGrid& grid) {
+std::string Render(Renderer& renderer, const console::CellGrid& grid) {
   std::string out;
   renderer.Render({grid.Cells(), grid.CursorRow(), grid.CursorColumn(), grid.CursorShape()}, out);
   return out;
 }
 
 TEST(TerminalRendererTest, FullPaintShowsCharactersBoxesGlyphsAndColours) {
-  ScreenGrid grid;
+  console::CellGrid grid;
   grid.SetColour(15, 1);
   grid.ClearScreen();
   grid.Print("\xC9\xCD\xCD\xBB \xDA\xC4\xBF \x10 \x11 \x01 \x7F \x80\x87 \xFF \x00 end");
@@ -153,7 +154,7 @@ TEST(TerminalRendererTest, DiffUpdatesKeepTheTerminalEqualToTheGrid) {
     auto pick = [&random](int low, int high) {
       return std::uniform_int_distribution<int>(low, high)(random);
     };
-    ScreenGrid grid;
+    console::CellGrid grid;
     EmulatedTerminal terminal;
     Renderer renderer(*dialect);
     for (int step = 0; step < 300; ++step) {
@@ -201,7 +202,7 @@ TEST(TerminalRendererTest, CursorTakesItsPlaceVisibilityAndShape) {
       {0, false, 0},
       {10, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
   };
-  ScreenGrid grid;
+  console::CellGrid grid;
   EmulatedTerminal terminal;
   Renderer renderer(XtermDialect());
   int row = 3;
@@ -228,7 +229,7 @@ TEST(TerminalRendererTest, CursorTakesItsPlaceVisibilityAndShape) {
 // Outside escape sequences only UTF-8 text reaches the terminal: no C0 control but ESC, no DEL,
 // no C1 control, whatever bytes the cells hold and whatever the update.
 TEST(TerminalRendererTest, NoControlCharacterIsSentAsText) {
-  ScreenGrid grid;
+  console::CellGrid grid;
   for (int b = 0; b < 256; ++b) {
     grid.Locate(1 + b / 80, 1 + b % 80);
     grid.Print(std::string(1, static_cast<char>(b)));
@@ -251,7 +252,7 @@ TEST(TerminalRendererTest, NoControlCharacterIsSentAsText) {
 }
 
 TEST(TerminalRendererTest, OneChangedCellCostsAFewBytesAndNoChangeNothing) {
-  ScreenGrid grid;
+  console::CellGrid grid;
   grid.SetColour(7, 1);
   grid.ClearScreen();
   grid.Locate(10, 20);
@@ -290,7 +291,7 @@ TEST(TerminalRendererTest, OneChangedCellCostsAFewBytesAndNoChangeNothing) {
 }
 
 TEST(TerminalRendererTest, NoticeOnASmallTerminalThenAFullRepaint) {
-  ScreenGrid grid;
+  console::CellGrid grid;
   grid.SetColour(15, 2);
   grid.ClearScreen();
   grid.Print("screen");

@@ -2,12 +2,13 @@
 
 #include <string>
 
+#include "console/cell_grid.h"
 #include "platform/terminal/renderer.h"
 
 namespace texlista::terminal {
 namespace {
 
-ScreenImage ImageOf(const ScreenGrid& grid) {
+ScreenImage ImageOf(const console::CellGrid& grid) {
   return {grid.Cells(), grid.CursorRow(), grid.CursorColumn(), grid.CursorShape()};
 }
 
@@ -15,7 +16,7 @@ ScreenImage ImageOf(const ScreenGrid& grid) {
 // on; argument 1: the cell is elsewhere, in another colour, and the cursor stays where it is.
 void BM_TerminalRenderOneChangedCell(benchmark::State& state) {
   const bool elsewhere = state.range(0) == 1;
-  ScreenGrid grid;
+  console::CellGrid grid;
   grid.SetColour(7, 1);
   grid.ClearScreen();
   for (int row = 1; row <= kScreenRows; ++row) {
@@ -46,7 +47,7 @@ void BM_TerminalRenderOneChangedCell(benchmark::State& state) {
 BENCHMARK(BM_TerminalRenderOneChangedCell)->Arg(0)->Arg(1);
 
 void BM_TerminalRenderFullPaint(benchmark::State& state) {
-  ScreenGrid grid;
+  console::CellGrid grid;
   for (int b = 0; b < kScreenRows * kScreenColumns; ++b) {
     grid.Locate(1 + b / kScreenColumns, 1 + b % kScreenColumns);
     grid.SetColour(b % 16, (b / 7) % 8);

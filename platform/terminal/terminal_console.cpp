@@ -83,6 +83,8 @@ void TerminalConsole::TakeSignalNewsIntoAccount() {
   if (news.continued) {
     // The terminal was someone else's in between: its modes, mouse and contents are unknown.
     pending_ += mouse_mode_;
+    // The setup written again asks anew; the answer switches the protocol on again.
+    keyboard_protocol_ = false;
     renderer_.Invalidate();
     notice_shown_ = false;
   }
@@ -162,20 +164,42 @@ console::InputEvent TerminalConsole::NextInputEvent() {
     return event;
   }
   ReadAvailable();
-  return decoder_.Next(MillisecondsSinceInput()).value_or(console::InputEvent::None());
+  return Decode().value_or(console::InputEvent::None());
+}
+
+std::optional<console::InputEvent> TerminalConsole::Decode() {
+  const int elapsed = MillisecondsSinceInput();
+  while (auto decoded = decoder_.Next(elapsed)) {
+    switch (decoded->kind) {
+      case InputDecoder::Decoded::Kind::kPaste:
+        clipboard_ = std::move(decoded->paste);
+        return console::InputEvent::OfKey({22, 0x2F, console::kLeftCtrl});
+      case InputDecoder::Decoded::Kind::kKeyboardProtocolReply:
+        if (!keyboard_protocol_) WriteToTerminal(std::string(kKeyboardProtocolOn));
+        keyboard_protocol_ = true;
+        break;
+      case InputDecoder::Decoded::Kind::kEvent:
+        if (decoded->event.Kind != console::InputEvent::Type::kMouse ||
+            (decoded->event.Mouse.Kind & mouse_kinds_) != 0) {
+          return decoded->event;
+        }
+        break;
+    }
+  }
+  return std::nullopt;
 }
 
 void TerminalConsole::WaitForInput(int timeout_ms) {
   Flush();
   if (!ready_) {
     ReadAvailable();
-    ready_ = decoder_.Next(MillisecondsSinceInput());
+    ready_ = Decode();
   }
   if (ready_) return;
   int wait = timeout_ms;
   if (decoder_.HasPartial()) {
     // Bytes held back are decided once they have waited long enough; come back for them then.
-    const int left = std::max(0, InputDecoder::kEscapeWaitMs - MillisecondsSinceInput());
+    const int left = std::max(0, decoder_.PartialWaitMs() - MillisecondsSinceInput());
     wait = wait < 0 ? left : std::min(wait, left);
   }
   pollfd fds[2] = {{SignalWakeDescriptor(), POLLIN, 0}, {hung_up_ ? -1 : fd_, POLLIN, 0}};
@@ -201,6 +225,7 @@ void TerminalConsole::FlushInput() {
 }
 
 void TerminalConsole::SetMouseReporting(uint16_t kinds) {
+  mouse_kinds_ = kinds;
   const std::string_view mode = kinds == 0                           ? kMouseOff
                                 : (kinds & console::kMouseMove) != 0 ? kMouseMovement
                                                                      : kMouseClicks;

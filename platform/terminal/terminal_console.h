@@ -1,7 +1,7 @@
 // The console on the terminal the program runs in.
 //
 // The 80 by 25 console is drawn at the terminal's top-left corner, on the alternate screen.
-// Drawing operations only change the ScreenGrid; the terminal sees them when output is flushed:
+// Drawing operations only change the CellGrid; the terminal sees them when output is flushed:
 // by Flush(), WaitForInput(), Sleep() and Beep(). A flush writes, in one write(), the difference
 // between the grid and what the terminal shows (see Renderer). While the terminal is smaller
 // than 80 by 25 it shows a short notice instead, and the whole console again once it is large
@@ -14,7 +14,12 @@
 //
 // Input: NextInputEvent() never blocks; it reads what the terminal has sent and decodes it with
 // InputDecoder. WaitForInput() sleeps in poll() on the terminal and on the signal self-pipe, so a
-// resize or a continue after a stop repaints at once even while the program waits.
+// resize or a continue after a stop repaints at once even while the program waits; bytes held
+// back by the decoder (a lone Esc) wake it when they are decided, so it never spins.
+// A bracketed paste becomes the clipboard text and a Ctrl+V key, so the field being edited takes
+// it as Ctrl+V would. Where the terminal answers the kitty keyboard protocol query written at
+// start-up, the protocol is switched on, so left Alt and the keypad are reported exactly (for
+// typing a character by its code); the dialect's reset switches it off.
 //
 // The Insert lock is a flag of the process (terminals have none), starting in overwrite mode.
 // The clipboard is kept in the program; text put there is also offered to the terminal, whose
@@ -30,11 +35,11 @@
 #include <string>
 #include <string_view>
 
+#include "console/cell_grid.h"
 #include "console/console.h"
 #include "platform/terminal/dialect.h"
 #include "platform/terminal/input_decoder.h"
 #include "platform/terminal/renderer.h"
-#include "platform/terminal/screen_grid.h"
 
 namespace texlista::terminal {
 
@@ -97,13 +102,16 @@ class TerminalConsole final : public console::Console {
   bool TooSmall() const;
   // Reads what the terminal has sent into the decoder.
   void ReadAvailable();
+  // The next event from the decoder, after acting on pastes and replies and leaving out the
+  // mouse events not asked for.
+  std::optional<console::InputEvent> Decode();
   int MillisecondsSinceInput() const;
   void WriteToTerminal(const std::string& bytes);
   void HangUp();
 
   const int fd_;
   const Dialect& dialect_;
-  ScreenGrid grid_;
+  console::CellGrid grid_;
   Renderer renderer_;
   InputDecoder decoder_;
   // An event decoded by WaitForInput() to see whether it needs to wait, not yet handed out.
@@ -112,6 +120,8 @@ class TerminalConsole final : public console::Console {
   // Mode changes, clipboard offers and beeps waiting for the next flush.
   std::string pending_;
   std::string_view mouse_mode_;
+  uint16_t mouse_kinds_ = 0;
+  bool keyboard_protocol_ = false;
   std::string clipboard_;
   int terminal_rows_ = kScreenRows;
   int terminal_columns_ = kScreenColumns;

@@ -11,59 +11,13 @@
 #include <string>
 #include <thread>
 
+#include "testing/tmux.h"
+
 namespace texlista::terminal {
 namespace {
 
-// One tmux server of its own, killed with its panes when the object dies.
-class Tmux {
- public:
-  Tmux() {
-    static int servers = 0;
-    socket_ = "texlista-test-" + std::to_string(getpid()) + "-" + std::to_string(++servers);
-  }
-  ~Tmux() {
-    // The server leaves its socket behind; it is asked where that is while it still runs.
-    std::string socket_path = Run("display-message -p '#{socket_path}'");
-    while (!socket_path.empty() && socket_path.back() == '\n') socket_path.pop_back();
-    Run("kill-server");
-    if (!socket_path.empty()) std::remove(socket_path.c_str());
-  }
-
-  // Runs a tmux command and returns its output. Every call is bounded in time, so a hung
-  // server cannot hang the test.
-  std::string Run(const std::string& arguments) const {
-    const std::string command = "env -u TMUX LC_ALL=C.UTF-8 timeout 20 tmux -u -L " + socket_ +
-                                " -f /dev/null " + arguments + " 2>/dev/null";
-    std::string output;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-      char buffer[4096];
-      std::size_t got;
-      while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
-      pclose(pipe);
-    }
-    return output;
-  }
-
-  std::string Format(const std::string& session, const std::string& format) const {
-    std::string value = Run("display-message -p -t " + session + " '" + format + "'");
-    while (!value.empty() && value.back() == '\n') value.pop_back();
-    return value;
-  }
-
- private:
-  std::string socket_;
-};
-
-// Polls `condition` until it holds or a generous time (for sanitizer builds on busy machines)
-// has passed.
-bool Eventually(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return condition();
-}
+using testing::Eventually;
+using testing::Tmux;
 
 // The pane's modes that a program may switch on and must switch off again.
 constexpr const char* kModes =
@@ -90,18 +44,15 @@ int StartDemo(const Tmux& tmux, const std::string& session) {
 }
 
 bool ScreenHas(const Tmux& tmux, const std::string& session, const std::string& text) {
-  return Eventually(
-      [&] { return tmux.Run("capture-pane -p -t " + session).find(text) != std::string::npos; });
+  return tmux.ScreenHas(session, text);
 }
 
 bool ScreenMatches(const Tmux& tmux, const std::string& session, const std::string& pattern) {
-  return Eventually([&] {
-    return std::regex_search(tmux.Run("capture-pane -p -t " + session), std::regex(pattern));
-  });
+  return tmux.ScreenMatches(session, pattern);
 }
 
 TEST(TerminalConsoleTmuxTest, DrawsTheScreenAndTakesKeys) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
+  if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is missing";
   Tmux tmux;
   if (StartDemo(tmux, "draw") == 0) return;
   EXPECT_EQ(tmux.Format("draw", kModes), kRunningModes);
@@ -123,7 +74,7 @@ TEST(TerminalConsoleTmuxTest, DrawsTheScreenAndTakesKeys) {
 }
 
 TEST(TerminalConsoleTmuxTest, PutsTheTerminalBackOnEveryWayOut) {
-  if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is missing";
+  if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is missing";
   struct Case {
     const char* name;
     std::function<void(const Tmux&, const std::string&, int)> end;

@@ -1,0 +1,50 @@
+// The keys that end a field edit and what each returns (ActiveKeyList and KeyTranslationList),
+// with one saved level, and the mask character of secret fields (InputMask).
+//
+// Commands are letters applied in order (case-insensitive, others ignored):
+//   A  append each entry of the key text ("4d00", or "4f00=1b": listed key = returned key)
+//   D  remove the first occurrence of each entry's key, with its translation
+//   E  empty both lists
+//   +  save both lists when no level is saved yet (one level only)
+//   -  restore the saved level, if any, and forget it
+//   H  InputMask = 'X'            V  InputMask off
+// Entries are hexadecimal without prefix, read up to the first other character; only the low 16
+// bits count (8500, F11, is -31488).
+#ifndef TEXLISTA_INPUT_ACTIVE_KEYS_H_
+#define TEXLISTA_INPUT_ACTIVE_KEYS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "input/key_codes.h"
+
+namespace texlista::input {
+
+class ActiveKeys {
+ public:
+  void KeyListCommand(std::string_view command, std::string_view keys);
+
+  // The KeyCode returned for `key`: the translation of its first entry, or nothing when unlisted.
+  std::optional<KeyCode> Lookup(KeyCode key) const;
+  bool IsListed(KeyCode key) const { return Lookup(key).has_value(); }
+  bool Empty() const { return active_.empty(); }
+
+  // The mask character of secret fields, 0 when off.
+  uint8_t InputMask() const { return input_mask_; }
+
+ private:
+  struct Lists {
+    std::vector<KeyCode> active;
+    std::vector<KeyCode> translation;
+  };
+  std::vector<KeyCode> active_;
+  std::vector<KeyCode> translation_;
+  std::optional<Lists> saved_;
+  uint8_t input_mask_ = 0;
+};
+
+}  // namespace texlista::input
+
+#endif  // TEXLISTA_INPUT_ACTIVE_KEYS_H_

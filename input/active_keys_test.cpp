@@ -1,0 +1,90 @@
+#include "input/active_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace texlista::input {
+namespace {
+
+struct Command {
+  const char* command;
+  const char* keys;
+};
+
+struct Case {
+  const char* name;
+  std::vector<Command> commands;
+  // Keys looked up afterwards, with what each returns (nothing: not listed).
+  std::vector<std::pair<KeyCode, std::optional<KeyCode>>> lookups;
+  bool empty;
+};
+
+TEST(ActiveKeysTest, CommandsAndLookup) {
+  const std::optional<KeyCode> none;
+  const std::vector<Case> cases = {
+      {"pair: End returned as Esc",
+       {{"+ea", "4f00=1b,4d00"}},
+       {{kEnd, kEsc}, {kRight, kRight}, {kEsc, none}},
+       false},
+      {"upper-case letters, others ignored", {{"A?x", "3B00"}}, {{kF1, kF1}}, false},
+      {"empty key text adds nothing", {{"a", ""}}, {{0, none}}, true},
+      {"e empties whatever the key text", {{"a", "1b"}, {"e", "4d00"}}, {{kEsc, none}}, true},
+      {"a appends to what is there", {{"a", "1b"}, {"a", "d"}}, {{kEsc, kEsc}, {kEnter, kEnter}},
+       false},
+      {"first of two entries wins", {{"a", "1b=d,1b"}}, {{kEsc, kEnter}}, false},
+      {"d removes the first duplicate with its translation",
+       {{"a", "4d00=1,4d00=2"}, {"d", "4d00"}},
+       {{kRight, 2}},
+       false},
+      {"d skips unlisted keys", {{"a", "1b"}, {"d", "4d00,1b"}}, {{kEsc, none}}, true},
+      {"matching is by whole entries",
+       {{"a", "4d00,0000"}},
+       {{0x004D, none}, {0x0000, 0}},
+       false},
+      {"only the low 16 bits count; F11 is negative",
+       {{"a", "8500,12345=3b00"}},
+       {{-31488, -31488}, {0x2345, kF1}},
+       false},
+      {"parsing stops at the first non-digit", {{"a", "4d00x1,=1b"}}, {{kRight, kRight}, {0, 27}},
+       false},
+      {"+ + - -: the first - restores what the first + saved",
+       {{"a", "1b"}, {"+", ""}, {"a", "d"}, {"+", ""}, {"a", "3e00"}, {"-", ""}, {"-", ""}},
+       {{kEsc, kEsc}, {kEnter, none}, {kF4, none}},
+       false},
+      {"- without a saved level does nothing", {{"a", "1b"}, {"-", ""}}, {{kEsc, kEsc}}, false},
+      {"save, replace, restore",
+       {{"a", "1b"}, {"+ea", "d"}, {"-", ""}},
+       {{kEsc, kEsc}, {kEnter, none}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ActiveKeys keys;
+    for (const Command& command : c.commands) keys.KeyListCommand(command.command, command.keys);
+    for (const auto& [key, returned] : c.lookups) {
+      EXPECT_EQ(keys.Lookup(key), returned) << "key " << key;
+      EXPECT_EQ(keys.IsListed(key), returned.has_value()) << "key " << key;
+    }
+    EXPECT_EQ(keys.Empty(), c.empty);
+  }
+}
+
+TEST(ActiveKeysTest, InputMaskFromHUntilV) {
+  ActiveKeys keys;
+  EXPECT_EQ(keys.InputMask(), 0);
+  keys.KeyListCommand("h", "");
+  EXPECT_EQ(keys.InputMask(), 'X');
+  keys.KeyListCommand("a", "1b");
+  EXPECT_EQ(keys.InputMask(), 'X');
+  keys.KeyListCommand("V", "");
+  EXPECT_EQ(keys.InputMask(), 0);
+  keys.KeyListCommand("hv", "");
+  EXPECT_EQ(keys.InputMask(), 0);
+}
+
+}  // namespace
+}  // namespace texlista::input

@@ -1,0 +1,72 @@
+// A small program that edits two fields on the terminal console: a text field and an option
+// field. Each ending key is reported on row 10 with the value, so a test in tmux can type real
+// keys and read the result back. Esc in the text field ends the program.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "console/screen.h"
+#include "input/active_keys.h"
+#include "input/field_editor.h"
+#include "input/key_reader.h"
+#include "platform/terminal/terminal_console.h"
+
+namespace {
+
+using namespace texlista;
+
+void Report(console::Console& console, int row, const std::string& text) {
+  console.Locate(row, 1);
+  console.Print(text + std::string(80 - text.size() % 80, ' '));
+}
+
+}  // namespace
+
+int main() {
+  const char* term = std::getenv("TERM");
+  auto opened = terminal::TerminalConsole::Open(term != nullptr ? term : "");
+  if (!opened.console) {
+    std::fprintf(stderr, "%s\n", opened.error.c_str());
+    return 2;
+  }
+  console::Console& console = *opened.console;
+  startup::SessionSettings settings;
+  settings.ColourTable = startup::ParseColourString(startup::kDefaultColours);
+  console::Screen screen(console, settings);
+  input::KeyReader keys(console);
+  input::ActiveKeys active_keys;
+  const input::FieldEditorContext context{screen, keys, active_keys};
+
+  screen.colours.SelectColour("n");
+  console.ClearScreen();
+  console.Locate(5, 10);
+  console.Print("Nom:");
+  console.Locate(7, 10);
+  console.Print("Tipus:");
+  Report(console, 20, "READY");
+
+  std::string name(20, ' ');
+  std::string kind = "C";
+  int field = 1;
+  while (true) {
+    int16_t row = field == 1 ? 5 : 7;
+    int16_t column = 20;
+    int16_t line_width = 0;
+    int16_t cursor = 1;
+    input::KeyCode key = 0;
+    if (field == 1) {
+      keys.SetOptionList("");
+      input::EditField(context, row, column, line_width, name, cursor, key);
+    } else {
+      keys.SetOptionList("|C,Carta|A,Annex|I,Informe");
+      input::EditField(context, row, column, line_width, kind, cursor, key);
+    }
+    char line[120];
+    std::snprintf(line, sizeof line, "KEY %d FIELD %d NAME [%s] KIND [%s] CURSOR %d", key, field,
+                  name.c_str(), kind.c_str(), cursor);
+    Report(console, 10, line);
+    if (key == input::kEsc && field == 1) return 0;
+    if (key == input::kDown || key == input::kEnter) field = 2;
+    if (key == input::kUp) field = 1;
+  }
+}
