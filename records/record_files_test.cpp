@@ -1,0 +1,253 @@
+#include "records/record_files.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/recordmanager/record_manager_call.h"
+#include "records/record_files_test_rig.h"
+
+namespace texlista::records {
+namespace {
+
+namespace rm = recordmanager;
+using testing::FileSpecificationBytes;
+using testing::RecordReply;
+
+// Two keys: key 0 of two 2-byte segments, key 1 of 8 bytes.
+const std::string kLayout = FileSpecificationBytes(56, {{{1, 2, 0}, {3, 2, 0}}, {{9, 8, 0}}});
+
+std::string LengthWord(std::size_t length) {
+  return {static_cast<char>(length & 0xFF), static_cast<char>(length >> 8)};
+}
+
+TEST(SplitRecordFileNameTest, TheExtensionStartsAtTheFirstDotOfTheLastPart) {
+  struct Case {
+    std::string_view name;
+    RecordFileName expected;
+  };
+  const Case cases[] = {
+      {"DADES\\FinquesV", {"DADES\\", "FinquesV", ".dat"}},
+      {"C:\\APP\\DADES\\FinquesV", {"C:\\APP\\DADES\\", "FinquesV", ".dat"}},
+      {"X.old.dat", {"", "X", ".old.dat"}},
+      {"DIR.V\\FILE", {"DIR.V\\", "FILE", ".dat"}},
+      {"a.b/c.d\\e.f.g", {"a.b/c.d\\", "e", ".f.g"}},
+      {"C:FILE", {"C:", "FILE", ".dat"}},
+      {"NAME.", {"", "NAME", "."}},
+      {"DIR\\", {"DIR\\", "", ".dat"}},
+      {"", {"", "", ".dat"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RecordFileName parts = SplitRecordFileName(c.name);
+    EXPECT_EQ(parts.Directory, c.expected.Directory);
+    EXPECT_EQ(parts.Base, c.expected.Base);
+    EXPECT_EQ(parts.Extension, c.expected.Extension);
+  }
+}
+
+class RecordFilesTest : public ::testing::Test {
+ protected:
+  RecordFilesTest() { rig_.manager.SetDefault(rm::kOpStat, {0, kLayout, {}}); }
+
+  int16_t Open(int16_t file_number, std::string_view name = "DADES\\FinquesV") {
+    return rig_.files.OpenRecordFile(file_number, name, area_);
+  }
+
+  RecordFilesRig rig_;
+  std::array<char, 56> area_{};
+};
+
+TEST_F(RecordFilesTest, OpenPassesThePathAndOwnerAndTakesTheLengthsFromStat) {
+  ASSERT_EQ(Open(506, "C:\\APP\\DADES\\FinquesV"), 0);
+
+  ASSERT_EQ(rig_.manager.Operations(), (std::vector<int16_t>{rm::kOpOpen, rm::kOpStat}));
+  const testing::RecordCall& open = rig_.manager.Calls()[0];
+  EXPECT_EQ(open.Key, "C:\\APP\\DADES\\FinquesV.dat");
+  EXPECT_EQ(open.KeyNumber, 0);
+  std::string owner(OwnerName());
+  owner.resize(5, '\0');
+  EXPECT_EQ(open.Data, owner);
+  const testing::RecordCall& stat = rig_.manager.Calls()[1];
+  EXPECT_EQ(stat.Data, std::string(1536, ' '));
+  EXPECT_EQ(stat.Key, std::string(255, ' '));
+
+  const FileSlot& slot = rig_.files.Slot(40);
+  EXPECT_EQ(slot.FileNumber, 506);
+  EXPECT_EQ(slot.RecordLength, 56);
+  EXPECT_EQ(slot.KeyValue, std::string(4, '\0'));  // two 2-byte segments
+  EXPECT_EQ(slot.KeyNumber, 0);
+  EXPECT_EQ(slot.LockMode, kLockNone);
+  EXPECT_EQ(slot.RecordArea.data(), area_.data());
+  EXPECT_TRUE(rig_.console.Sleeps().empty());
+}
+
+TEST_F(RecordFilesTest, FilesFillTheTableFromTheTopUntilItIsFull) {
+  EXPECT_EQ(rig_.files.FindFileSlot(506), -40);
+  for (int16_t n = 1; n <= 40; ++n) ASSERT_EQ(Open(n), 0);
+  EXPECT_EQ(rig_.files.FindFileSlot(1), 40);
+  EXPECT_EQ(rig_.files.FindFileSlot(2), 39);
+  EXPECT_EQ(rig_.files.FindFileSlot(40), 1);
+  EXPECT_EQ(rig_.files.FindFileSlot(41), 0);
+
+  rig_.manager.ClearCalls();
+  std::array<char, 8> other{};
+  EXPECT_EQ(rig_.files.OpenRecordFile(41, "X", other), kStatusTableFull);
+  EXPECT_EQ(rig_.files.OpenRecordFile(2, "X", other), kStatusAlreadyOpen);
+  EXPECT_EQ(rig_.files.Slot(39).RecordArea.data(), area_.data());  // the open slot untouched
+  EXPECT_TRUE(rig_.manager.Calls().empty());
+  EXPECT_TRUE(rig_.exit_codes.empty());
+
+  ASSERT_EQ(rig_.files.CloseAllRecordFiles(), 0);
+  EXPECT_EQ(rig_.files.FindFileSlot(1), -40);
+  ASSERT_EQ(Open(7), 0);
+  EXPECT_EQ(rig_.files.FindFileSlot(7), 40);
+}
+
+TEST_F(RecordFilesTest, AFileInUseIsRetriedEvery3000MsWithoutAMessage) {
+  rig_.manager.Queue(rm::kOpOpen, {rm::kStatusFileInUse, {}, {}});
+  rig_.manager.Queue(rm::kOpOpen, {rm::kStatusFileInUse, {}, {}});
+  ASSERT_EQ(Open(506), 0);
+  EXPECT_EQ(rig_.manager.Operations(),
+            (std::vector<int16_t>{rm::kOpOpen, rm::kOpOpen, rm::kOpOpen, rm::kOpStat}));
+  EXPECT_EQ(rig_.console.Sleeps(), (std::vector<int>{3000, 3000}));
+  EXPECT_EQ(rig_.console.ScreenText(), std::string(24, '\n'));
+}
+
+TEST_F(RecordFilesTest, AMissingFileIsCreatedFromItsDefinitionAndOpenedAgain) {
+  struct Case {
+    std::size_t length;  // of the specification
+    std::size_t passed;  // bytes of it that reach Create
+  };
+  for (const Case c : {Case{300, 300}, Case{2000, 1536}}) {
+    SCOPED_TRACE(c.length);
+    RecordFilesRig rig;
+    rig.manager.SetDefault(rm::kOpStat, {0, kLayout, {}});
+    std::string layout;
+    for (std::size_t i = 0; i < c.length; ++i) layout += static_cast<char>('A' + i % 26);
+    rig.dir.Write("ddf/FinquesV.xdf", LengthWord(c.length) + layout + "trailing bytes");
+    rig.manager.Queue(rm::kOpOpen, {rm::kStatusFileNotFound, {}, {}});
+
+    ASSERT_EQ(rig.files.OpenRecordFile(506, rig.settings.RootDir + "DADES\\FinquesV", area_), 0);
+    ASSERT_EQ(rig.manager.Operations(),
+              (std::vector<int16_t>{rm::kOpOpen, rm::kOpCreate, rm::kOpOpen, rm::kOpStat}));
+    const testing::RecordCall& create = rig.manager.Calls()[1];
+    EXPECT_EQ(create.Data, layout.substr(0, c.passed) + std::string(1536 - c.passed, ' '));
+    EXPECT_EQ(create.Key, rig.settings.RootDir + "DADES\\FinquesV.dat");
+    EXPECT_EQ(create.KeyNumber, -1);  // never replace a file that exists
+  }
+}
+
+// Every failed open ends the program after the operator has read why and pressed a key.
+struct FatalCase {
+  std::string_view what;
+  std::vector<testing::RecordReply> opens;
+  std::vector<testing::RecordReply> creates;
+  std::vector<testing::RecordReply> stats;
+  std::string definition;  // ddf/FinquesV.xdf; not written when empty
+  int16_t status;
+  std::vector<int16_t> operations;
+};
+
+TEST_F(RecordFilesTest, AFailedOpenTellsTheOperatorClosesEverythingAndEnds) {
+  const FatalCase cases[] = {
+      {"open refused", {{46, {}, {}}}, {}, {}, "", 46, {rm::kOpOpen, rm::kOpReset}},
+      {"create refused",
+       {{12, {}, {}}},
+       {{59, {}, {}}},
+       {},
+       LengthWord(2) + "xx",
+       59,
+       {rm::kOpOpen, rm::kOpCreate, rm::kOpReset}},
+      {"stat refused", {}, {}, {{2, {}, {}}}, "", 2, {rm::kOpOpen, rm::kOpStat, rm::kOpReset}},
+      {"no definition", {{12, {}, {}}}, {}, {}, "", 12, {rm::kOpOpen, rm::kOpReset}},
+      {"definition without its length", {{12, {}, {}}}, {}, {}, "\x01", 12,
+       {rm::kOpOpen, rm::kOpReset}},
+      {"definition shorter than its length", {{12, {}, {}}}, {}, {},
+       LengthWord(300) + std::string(100, 'x'), 12, {rm::kOpOpen, rm::kOpReset}},
+  };
+  for (const FatalCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordFilesRig rig;
+    for (const auto& reply : c.opens) rig.manager.Queue(rm::kOpOpen, reply);
+    for (const auto& reply : c.creates) rig.manager.Queue(rm::kOpCreate, reply);
+    for (const auto& reply : c.stats) rig.manager.Queue(rm::kOpStat, reply);
+    if (!c.definition.empty()) rig.dir.Write("ddf/FinquesV.xdf", c.definition);
+    rig.console.QueueText("typed ahead");
+    std::string shown;
+    rig.console.SetIdleHandler([&] {
+      shown = rig.Screen();
+      rig.console.QueueKey(' ');
+    });
+
+    EXPECT_EQ(rig.files.OpenRecordFile(506, "DADES\\FinquesV", area_), c.status);
+    EXPECT_EQ(shown, BoxScreen(12, "NO ES POT ACCEDIR AL FITXER DADES\\FinquesV (" +
+                                       std::to_string(c.status) + ")"));
+    EXPECT_EQ(rig.console.Beeps(), 1);
+    EXPECT_EQ(rig.console.PendingInput(), 0u);
+    EXPECT_EQ(rig.console.ScreenText(), std::string(24, '\n'));  // the box is gone
+    EXPECT_EQ(rig.manager.Operations(), c.operations);
+    EXPECT_EQ(rig.exit_codes, (std::vector<int>{kFatalExitCode}));
+    EXPECT_EQ(rig.files.FindFileSlot(506), -40);
+  }
+}
+
+TEST_F(RecordFilesTest, TheFatalMessageIsInTheOperatorsLanguage) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"CAT", "NO ES POT ACCEDIR AL FITXER "},
+      {"SPA", "NO SE PUEDE ACCEDER AL FICHERO "},
+      {"GLG", "NOM SE PODE ACEDER AO FICHEIRO "},
+      {"OCI", "NON SE PÒT ACCEDIR ATH FICHÈR "},
+      {"ENG", "NO ES POT ACCEDIR AL FITXER "},
+  };
+  for (const auto& [language, text] : cases) {
+    SCOPED_TRACE(language);
+    RecordFilesRig rig(language);
+    rig.manager.Queue(rm::kOpOpen, {85, {}, {}});
+    rig.manager.Queue(rm::kOpOpen, {30, {}, {}});
+    std::string shown;
+    rig.console.SetIdleHandler([&] {
+      shown = rig.Screen();
+      rig.console.QueueKey('\r');
+    });
+    rig.files.OpenRecordFile(60, "DADES\\Textos", area_);
+    EXPECT_EQ(shown, BoxScreen(12, text + "DADES\\Textos (30)"));
+  }
+}
+
+TEST_F(RecordFilesTest, StatGivesTheKeyLengthOfAnyKeyAndZeroForAKeyTheFileLacks) {
+  ASSERT_EQ(Open(506), 0);
+  struct Case {
+    int16_t file;
+    int16_t key;
+    FileStatistics expected;
+  };
+  for (const Case c : {Case{506, 0, {4, 56}}, Case{506, 1, {8, 56}}, Case{506, 2, {0, 56}},
+                       Case{506, -1, {0, 56}}, Case{507, 0, {0, 0}}}) {
+    SCOPED_TRACE(::testing::Message() << c.file << " key " << c.key);
+    const FileStatistics stats = rig_.files.StatRecordFile(c.file, c.key);
+    EXPECT_EQ(stats.KeyLength, c.expected.KeyLength);
+    EXPECT_EQ(stats.RecordLength, c.expected.RecordLength);
+  }
+}
+
+TEST_F(RecordFilesTest, AFailedResetKeepsTheTable) {
+  ASSERT_EQ(Open(506), 0);
+  rig_.manager.ClearCalls();
+  rig_.manager.Queue(rm::kOpReset, {rm::kStatusIoError, {}, {}});
+  EXPECT_EQ(rig_.files.CloseAllRecordFiles(), rm::kStatusIoError);
+  EXPECT_EQ(rig_.files.FindFileSlot(506), 40);
+
+  EXPECT_EQ(rig_.files.CloseAllRecordFiles(), 0);
+  EXPECT_EQ(rig_.files.FindFileSlot(506), -40);
+  const testing::RecordCall& reset = rig_.manager.Calls()[0];
+  EXPECT_EQ(reset.PositionBlock, std::string(128, ' '));
+  EXPECT_EQ(reset.DataLength, 0u);
+  EXPECT_EQ(reset.KeyLength, 0);
+  EXPECT_EQ(rig_.files.Slot(0).PositionBlock, (std::array<char, 128>{}));
+}
+
+}  // namespace
+}  // namespace texlista::records

@@ -1,0 +1,425 @@
+#include "tools/recfile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/recordmanager/record_manager_call.h"
+#include "platform/recordmanager/verify.h"
+#include "tools/progress_bar.h"
+#include "tools/record_file.h"
+#include "tools/sequential_file.h"
+#include "util/cp850.h"
+
+namespace texlista::tools {
+namespace rm = recordmanager;
+namespace fs = std::filesystem;
+
+namespace {
+
+int Fail(RecfileIo& io, const std::string& message) {
+  io.err << "recfile: " << message << '\n' << std::flush;
+  return kExitFailed;
+}
+
+// The file name and owner as the record manager takes them, or the reason they cannot be given.
+struct Target {
+  std::string path;
+  std::string owner;
+};
+
+std::optional<Target> ToTarget(RecfileIo& io, const std::string& file, const std::string& owner) {
+  auto path = SystemPath(file);
+  if (!path) {
+    Fail(io, file + ": the name is longer than " + std::to_string(kMaxSystemPathLength) +
+                 " bytes or has characters outside code page 850");
+    return std::nullopt;
+  }
+  std::string system_owner = util::FromUtf8(owner, '\0');
+  if (util::ToUtf8(system_owner) != owner) {
+    Fail(io, "the owner name has characters outside code page 850");
+    return std::nullopt;
+  }
+  return Target{std::move(*path), std::move(system_owner)};
+}
+
+int OpenFailed(RecfileIo& io, const std::string& file, int16_t status) {
+  if (status == rm::kStatusFileInUse) {
+    return Fail(io, file + ": held by another user (85); try again when it is free");
+  }
+  return Fail(io, file + ": cannot open: " + StatusText(status));
+}
+
+std::string ErrnoText() { return std::strerror(errno); }
+
+// ---- create ----
+
+// A definition file: the specification's length, 2 bytes little-endian, then the specification.
+// Bytes after it are ignored, as the program ignores them when it creates a missing file.
+std::optional<std::string> ReadDefinition(RecfileIo& io, const std::string& definition) {
+  std::ifstream in(definition, std::ios::binary);
+  if (!in) {
+    Fail(io, definition + ": cannot read: " + ErrnoText());
+    return std::nullopt;
+  }
+  unsigned char header[2] = {};
+  if (!in.read(reinterpret_cast<char*>(header), 2)) {
+    Fail(io, definition + ": not a definition file: shorter than its 2-byte length");
+    return std::nullopt;
+  }
+  const std::size_t length = header[0] | header[1] << 8;
+  std::string specification(length, '\0');
+  in.read(specification.data(), static_cast<std::streamsize>(length));
+  if (static_cast<std::size_t>(in.gcount()) != length) {
+    Fail(io, definition + ": cut short: announces " + std::to_string(length) +
+                 " bytes of specification, holds " + std::to_string(in.gcount()));
+    return std::nullopt;
+  }
+  return specification;
+}
+
+int16_t SetOwner(const std::string& system_path, std::string owner) {
+  RecordFile file;
+  int16_t status = file.Open(system_path, rm::kOpenExclusive, "");
+  if (status != rm::kStatusSuccess) return status;
+  owner += '\0';
+  auto length = static_cast<uint32_t>(owner.size());
+  char key[256] = {};
+  status = file.Call(kOpSetOwner, owner.data(), &length, key, 0, 0);
+  const int16_t closed = file.Close();
+  return status != rm::kStatusSuccess ? status : closed;
+}
+
+}  // namespace
+
+int CreateCommand(const std::string& file, const std::string& definition,
+                  const std::string& owner, RecfileIo& io) {
+  auto target = ToTarget(io, file, owner);
+  if (!target) return kExitFailed;
+  auto specification = ReadDefinition(io, definition);
+  if (!specification) return kExitFailed;
+  const int16_t status = RecordFile::Create(target->path, *specification);
+  if (status == rm::kStatusFileExists) {
+    return Fail(io, file + ": exists already; it was left as it is");
+  }
+  if (status != rm::kStatusSuccess) {
+    return Fail(io, file + ": cannot create from " + definition + ": " + StatusText(status));
+  }
+  if (!target->owner.empty()) {
+    const int16_t owner_status = SetOwner(target->path, target->owner);
+    if (owner_status != rm::kStatusSuccess) {
+      // A file without the owner asked for would be open to anyone while the caller believes it
+      // protected; the file is new and empty, so nothing is lost by taking it away again.
+      std::error_code ignored;
+      fs::remove(file, ignored);
+      return Fail(io, file + ": not created: setting its owner failed: " +
+                          StatusText(owner_status));
+    }
+  }
+  io.out << "created " << file << '\n';
+  return kExitOk;
+}
+
+// ---- load ----
+
+namespace {
+
+struct LoadFailure {
+  uint64_t record = 0;  // 1-based; 0 when the failure is not a record's
+  std::string why;
+};
+
+// Inserts every record of `reader` into `file`. The caller owns the transaction.
+std::optional<LoadFailure> InsertAll(RecordFile& file, SequentialReader& reader,
+                                     std::size_t record_length, ProgressBar& progress,
+                                     uint64_t* loaded) {
+  std::string record;
+  char key[256] = {};
+  for (uint64_t number = 1;; ++number) {
+    const auto result = reader.Next(&record);
+    if (result == SequentialReader::Result::kEnd) return std::nullopt;
+    if (result == SequentialReader::Result::kMalformed) return LoadFailure{number, reader.error()};
+    if (record.size() != record_length) {
+      // Blank padding would be a guess: blanks are wrong in binary and packed fields.
+      return LoadFailure{number, "its length, " + std::to_string(record.size()) +
+                                     ", is not the record length, " +
+                                     std::to_string(record_length)};
+    }
+    auto length = static_cast<uint32_t>(record.size());
+    const int16_t status = file.Call(rm::kOpInsert, record.data(), &length, key, 0, 0);
+    if (status == rm::kStatusDuplicateKey) {
+      return LoadFailure{number, "its key duplicates that of a record in the file or earlier in "
+                                 "the input, in a key without duplicates"};
+    }
+    if (status != rm::kStatusSuccess) return LoadFailure{number, "insert: " + StatusText(status)};
+    *loaded = number;
+    progress.Update(reader.offset(), number);
+  }
+}
+
+int16_t Transaction(RecordFile& file, int16_t operation) {
+  char data = 0;
+  uint32_t length = 0;
+  char key[256] = {};
+  return file.Call(operation, &data, &length, key, 0, 0);
+}
+
+}  // namespace
+
+int LoadCommand(const std::string& file, const std::string& input, const std::string& owner,
+                RecfileIo& io) {
+  auto target = ToTarget(io, file, owner);
+  if (!target) return kExitFailed;
+  std::vector<char> buffer(1 << 16);
+  std::ifstream in;
+  in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
+  in.open(input, std::ios::binary);
+  if (!in) return Fail(io, input + ": cannot read: " + ErrnoText());
+  std::error_code size_error;
+  const uint64_t input_size = fs::file_size(input, size_error);
+
+  RecordFile records;
+  int16_t status = records.Open(target->path, rm::kOpenExclusive, target->owner);
+  if (status != rm::kStatusSuccess) return OpenFailed(io, file, status);
+  FileSpec spec;
+  status = records.Stat(&spec);
+  if (status != rm::kStatusSuccess) return Fail(io, file + ": stat: " + StatusText(status));
+  status = Transaction(records, rm::kOpBeginTransaction);
+  if (status != rm::kStatusSuccess) {
+    return Fail(io, file + ": cannot begin the load: " + StatusText(status));
+  }
+
+  ProgressBar progress(io.err, io.progress, io.now, size_error ? 0 : input_size);
+  SequentialReader reader(in, spec.RecordLength);
+  uint64_t loaded = 0;
+  auto failure = InsertAll(records, reader, spec.RecordLength, progress, &loaded);
+  if (!failure && !size_error && reader.offset() != input_size) {
+    // The reader sees a read error as the end of the input; the size tells the two apart.
+    failure = LoadFailure{loaded + 1, "reading stopped at byte " +
+                                          std::to_string(reader.offset()) + " of " +
+                                          std::to_string(input_size)};
+  }
+  progress.Finish(reader.offset(), loaded);
+  if (failure) {
+    status = Transaction(records, rm::kOpAbortTransaction);
+    const std::string outcome =
+        status == rm::kStatusSuccess
+            ? "; nothing was loaded"
+            : "; undoing the load failed too: " + StatusText(status) + "; run recfile check";
+    return Fail(io, input + ": record " + std::to_string(failure->record) + ": " + failure->why +
+                        outcome);
+  }
+  status = Transaction(records, rm::kOpEndTransaction);
+  if (status != rm::kStatusSuccess) {
+    return Fail(io, file + ": the load could not be completed: " + StatusText(status) +
+                        "; nothing was loaded");
+  }
+  io.out << "loaded " << loaded << " records into " << file << '\n';
+  status = records.Close();
+  if (status != rm::kStatusSuccess) {
+    return Fail(io, file + ": the records were loaded, but closing failed: " + StatusText(status));
+  }
+  return kExitOk;
+}
+
+// ---- save ----
+
+namespace {
+
+// Output written beside its final name and renamed over it only when complete, so a failed save
+// never leaves a half file where a good one was.
+class ReplacingOutput {
+ public:
+  explicit ReplacingOutput(const std::string& path) : path_(path) {
+    std::error_code error;
+    // Devices and pipes (/dev/stdout) are written in place; there is nothing to replace.
+    direct_ = fs::exists(path, error) && !fs::is_regular_file(path, error);
+    temporary_ = direct_ ? path : path + ".recfile-" + std::to_string(getpid());
+    stream_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+    stream_.open(temporary_, std::ios::binary | std::ios::trunc);
+  }
+  ~ReplacingOutput() {
+    if (!committed_ && !direct_) fs::remove(temporary_, ignored_);
+  }
+
+  std::ostream& stream() { return stream_; }
+  bool good() const { return stream_.good(); }
+
+  bool Commit() {
+    stream_.close();
+    if (stream_.fail()) return false;
+    if (direct_) return committed_ = true;
+    // The new content reaches the disk before its name replaces the old one.
+    const int fd = ::open(temporary_.c_str(), O_RDONLY);
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
+    if (fd >= 0) ::close(fd);
+    if (!synced || std::rename(temporary_.c_str(), path_.c_str()) != 0) return false;
+    return committed_ = true;
+  }
+
+ private:
+  std::string path_;
+  std::string temporary_;
+  bool direct_ = false;
+  bool committed_ = false;
+  std::vector<char> buffer_ = std::vector<char>(1 << 16);
+  std::ofstream stream_;
+  std::error_code ignored_;
+};
+
+}  // namespace
+
+int SaveCommand(const std::string& file, const std::string& output, int key,
+                const std::string& owner, RecfileIo& io) {
+  auto target = ToTarget(io, file, owner);
+  if (!target) return kExitFailed;
+  RecordFile records;
+  int16_t status = records.Open(target->path, rm::kOpenReadOnly, target->owner);
+  if (status != rm::kStatusSuccess) return OpenFailed(io, file, status);
+  FileSpec spec;
+  status = records.Stat(&spec);
+  if (status != rm::kStatusSuccess) return Fail(io, file + ": stat: " + StatusText(status));
+  if (key < 0 || static_cast<std::size_t>(key) >= spec.Keys.size()) {
+    return Fail(io, file + ": has no key " + std::to_string(key) + " (its keys are 0 to " +
+                        std::to_string(spec.Keys.size() - 1) + ")");
+  }
+
+  std::error_code same_error;
+  if (fs::equivalent(file, output, same_error)) {
+    return Fail(io, output + ": is the record file itself; saving over it would destroy it");
+  }
+  ReplacingOutput out(output);
+  if (!out.good()) return Fail(io, output + ": cannot write: " + ErrnoText());
+  std::string record(spec.RecordLength, '\0');
+  char key_buffer[256] = {};
+  uint64_t saved = 0;
+  int16_t operation = rm::kOpGetFirst;
+  for (;; operation = rm::kOpGetNext, ++saved) {
+    auto length = static_cast<uint32_t>(record.size());
+    status = records.Call(operation, record.data(), &length, key_buffer, 0,
+                          static_cast<int8_t>(key));
+    if (status != rm::kStatusSuccess) break;
+    WriteSequentialRecord(out.stream(), std::string_view(record).substr(0, length));
+  }
+  if (status != rm::kStatusEndOfFile) {
+    return Fail(io, file + ": reading record " + std::to_string(saved + 1) + ": " +
+                        StatusText(status) + "; " + output + " was not written");
+  }
+  records.Close();
+  if (!out.good() || !out.Commit()) return Fail(io, output + ": cannot write: " + ErrnoText());
+  io.out << "saved " << saved << " records of " << file << " to " << output << '\n';
+  return kExitOk;
+}
+
+// ---- stat ----
+
+namespace {
+
+constexpr std::pair<uint16_t, const char*> kSegmentFlagNames[] = {
+    {kSegmentDuplicates, "duplicates"},   {kSegmentModifiable, "modifiable"},
+    {kSegmentBinary, "binary"},           {kSegmentAlternate, "alternate"},
+    {kSegmentDescending, "descending"},   {kSegmentCaseInsensitive, "case-insensitive"},
+};
+
+// The flags by name; "another segment follows" is shown by the layout, not named.
+std::string FlagNames(uint16_t flags) {
+  std::string names;
+  uint16_t rest = flags & ~kSegmentNextInKey;
+  for (const auto& [bit, name] : kSegmentFlagNames) {
+    if ((rest & bit) == 0) continue;
+    names += names.empty() ? "" : ", ";
+    names += name;
+    rest &= ~bit;
+  }
+  if (rest != 0) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%04X", rest);
+    names += names.empty() ? "" : ", ";
+    names += hex;
+  }
+  return names.empty() ? "none" : names;
+}
+
+void PrintSpec(std::ostream& out, const FileSpec& spec) {
+  out << "record length: " << spec.RecordLength << '\n'
+      << "page size: " << spec.PageSize << '\n'
+      << "records: " << spec.Records << '\n';
+  for (std::size_t k = 0; k < spec.Keys.size(); ++k) {
+    const auto& segments = spec.Keys[k];
+    int length = 0;
+    for (const auto& segment : segments) length += segment.Length;
+    out << "key " << k << ": " << length << " bytes, " << segments.size()
+        << (segments.size() == 1 ? " segment, " : " segments, ") << segments.front().UniqueValues
+        << " unique values\n";
+    for (const auto& segment : segments) {
+      out << "  position " << segment.Position << ", length " << segment.Length
+          << ", flags: " << FlagNames(segment.Flags) << '\n';
+    }
+  }
+  if (!spec.CollatingName.empty()) {
+    out << "alternate collating sequence: " << util::ToUtf8(spec.CollatingName) << '\n';
+  }
+}
+
+}  // namespace
+
+int StatCommand(const std::string& file, const std::string& owner, RecfileIo& io) {
+  auto target = ToTarget(io, file, owner);
+  if (!target) return kExitFailed;
+  RecordFile records;
+  int16_t status = records.Open(target->path, rm::kOpenReadOnly, target->owner);
+  if (status != rm::kStatusSuccess) return OpenFailed(io, file, status);
+  FileSpec spec;
+  status = records.Stat(&spec);
+  if (status != rm::kStatusSuccess) return Fail(io, file + ": stat: " + StatusText(status));
+  PrintSpec(io.out, spec);
+  return kExitOk;
+}
+
+// ---- check ----
+
+int CheckCommand(const std::string& file, RecfileIo& io) {
+  std::string report;
+  const int16_t status = rm::VerifyRecordFile(file, &report);
+  io.out << report;
+  if (!report.empty() && report.back() != '\n') io.out << '\n';
+  io.out << std::flush;
+  switch (status) {
+    case rm::kStatusSuccess:
+      return kExitOk;
+    case rm::kStatusIoError:
+      return Fail(io, file + (report.empty() ? ": damaged" : ": damaged (see the report above)"));
+    case rm::kStatusFileInUse:
+      return Fail(io, file + ": held by another user (85); cannot check it now");
+    default:
+      return Fail(io, file + ": " + StatusText(status));
+  }
+}
+
+// ---- hold ----
+
+int HoldCommand(const std::string& file, int seconds, const std::string& owner, RecfileIo& io) {
+  auto target = ToTarget(io, file, owner);
+  if (!target) return kExitFailed;
+  RecordFile records;
+  const int16_t status = records.Open(target->path, rm::kOpenExclusive, target->owner);
+  if (status != rm::kStatusSuccess) return OpenFailed(io, file, status);
+  io.out << "holding " << file << " for " << seconds << (seconds == 1 ? " second" : " seconds")
+         << std::endl;
+  std::this_thread::sleep_for(std::chrono::seconds(seconds));
+  records.Close();
+  io.out << "released " << file << std::endl;
+  return kExitOk;
+}
+
+}  // namespace texlista::tools

@@ -1,0 +1,76 @@
+// recfile: the data utility for the people who install and feed the system. It creates record
+// files from their definitions, loads and saves records in the sequential format
+// (tools/sequential_file.h), shows a file's specification, checks a file, and holds a file to
+// show how the programs wait for a file in use.
+//
+// Every command reaches the record files only through RecordManagerCall (and the engine's
+// VerifyRecordFile for `check`), so it sees and leaves them exactly as the programs do. Each
+// command is a function over its arguments and two streams, so tests run them in-process; the
+// executable (recfile_main.cpp) only wires them to the process.
+//
+// File names on the command line are host paths in UTF-8; the record manager receives them in
+// code page 850, and a name that code page 850 cannot spell is refused.
+//
+// Exit codes: 0 done (for `check`: the file is sound), 1 the command failed (one line on the
+// error stream says why), 2 the command line is wrong.
+#ifndef TEXLISTA_TOOLS_RECFILE_H_
+#define TEXLISTA_TOOLS_RECFILE_H_
+
+#include <chrono>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace texlista::tools {
+
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+struct RecfileIo {
+  std::ostream& out;
+  std::ostream& err;
+  // Draw a progress bar on `err` during a load; the executable sets it when stderr is a terminal.
+  bool progress = false;
+  // Monotonic time, for limiting how often the bar is redrawn.
+  std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
+};
+
+// Runs one command line, without the program's name: `create FILE DEFINITION [--owner NAME]`,
+// `load FILE INPUT [--owner NAME]`, `save FILE OUTPUT [--key N] [--owner NAME]`,
+// `stat FILE [--owner NAME]`, `check FILE`, `hold FILE --seconds S [--owner NAME]`.
+int RunRecfile(const std::vector<std::string>& args, RecfileIo& io);
+
+// The commands, with their arguments already parsed. `owner` is the owner name given to Open
+// (UTF-8; empty for none).
+
+// Creates FILE from a definition file (2-byte little-endian length, then the specification).
+// Never replaces an existing file. A non-empty `owner` becomes the file's owner name: from then
+// on every Open must give it. When that name cannot be set, the new file is removed again.
+int CreateCommand(const std::string& file, const std::string& definition,
+                  const std::string& owner, RecfileIo& io);
+
+// Adds the records of a sequential file to FILE, all or none: the file is held exclusively and
+// the records go in as one transaction, so a bad record, a duplicate key, a failure or a killed
+// process leaves FILE as it was. Every record must be exactly the file's record length.
+int LoadCommand(const std::string& file, const std::string& input, const std::string& owner,
+                RecfileIo& io);
+
+// Writes every record of FILE to OUTPUT in the order of key `key`. OUTPUT is replaced only once
+// the whole file has been written.
+int SaveCommand(const std::string& file, const std::string& output, int key,
+                const std::string& owner, RecfileIo& io);
+
+// Prints the record length, the number of records and the keys with their segments.
+int StatCommand(const std::string& file, const std::string& owner, RecfileIo& io);
+
+// Prints the engine's check report; exit code 0 only when the file is sound.
+int CheckCommand(const std::string& file, RecfileIo& io);
+
+// Opens FILE exclusively, says so on `out`, waits `seconds`, and closes it.
+int HoldCommand(const std::string& file, int seconds, const std::string& owner, RecfileIo& io);
+
+}  // namespace texlista::tools
+
+#endif  // TEXLISTA_TOOLS_RECFILE_H_

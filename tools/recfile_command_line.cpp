@@ -1,0 +1,133 @@
+// The command line of recfile: which command, its file names, its options.
+#include <algorithm>
+#include <charconv>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/recfile.h"
+
+namespace texlista::tools {
+namespace {
+
+struct Arguments {
+  std::vector<std::string> files;
+  std::map<std::string, std::string, std::less<>> options;  // "--owner" -> "NAME"
+
+  std::string Option(std::string_view name, std::string fallback = "") const {
+    auto it = options.find(name);
+    return it == options.end() ? fallback : it->second;
+  }
+};
+
+struct Command {
+  const char* name;
+  std::size_t files;
+  std::vector<std::string_view> options;
+  std::vector<std::string_view> required;
+  const char* usage;
+  int (*run)(const Arguments&, RecfileIo&, int number);
+  const char* number_option;  // the option read as a whole number, if any
+};
+
+bool Number(std::string_view text, int* value) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *value);
+  return error == std::errc() && end == text.data() + text.size() && *value >= 0;
+}
+
+const Command kCommands[] = {
+    {"create", 2, {"--owner"}, {}, "create FILE DEFINITION.xdf [--owner NAME]",
+     [](const Arguments& a, RecfileIo& io, int) {
+       return CreateCommand(a.files[0], a.files[1], a.Option("--owner"), io);
+     },
+     nullptr},
+    {"load", 2, {"--owner"}, {}, "load FILE INPUT [--owner NAME]",
+     [](const Arguments& a, RecfileIo& io, int) {
+       return LoadCommand(a.files[0], a.files[1], a.Option("--owner"), io);
+     },
+     nullptr},
+    {"save", 2, {"--key", "--owner"}, {}, "save FILE OUTPUT [--key N] [--owner NAME]",
+     [](const Arguments& a, RecfileIo& io, int key) {
+       return SaveCommand(a.files[0], a.files[1], key, a.Option("--owner"), io);
+     },
+     "--key"},
+    {"stat", 1, {"--owner"}, {}, "stat FILE [--owner NAME]",
+     [](const Arguments& a, RecfileIo& io, int) {
+       return StatCommand(a.files[0], a.Option("--owner"), io);
+     },
+     nullptr},
+    {"check", 1, {}, {}, "check FILE",
+     [](const Arguments& a, RecfileIo& io, int) { return CheckCommand(a.files[0], io); },
+     nullptr},
+    {"hold", 1, {"--seconds", "--owner"}, {"--seconds"}, "hold FILE --seconds S [--owner NAME]",
+     [](const Arguments& a, RecfileIo& io, int seconds) {
+       return HoldCommand(a.files[0], seconds, a.Option("--owner"), io);
+     },
+     "--seconds"},
+};
+
+int Usage(RecfileIo& io, const std::string& problem, const Command* command) {
+  io.err << "recfile: " << problem;
+  if (command != nullptr) {
+    io.err << " (usage: recfile " << command->usage << ")";
+  } else {
+    io.err << " (commands: create, load, save, stat, check, hold)";
+  }
+  io.err << '\n' << std::flush;
+  return kExitUsage;
+}
+
+}  // namespace
+
+int RunRecfile(const std::vector<std::string>& args, RecfileIo& io) {
+  if (args.empty()) return Usage(io, "no command given", nullptr);
+  const auto* command = std::find_if(std::begin(kCommands), std::end(kCommands),
+                                     [&](const Command& c) { return args[0] == c.name; });
+  if (command == std::end(kCommands)) return Usage(io, "unknown command " + args[0], nullptr);
+
+  Arguments parsed;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
+      parsed.files.push_back(arg);
+      continue;
+    }
+    std::string name = arg;
+    std::string value;
+    if (auto equals = arg.find('='); equals != std::string::npos) {
+      name = arg.substr(0, equals);
+      value = arg.substr(equals + 1);
+    } else if (i + 1 < args.size()) {
+      value = args[++i];
+    } else {
+      return Usage(io, name + " needs a value", command);
+    }
+    if (std::find(command->options.begin(), command->options.end(), name) ==
+        command->options.end()) {
+      return Usage(io, args[0] + " has no option " + name, command);
+    }
+    parsed.options[name] = value;
+  }
+  if (parsed.files.size() != command->files) {
+    return Usage(io, args[0] + " takes " + std::to_string(command->files) +
+                         (command->files == 1 ? " file name" : " file names"),
+                 command);
+  }
+  for (std::string_view required : command->required) {
+    if (!parsed.options.contains(required)) {
+      return Usage(io, args[0] + " needs " + std::string(required), command);
+    }
+  }
+  int number = 0;
+  if (command->number_option != nullptr) {
+    const std::string text = parsed.Option(command->number_option, "0");
+    if (!Number(text, &number)) {
+      return Usage(io, std::string(command->number_option) + " takes a whole number, not " + text,
+                   command);
+    }
+  }
+  return command->run(parsed, io, number);
+}
+
+}  // namespace texlista::tools

@@ -1,0 +1,483 @@
+#include "tools/recfile.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/recordmanager/record_manager_call.h"
+#include "testing/temp_dir.h"
+#include "tools/record_file.h"
+
+namespace texlista::tools {
+namespace {
+
+namespace rm = recordmanager;
+
+struct SegmentDef {
+  uint16_t position;
+  uint16_t length;
+  uint16_t flags;
+};
+
+void Put16(std::string& out, uint16_t value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>(value >> 8);
+}
+
+// A definition file: the specification's length, then the specification.
+std::string Definition(uint16_t record_length, const std::vector<std::vector<SegmentDef>>& keys,
+                       const std::string& collating_name = "") {
+  std::string spec;
+  Put16(spec, record_length);
+  Put16(spec, 512);
+  Put16(spec, static_cast<uint16_t>(keys.size()));
+  spec.append(10, '\0');
+  for (const auto& key : keys) {
+    for (std::size_t i = 0; i < key.size(); ++i) {
+      Put16(spec, key[i].position);
+      Put16(spec, key[i].length);
+      Put16(spec, static_cast<uint16_t>(key[i].flags | (i + 1 < key.size() ? 0x0010 : 0)));
+      spec.append(10, '\0');
+    }
+  }
+  if (!collating_name.empty()) {
+    spec += '\xAC';
+    spec += (collating_name + std::string(8, ' ')).substr(0, 8);
+    for (int b = 0; b < 256; ++b) spec += static_cast<char>(b >= 'a' && b <= 'z' ? b - 32 : b);
+  }
+  std::string definition;
+  Put16(definition, static_cast<uint16_t>(spec.size()));
+  return definition + spec;
+}
+
+std::string Sequential(const std::vector<std::string>& records) {
+  std::string out;
+  for (const auto& r : records) out += std::to_string(r.size()) + "," + r + "\r\n";
+  return out;
+}
+
+// 12-byte records. Key 0: bytes 1-4, unique. Key 1: bytes 5-6 with duplicates, then bytes 7-8 as
+// a binary number, descending. Key 2: bytes 9-12 through an upper-casing table. The tails hold
+// the bytes the sequential format must carry through: CR, LF, comma, 0x1A.
+const std::string kR1 = std::string("0001AA\x01\x00x\r\n,", 12);
+const std::string kR2 = std::string("0002AA\x02\x00\x1A\x1A\r\n", 12);
+const std::string kR3 = std::string("0003BB\x00\x01" "1234", 12);
+const std::string kR4 = std::string("0004BB\x00\x02" "abcd", 12);
+
+class RecfileTest : public ::testing::Test {
+ protected:
+  struct Result {
+    int code = 0;
+    std::string out;
+    std::string err;
+  };
+
+  RecfileTest() {
+    file_ = dir_.Prefix() + "Textos.dat";
+    dir_.Write("Textos.xdf",
+               Definition(12, {{{1, 4, 0}},
+                               {{5, 2, 0x0001}, {7, 2, 0x0004 | 0x0040}},
+                               {{9, 4, 0x0001 | 0x0002 | 0x0020}}},
+                          "UPPER"));
+  }
+
+  Result Run(const std::vector<std::string>& args, RecfileIo* io = nullptr) {
+    std::ostringstream out;
+    std::ostringstream err;
+    RecfileIo plain{out, err};
+    if (io == nullptr) io = &plain;
+    RecfileIo wired{out, err, io->progress, io->now};
+    Result result;
+    result.code = RunRecfile(args, wired);
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+  }
+
+  std::string Path(const std::string& name) const { return dir_.Prefix() + name; }
+
+  // Creates the file and loads `records`; the test stops on failure.
+  void CreateWith(const std::vector<std::string>& records) {
+    ASSERT_EQ(Run({"create", file_, Path("Textos.xdf")}).code, kExitOk);
+    dir_.Write("initial.seq", Sequential(records));
+    const Result load = Run({"load", file_, Path("initial.seq")});
+    ASSERT_EQ(load.code, kExitOk) << load.err;
+  }
+
+  // The file's records along key 0, in the sequential format.
+  std::string Saved(const std::string& file) {
+    const Result save = Run({"save", file, Path("saved.seq")});
+    EXPECT_EQ(save.code, kExitOk) << save.err;
+    return dir_.Read("saved.seq");
+  }
+
+  testing::TempDir dir_;
+  std::string file_;
+};
+
+TEST_F(RecfileTest, LoadThenSaveGivesTheSameBytesInKeyOrder) {
+  ASSERT_EQ(Run({"create", file_, Path("Textos.xdf")}).code, kExitOk);
+  // Loaded out of key order, in two loads that add to each other.
+  dir_.Write("a.seq", Sequential({kR3, kR1}));
+  dir_.Write("b.seq", Sequential({kR4, kR2}));
+  EXPECT_EQ(Run({"load", file_, Path("a.seq")}).out, "loaded 2 records into " + file_ + "\n");
+  EXPECT_EQ(Run({"load", file_, Path("b.seq")}).code, kExitOk);
+
+  struct Case {
+    std::string key;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"0", {kR1, kR2, kR3, kR4}},
+      {"1", {kR2, kR1, kR4, kR3}},  // AA before BB; then the binary number, descending
+      // The upper-cased tails as unsigned bytes: 0x1A.. < "1234" < "ABCD" < "X\r\n,".
+      {"2", {kR2, kR3, kR4, kR1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("key " + c.key);
+    const Result save = Run({"save", file_, Path("out.seq"), "--key", c.key});
+    ASSERT_EQ(save.code, kExitOk) << save.err;
+    EXPECT_EQ(save.out, "saved 4 records of " + file_ + " to " + Path("out.seq") + "\n");
+    EXPECT_EQ(dir_.Read("out.seq"), Sequential(c.order));
+  }
+
+  // What save writes, load takes back byte for byte.
+  const std::string copy = Path("Copia.dat");
+  ASSERT_EQ(Run({"create", copy, Path("Textos.xdf")}).code, kExitOk);
+  ASSERT_EQ(Run({"load", copy, Path("out.seq")}).code, kExitOk);
+  EXPECT_EQ(Saved(copy), Sequential({kR1, kR2, kR3, kR4}));
+}
+
+TEST_F(RecfileTest, EndOfFileMarkEndsTheInput) {
+  const std::string cases[] = {
+      "",
+      "\x1A",
+      Sequential({kR2}) + "\x1A",
+      Sequential({kR2}) + std::string(40, '\x1A'),  // padded to a whole sector
+  };
+  for (const auto& input : cases) {
+    SCOPED_TRACE(::testing::PrintToString(input));
+    std::filesystem::remove(file_);
+    CreateWith({kR1});
+    dir_.Write("in.seq", input);
+    const Result load = Run({"load", file_, Path("in.seq")});
+    EXPECT_EQ(load.code, kExitOk) << load.err;
+    EXPECT_EQ(Saved(file_), Sequential(input.size() > 1 ? std::vector{kR1, kR2}
+                                                        : std::vector{kR1}));
+  }
+}
+
+TEST_F(RecfileTest, BadRecordOrDuplicateKeyLoadsNothingAndNamesTheRecord) {
+  CreateWith({kR1});
+  const std::string good = Sequential({kR2});
+  const std::string r3 = kR3;
+  struct Case {
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {good + "x12," + r3 + "\r\n", "record 2: the line does not start with the record's length"},
+      {good + "12;" + r3 + "\r\n", "record 2: no comma after the record's length"},
+      {good + "11," + r3.substr(0, 11) + "\r\n", "record 2: its length, 11, is not the record"},
+      {good + "13," + r3 + "Z\r\n", "record 2: its length, 13, is more than the record length"},
+      {good + "12," + r3 + "\n", "record 2: the record's 12 bytes are not followed by CR LF"},
+      {good + "12," + r3.substr(0, 5), "record 2: the file ends inside the record (5 of 12"},
+      {good + "\x1A" + Sequential({kR3}), "record 2: data after the end-of-file mark"},
+      {Sequential({kR2, kR3, kR1}), "record 3: its key duplicates"},  // already in the file
+      {Sequential({kR2, kR3, kR4, kR3}), "record 4: its key duplicates"},  // earlier in the input
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    dir_.Write("bad.seq", c.input);
+    const Result load = Run({"load", file_, Path("bad.seq")});
+    EXPECT_EQ(load.code, kExitFailed);
+    EXPECT_NE(load.err.find(c.message), std::string::npos) << load.err;
+    EXPECT_NE(load.err.find("nothing was loaded\n"), std::string::npos) << load.err;
+    EXPECT_EQ(std::count(load.err.begin(), load.err.end(), '\n'), 1) << load.err;
+    EXPECT_EQ(load.out, "");
+    EXPECT_EQ(Saved(file_), Sequential({kR1}));
+  }
+}
+
+TEST_F(RecfileTest, StatShowsTheSpecificationAndCounts) {
+  CreateWith({kR1, kR2, kR3});
+  const Result stat = Run({"stat", file_});
+  EXPECT_EQ(stat.code, kExitOk) << stat.err;
+  EXPECT_EQ(stat.out,
+            "record length: 12\n"
+            "page size: 512\n"
+            "records: 3\n"
+            "key 0: 4 bytes, 1 segment, 3 unique values\n"
+            "  position 1, length 4, flags: none\n"
+            "key 1: 4 bytes, 2 segments, 3 unique values\n"
+            "  position 5, length 2, flags: duplicates\n"
+            "  position 7, length 2, flags: binary, descending\n"
+            "key 2: 4 bytes, 1 segment, 3 unique values\n"
+            "  position 9, length 4, flags: duplicates, modifiable, alternate\n"
+            "alternate collating sequence: UPPER\n");
+}
+
+TEST_F(RecfileTest, CreateNeverReplacesAndRefusesWhatItCannotDo) {
+  CreateWith({kR1});
+  dir_.Write("short.xdf", Definition(12, {{{1, 4, 0}}}).substr(0, 20));
+  dir_.Write("tiny.xdf", Definition(2, {{{1, 2, 0}}}));
+  dir_.Write("trailing.xdf", Definition(12, {{{1, 4, 0}}}) + "ignored");
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string message;
+  } cases[] = {
+      {{"create", file_, Path("Textos.xdf")}, kExitFailed, "exists already"},
+      {{"create", Path("a.dat"), Path("short.xdf")}, kExitFailed, "cut short"},
+      {{"create", Path("b.dat"), Path("tiny.xdf")}, kExitFailed, "invalid record length (28)"},
+      {{"create", Path("c.dat"), Path("missing.xdf")}, kExitFailed, "missing.xdf: cannot read"},
+      {{"create", Path("\xD1\x84.dat"), Path("Textos.xdf")}, kExitFailed, "code page 850"},
+      {{"create", Path("e.dat"), Path("trailing.xdf")}, kExitOk, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[1]);
+    const Result result = Run(c.args);
+    EXPECT_EQ(result.code, c.code) << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+  EXPECT_EQ(Saved(file_), Sequential({kR1}));
+  for (const char* name : {"a.dat", "b.dat", "c.dat"}) {
+    EXPECT_FALSE(std::filesystem::exists(Path(name))) << name;
+  }
+}
+
+TEST_F(RecfileTest, OwnerGivenAtCreateGuardsEveryOpen) {
+  ASSERT_EQ(Run({"create", file_, Path("Textos.xdf"), "--owner", "ABCD"}).code, kExitOk);
+  dir_.Write("in.seq", Sequential({kR1}));
+  for (const auto& command : std::vector<std::vector<std::string>>{
+           {"load", file_, Path("in.seq")},
+           {"load", file_, Path("in.seq"), "--owner", "ABCE"},
+           {"save", file_, Path("out.seq")},
+           {"stat", file_}}) {
+    SCOPED_TRACE(::testing::PrintToString(command));
+    const Result refused = Run(command);
+    EXPECT_EQ(refused.code, kExitFailed);
+    EXPECT_NE(refused.err.find("wrong owner name (51)"), std::string::npos) << refused.err;
+  }
+  EXPECT_EQ(Run({"load", file_, Path("in.seq"), "--owner", "ABCD"}).code, kExitOk);
+  EXPECT_EQ(Run({"save", file_, Path("out.seq"), "--owner", "ABCD"}).code, kExitOk);
+  EXPECT_EQ(dir_.Read("out.seq"), Sequential({kR1}));
+}
+
+TEST_F(RecfileTest, FailedSaveLeavesTheOldOutput) {
+  CreateWith({kR1});
+  dir_.Write("out.seq", "earlier");
+  const Result save = Run({"save", file_, Path("out.seq"), "--key", "3"});
+  EXPECT_EQ(save.code, kExitFailed);
+  EXPECT_NE(save.err.find("has no key 3"), std::string::npos) << save.err;
+  EXPECT_EQ(dir_.Read("out.seq"), "earlier");
+  const Result over_itself = Run({"save", file_, file_});
+  EXPECT_EQ(over_itself.code, kExitFailed);
+  EXPECT_NE(over_itself.err.find("record file itself"), std::string::npos) << over_itself.err;
+  EXPECT_EQ(Saved(file_), Sequential({kR1}));
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    EXPECT_EQ(entry.path().string().find(".recfile-"), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(RecfileTest, CommandLineMistakesExitWithTwo) {
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate", file_},
+      {"load", file_},
+      {"save", file_, Path("o"), "--key", "x"},
+      {"save", file_, Path("o"), "--key"},
+      {"hold", file_},
+      {"check", file_, "--owner", "ABCD"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const Result result = Run(args);
+    EXPECT_EQ(result.code, kExitUsage);
+    EXPECT_EQ(result.err.rfind("recfile: ", 0), 0u) << result.err;
+    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+  }
+}
+
+TEST_F(RecfileTest, CheckPassesASoundFileAndFailsADamagedOne) {
+  // Enough records for the file to span many pages, so damage in the middle hits them.
+  ASSERT_EQ(Run({"create", file_, Path("Textos.xdf")}).code, kExitOk);
+  std::string input;
+  for (int i = 0; i < 3000; ++i) {
+    char record[13];
+    std::snprintf(record, sizeof record, "%04dAA%02d%04d", i, i % 100, i);
+    input += Sequential({std::string(record, 12)});
+  }
+  dir_.Write("in.seq", input);
+  ASSERT_EQ(Run({"load", file_, Path("in.seq")}).code, kExitOk);
+
+  const Result sound = Run({"check", file_});
+  EXPECT_EQ(sound.code, kExitOk) << sound.out << sound.err;
+  EXPECT_NE(sound.out, "");
+
+  const std::string intact = dir_.Read("Textos.dat");
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {
+      {"cut in half", intact.substr(0, intact.size() / 2)},
+      {"overwritten in the middle", intact.substr(0, intact.size() / 2) + std::string(8192, 'U') +
+                                        intact.substr(intact.size() / 2 + 8192)},
+      {"not a record file", "12,some text\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    dir_.Write("Textos.dat", c.bytes);
+    const Result check = Run({"check", file_});
+    EXPECT_EQ(check.code, kExitFailed);
+    EXPECT_EQ(std::count(check.err.begin(), check.err.end(), '\n'), 1) << check.err;
+  }
+}
+
+TEST_F(RecfileTest, ProgressBarIsDrawnAtMostTenTimesASecond) {
+  CreateWith({});
+  std::vector<std::string> records;
+  for (int i = 0; i < 500; ++i) {
+    char record[13];
+    std::snprintf(record, sizeof record, "%04dAA%02d%04d", i, i % 100, i);
+    records.emplace_back(record, 12);
+  }
+  dir_.Write("in.seq", Sequential(records));
+  // Every reading of the clock moves it on by 4 ms: the load takes 2 s of this clock.
+  auto now = std::chrono::steady_clock::time_point{};
+  std::ostringstream unused;
+  RecfileIo io{unused, unused, true, [&now] { return now += std::chrono::milliseconds(4); }};
+  const Result load = Run({"load", file_, Path("in.seq")}, &io);
+  ASSERT_EQ(load.code, kExitOk) << load.err;
+  const auto draws = std::count(load.err.begin(), load.err.end(), '\r');
+  EXPECT_GE(draws, 10);
+  EXPECT_LE(draws, 2000 / 100 + 2);
+  EXPECT_TRUE(load.err.ends_with("100%  500 records\n")) << load.err;
+}
+
+// ---- the executable, run as a child ----
+
+// Reads what `fd` gives until `done` holds for it, the child ends, or a minute has passed.
+std::string ReadUntil(int fd, const std::function<bool(const std::string&)>& done) {
+  std::string text;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!done(text) && std::chrono::steady_clock::now() < deadline) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  return text;
+}
+
+// Starts the recfile executable with `out_fd` as its stdout and `err_fd` as its stderr.
+pid_t StartRecfile(const std::vector<std::string>& args, int out_fd, int err_fd) {
+  std::vector<char*> argv{const_cast<char*>("recfile")};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out_fd, STDOUT_FILENO);
+    dup2(err_fd, STDERR_FILENO);
+    execv(TEXLISTA_RECFILE, argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+TEST_F(RecfileTest, HeldFileGivesFileInUseToEveryOtherOpen) {
+  CreateWith({kR1});
+  int out[2];
+  ASSERT_EQ(pipe(out), 0);
+  const int null = open("/dev/null", O_WRONLY);
+  const pid_t child = StartRecfile({"hold", file_, "--seconds", "2"}, out[1], null);
+  close(out[1]);
+  close(null);
+  const std::string said = ReadUntil(out[0], [](const std::string& text) {
+    return text.find('\n') != std::string::npos;
+  });
+  EXPECT_EQ(said, "holding " + file_ + " for 2 seconds\n");
+
+  RecordFile other;
+  EXPECT_EQ(other.Open(*SystemPath(file_), rm::kOpenNormal, ""), rm::kStatusFileInUse);
+  const Result load = Run({"load", file_, Path("initial.seq")});
+  EXPECT_EQ(load.code, kExitFailed);
+  EXPECT_NE(load.err.find("held by another user (85)"), std::string::npos) << load.err;
+
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitOk) << status;
+  EXPECT_EQ(ReadUntil(out[0], [](const std::string&) { return false; }),
+            "released " + file_ + "\n");
+  close(out[0]);
+  EXPECT_EQ(other.Open(*SystemPath(file_), rm::kOpenNormal, ""), rm::kStatusSuccess);
+}
+
+TEST_F(RecfileTest, KilledLoadLeavesTheFileAsItWas) {
+  // 64-byte records under an 8-digit unique key.
+  file_ = Path("Gran.dat");
+  dir_.Write("Gran.xdf", Definition(64, {{{1, 8, 0}}}));
+  ASSERT_EQ(Run({"create", file_, Path("Gran.xdf")}).code, kExitOk);
+  dir_.Write("before.seq", Sequential({std::string(64, '0'), std::string(64, '1')}));
+  ASSERT_EQ(Run({"load", file_, Path("before.seq")}).code, kExitOk);
+  const std::string before = Saved(file_);
+
+  {
+    std::ofstream big(Path("big.seq"), std::ios::binary);
+    char record[80];
+    for (int i = 0; i < 500000; ++i) {
+      std::snprintf(record, sizeof record, "64,%08d%056d\r\n", 20000000 + i, i);
+      big.write(record, 3 + 64 + 2);
+    }
+  }
+
+  // The child's stderr is a terminal, so it draws its progress: the count tells how far it got.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  const int null = open("/dev/null", O_WRONLY);
+  const pid_t child = StartRecfile({"load", file_, Path("big.seq")}, null, terminal);
+  close(terminal);
+  close(null);
+  const std::regex count("(\\d+) records");
+  const std::string drawn = ReadUntil(master, [&count](const std::string& text) {
+    long last = 0;
+    for (std::sregex_iterator it(text.begin(), text.end(), count), end; it != end; ++it) {
+      last = std::stol((*it)[1]);
+    }
+    return last >= 20000;
+  });
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(master);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the load ended before it could be killed: " << drawn;
+
+  EXPECT_EQ(Saved(file_), before);
+  const Result check = Run({"check", file_});
+  EXPECT_EQ(check.code, kExitOk) << check.out << check.err;
+  RecordFile after;  // the killed load left no hold on the file
+  EXPECT_EQ(after.Open(*SystemPath(file_), rm::kOpenExclusive, ""), rm::kStatusSuccess);
+}
+
+}  // namespace
+}  // namespace texlista::tools
