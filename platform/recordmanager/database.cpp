@@ -178,6 +178,8 @@ int16_t Database::Open(const std::filesystem::path& path, bool read_only) {
   }
   sqlite3_busy_timeout(db_, kBusyMilliseconds);
   sqlite3_extended_result_codes(db_, 1);
+  // Reads through a memory map skip a system call per page: a keyed read is a handful of pages.
+  sqlite3_exec(db_, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
 
   // Nothing here writes: a foreign or damaged file is left exactly as it was found.
   int16_t status = kStatusNotARecordFile;

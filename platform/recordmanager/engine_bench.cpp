@@ -47,6 +47,7 @@ struct Fixture {
     loader.Close();
     block.Open(path);
     sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_exec(db, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
   }
   ~Fixture() { sqlite3_close(db); }
 };
