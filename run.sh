@@ -11,8 +11,8 @@ esac
 scripts/ensure-deps.sh
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ >/dev/null
-cmake --build build/release --target texlista
+cmake --build build/release --target texlista recfile texlista_sample_data
 
-scripts/prepare-installation.sh build/run "$language"
+scripts/prepare-installation.sh build/run "$language" build/release
 run=$(cd build/run && pwd)
 KIVROOT="$run/root/" KIVTMP="$run/tmp/" KIVEXE="$run/root/" exec build/release/texlista

@@ -1,14 +1,28 @@
 #!/usr/bin/env bash
 # Lays out a working copy of the installation in DIR from the readable sources in install/:
-#   DIR/root/  the root folder (KIVROOT): Orvo.ini, FORMS, LOCALE, ...
+#   DIR/root/  the root folder (KIVROOT): Orvo.ini, FORMS, LOCALE, ddf, DADES
 #   DIR/tmp/   the session's temporary folder (KIVTMP): Sessio.ini, OrvoTerm.ini
 # Text files are stored in the repository as UTF-8 with LF line ends; the suite reads code page
 # 850 with CR LF, so they are converted on the way. The working date is today's.
-# Usage: scripts/prepare-installation.sh DIR [CAT|SPA|GLG|OCI]
+# The record files' definitions (install/ddf/*.def) become ddf/*.xdf, and the record files are
+# created from them in DADES and loaded with the sample records of install/data, by the programs
+# of the build folder BUILD (recfile, texlista_sample_data); the files of install/ are only read.
+# Usage: scripts/prepare-installation.sh DIR [CAT|SPA|GLG|OCI] [BUILD]
+#   BUILD defaults to $TEXLISTA_BUILD, else build/release at the top of the repository.
 set -euo pipefail
 dir=$1
 language=${2:-CAT}
-source=$(cd "$(dirname "$0")/../install" && pwd)
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${3:-${TEXLISTA_BUILD:-$top/build/release}}
+source=$top/install
+recfile=$build/tools/recfile
+sample_data=$build/tools/texlista_sample_data
+for program in "$recfile" "$sample_data"; do
+  if [[ ! -x $program ]]; then
+    echo "prepare-installation: $program is missing; build the targets recfile and texlista_sample_data" >&2
+    exit 1
+  fi
+done
 
 rm -rf "$dir"
 mkdir -p "$dir/root" "$dir/tmp"
@@ -26,3 +40,14 @@ convert_tree "$source/session" "$dir/tmp"
 
 today=$(date +%Y%m%d)
 sed -i -e "s/^Data=.*/Data=$today\r/" -e "s/^Idioma=.*/Idioma=$language\r/" "$dir/tmp/OrvoTerm.ini"
+
+# The record files: definitions, empty files, sample records.
+mkdir -p "$dir/root/ddf" "$dir/root/DADES"
+samples=$(mktemp -d "$dir/samples.XXXXXX")
+trap 'rm -rf "$samples"' EXIT
+"$sample_data" "$source/data" "$samples" > /dev/null
+for name in FinquesV DepartaV Textos; do
+  "$recfile" define "$dir/root/ddf/$name.xdf" "$source/ddf/$name.def" > /dev/null
+  "$recfile" create "$dir/root/DADES/$name.dat" "$dir/root/ddf/$name.xdf" > /dev/null
+  "$recfile" load "$dir/root/DADES/$name.dat" "$samples/$name.seq" > /dev/null
+done

@@ -1,22 +1,134 @@
 #include "startup/program.h"
 
+#include <cstdio>
+#include <cstdlib>
+
+#include "console/screen.h"
+#include "criteria/criteria.h"
+#include "forms/dialogue.h"
+#include "forms/form_loader.h"
+#include "input/active_keys.h"
+#include "input/key_reader.h"
 #include "platform/files.h"
-#include "startup/session/session.h"
+#include "platform/recordmanager/engine_record_manager.h"
+#include "platform/terminal/terminal_console.h"
+#include "records/record_files.h"
+#include "records/record_variables.h"
+#include "util/cp850.h"
 
 namespace texlista::startup {
+namespace {
 
-int RunProgram(const platform::Environment& environment, const util::Clock& clock) {
-  Session session(environment, clock, std::string(kProgramId));
-  // The settings files were found through the folders as given; from here on the root is the
-  // current folder as well as the prefix of every path the program builds.
-  if (!session.Settings().RootDir.empty()) platform::ChangeDirectory(session.Settings().RootDir);
-  return 0;
+constexpr int16_t kCriteriaScreen = 1;
+constexpr int16_t kConfirmationScreen = 2;
+constexpr input::KeyCode kEsc = input::kEsc;
+
+std::string TrimTrailingBlanks(std::string text) {
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+// Screen 1 was left through an accepted confirmation, not with Esc.
+bool Confirmed(const forms::FormDefinition& form, input::KeyCode key) {
+  if (key == kEsc || form.ScreenCount() < kConfirmationScreen) return false;
+  if (form.GetScreen(kConfirmationScreen).FieldCount < 1) return false;
+  return criteria::ValueIs(form.GetField(kConfirmationScreen, 1).Value, "S");
+}
+
+// The listing program of the suite, run as a child with the terminal lent to it.
+class ChildListingProgram final : public ListingProgram {
+ public:
+  ChildListingProgram(std::string exe_dir, terminal::TerminalConsole& console)
+      : exe_dir_(std::move(exe_dir)), console_(console) {}
+
+  bool Run() override {
+    auto program = FindListingProgram(exe_dir_);
+    if (!program) return false;
+    console_.HandOver();
+    RunChildProgram(*program);
+    console_.TakeBack();
+    return true;
+  }
+
+ private:
+  std::string exe_dir_;
+  terminal::TerminalConsole& console_;
+};
+
+}  // namespace
+
+forms::FormLoadResult LoadProgramForm(Session& session) {
+  const std::string form_path =
+      session.Settings().RootDir + "FORMS\\" + session.ProgramId() + ".PNL";
+  return forms::LoadFormDefinition(
+      form_path, [&session](std::string_view text) { return session.Translate(text); },
+      session.DateToEditText(session.Settings().WorkingDate));
+}
+
+int RunDialogue(Session& session, forms::FormDefinition& form, console::Console& console,
+                records::RecordManager& record_manager, ListingProgram& listing) {
+  const SessionSettings& settings = session.Settings();
+  console.SetCursorShape(0);  // the field editor shows it while a field is edited
+  console::Screen screen(console, settings);
+  input::KeyReader keys(console);
+  input::ActiveKeys active_keys;
+
+  records::RecordFiles files(record_manager, screen, settings);
+  records::RecordVariables variables;
+  files.OpenRecordFile(records::kPropertiesFile, settings.RootDir + "DADES\\FinquesV",
+                       variables.Property);
+  files.OpenRecordFile(records::kDepartmentsFile, settings.RootDir + "DADES\\DepartaV",
+                       variables.Department);
+  files.OpenRecordFile(records::kTextsFile, settings.RootDir + "DADES\\Textos", variables.Text);
+
+  criteria::Criteria criteria(form, screen, keys, session, files, variables);
+  forms::DialogueContext dialogue{form, screen, keys, active_keys, criteria,
+                                  TrimTrailingBlanks(settings.MenuName)};
+  criteria.SetScreenRunner([&dialogue](int16_t& s, input::KeyCode& key) {
+    forms::ScreenDialogue(dialogue, s, key);
+  });
+
+  screen.colours.SelectColour("n");
+  console.ClearScreen();
+  while (true) {
+    // A confirmation belongs to one attempt; the values of screen 1 are kept between attempts.
+    if (form.ScreenCount() >= kConfirmationScreen) form.SetValue(kConfirmationScreen, 1, "");
+    int16_t s = kCriteriaScreen;
+    input::KeyCode key = 0;
+    forms::ScreenDialogue(dialogue, s, key);
+    if (!Confirmed(form, key)) break;
+    WriteCriteriaFile(form, settings.TmpDir);
+    // Without a listing program the criteria stay in pent.tmp for the suite, and the run ends.
+    if (!listing.Run()) break;
+    screen.colours.SelectColour("n");
+  }
+  files.CloseAllRecordFiles();
+  return kExitNormal;
 }
 
 int RunProgram() {
   platform::ProcessEnvironment environment;
   util::SystemClock clock;
-  return RunProgram(environment, clock);
+  Session session(environment, clock);
+  // The settings files were found through the folders as given; from here on the root is the
+  // current folder as well as the prefix of every path the program builds.
+  if (!session.Settings().RootDir.empty()) platform::ChangeDirectory(session.Settings().RootDir);
+
+  forms::FormLoadResult loaded = LoadProgramForm(session);
+  if (!loaded.Form) {
+    std::fprintf(stderr, "texlista: %s\n", util::ToUtf8(loaded.Error).c_str());
+    return kExitBadForm;
+  }
+
+  const char* term = std::getenv("TERM");
+  auto opened = terminal::TerminalConsole::Open(term != nullptr ? term : "");
+  if (!opened.console) {
+    std::fprintf(stderr, "texlista: %s\n", opened.error.c_str());
+    return kExitBadForm;
+  }
+  recordmanager::EngineRecordManager record_manager;
+  ChildListingProgram listing(session.Settings().ExeDir, *opened.console);
+  return RunDialogue(session, *loaded.Form, *opened.console, record_manager, listing);
 }
 
 }  // namespace texlista::startup

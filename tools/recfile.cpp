@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -16,6 +17,7 @@
 
 #include "platform/recordmanager/record_manager_call.h"
 #include "platform/recordmanager/verify.h"
+#include "tools/definition_text.h"
 #include "tools/progress_bar.h"
 #include "tools/record_file.h"
 #include "tools/sequential_file.h"
@@ -325,12 +327,6 @@ int SaveCommand(const std::string& file, const std::string& output, int key,
 
 namespace {
 
-constexpr std::pair<uint16_t, const char*> kSegmentFlagNames[] = {
-    {kSegmentDuplicates, "duplicates"},   {kSegmentModifiable, "modifiable"},
-    {kSegmentBinary, "binary"},           {kSegmentAlternate, "alternate"},
-    {kSegmentDescending, "descending"},   {kSegmentCaseInsensitive, "case-insensitive"},
-};
-
 // The flags by name; "another segment follows" is shown by the layout, not named.
 std::string FlagNames(uint16_t flags) {
   std::string names;
@@ -404,6 +400,24 @@ int CheckCommand(const std::string& file, RecfileIo& io) {
     default:
       return Fail(io, file + ": " + StatusText(status));
   }
+}
+
+// ---- define ----
+
+int DefineCommand(const std::string& output, const std::string& input, RecfileIo& io) {
+  std::ifstream in(input, std::ios::binary);
+  if (!in) return Fail(io, input + ": cannot read: " + ErrnoText());
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return Fail(io, input + ": cannot read: " + ErrnoText());
+  std::string error;
+  auto specification = SpecificationFromText(text, &error);
+  if (!specification) return Fail(io, input + ": " + error);
+  ReplacingOutput out(output);
+  if (!out.good()) return Fail(io, output + ": cannot write: " + ErrnoText());
+  out.stream() << DefinitionFileBytes(*specification);
+  if (!out.good() || !out.Commit()) return Fail(io, output + ": cannot write: " + ErrnoText());
+  io.out << "defined " << output << " from " << input << '\n';
+  return kExitOk;
 }
 
 // ---- hold ----

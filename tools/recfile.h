@@ -1,7 +1,7 @@
-// recfile: the data utility for the people who install and feed the system. It creates record
-// files from their definitions, loads and saves records in the sequential format
-// (tools/sequential_file.h), shows a file's specification, checks a file, and holds a file to
-// show how the programs wait for a file in use.
+// recfile: the data utility for the people who install and feed the system. It writes definition
+// files from their readable form, creates record files from their definitions, loads and saves
+// records in the sequential format (tools/sequential_file.h), shows a file's specification,
+// checks a file, and holds a file to show how the programs wait for a file in use.
 //
 // Every command reaches the record files only through RecordManagerCall (and the engine's
 // VerifyRecordFile for `check`), so it sees and leaves them exactly as the programs do. Each
@@ -39,7 +39,8 @@ struct RecfileIo {
 
 // Runs one command line, without the program's name: `create FILE DEFINITION [--owner NAME]`,
 // `load FILE INPUT [--owner NAME]`, `save FILE OUTPUT [--key N] [--owner NAME]`,
-// `stat FILE [--owner NAME]`, `check FILE`, `hold FILE --seconds S [--owner NAME]`.
+// `stat FILE [--owner NAME]`, `check FILE`, `hold FILE --seconds S [--owner NAME]`,
+// `define OUTPUT.xdf INPUT.def`.
 int RunRecfile(const std::vector<std::string>& args, RecfileIo& io);
 
 // The commands, with their arguments already parsed. `owner` is the owner name given to Open
@@ -67,6 +68,10 @@ int StatCommand(const std::string& file, const std::string& owner, RecfileIo& io
 
 // Prints the engine's check report; exit code 0 only when the file is sound.
 int CheckCommand(const std::string& file, RecfileIo& io);
+
+// Writes the definition file OUTPUT (2-byte length, then the specification) from the readable
+// definition INPUT (tools/definition_text.h). OUTPUT is replaced only once it is complete.
+int DefineCommand(const std::string& output, const std::string& input, RecfileIo& io);
 
 // Opens FILE exclusively, says so on `out`, waits `seconds`, and closes it.
 int HoldCommand(const std::string& file, int seconds, const std::string& owner, RecfileIo& io);

@@ -60,6 +60,11 @@ const Command kCommands[] = {
     {"check", 1, {}, {}, "check FILE",
      [](const Arguments& a, RecfileIo& io, int) { return CheckCommand(a.files[0], io); },
      nullptr},
+    {"define", 2, {}, {}, "define OUTPUT.xdf INPUT.def",
+     [](const Arguments& a, RecfileIo& io, int) {
+       return DefineCommand(a.files[0], a.files[1], io);
+     },
+     nullptr},
     {"hold", 1, {"--seconds", "--owner"}, {"--seconds"}, "hold FILE --seconds S [--owner NAME]",
      [](const Arguments& a, RecfileIo& io, int seconds) {
        return HoldCommand(a.files[0], seconds, a.Option("--owner"), io);
@@ -72,7 +77,7 @@ int Usage(RecfileIo& io, const std::string& problem, const Command* command) {
   if (command != nullptr) {
     io.err << " (usage: recfile " << command->usage << ")";
   } else {
-    io.err << " (commands: create, load, save, stat, check, hold)";
+    io.err << " (commands: create, define, load, save, stat, check, hold)";
   }
   io.err << '\n' << std::flush;
   return kExitUsage;

@@ -231,6 +231,61 @@ TEST_F(RecfileTest, StatShowsTheSpecificationAndCounts) {
             "alternate collating sequence: UPPER\n");
 }
 
+TEST_F(RecfileTest, DefineWritesTheDefinitionThatCreateTakes) {
+  // Key 1 of two segments, as the texts file has it: the group, then the name.
+  dir_.Write("Textos.def",
+             "# the texts\n"
+             "record-length 64\n"
+             "page-size 1024   # informative\n"
+             "key 0 1 8 case-insensitive\n"
+             "key 1 49 8 modifiable case-insensitive\n"
+             "key 1 1 8 modifiable case-insensitive\n");
+  const Result define = Run({"define", Path("T.xdf"), Path("Textos.def")});
+  ASSERT_EQ(define.code, kExitOk) << define.err;
+  EXPECT_EQ(dir_.Read("T.xdf"),
+            Definition(64, {{{1, 8, 0x0400}}, {{49, 8, 0x0402}, {1, 8, 0x0402}}})
+                .replace(4, 2, std::string("\x00\x04", 2)));
+
+  ASSERT_EQ(Run({"create", Path("T.dat"), Path("T.xdf")}).code, kExitOk);
+  const Result stat = Run({"stat", Path("T.dat")});
+  EXPECT_EQ(stat.out,
+            "record length: 64\n"
+            "page size: 1024\n"
+            "records: 0\n"
+            "key 0: 8 bytes, 1 segment, 0 unique values\n"
+            "  position 1, length 8, flags: case-insensitive\n"
+            "key 1: 16 bytes, 2 segments, 0 unique values\n"
+            "  position 49, length 8, flags: modifiable, case-insensitive\n"
+            "  position 1, length 8, flags: modifiable, case-insensitive\n");
+}
+
+TEST_F(RecfileTest, DefineRefusesAMistakeAndNamesItsLine) {
+  const std::string head = "record-length 16\npage-size 512\n";
+  struct Case {
+    std::string text;
+    std::string message;
+  } cases[] = {
+      {head + "key 0 1 4 upper\n", "line 3: unknown flag upper"},
+      {head + "key 0 1 4 alternate\n", "line 3: alternate collating sequences"},
+      {head + "key 0 1\n", "line 3: key takes a key number"},
+      {head + "key 0 1 4\nkey 2 5 4\n", "line 4: key 2 follows key 0"},
+      {head + "key 0 13 5\n", "line 3: the segment does not lie inside the record"},
+      {head + "kye 0 1 4\n", "line 3: unknown statement kye"},
+      {"record-length 16\npage-size 700\nkey 0 1 4\n", "page-size must be a multiple of 512"},
+      {"record-length 2\npage-size 512\nkey 0 1 1\n", "record-length must be 4 to 4096"},
+      {head, "no key"},
+  };
+  dir_.Write("old.xdf", "kept");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    dir_.Write("bad.def", c.text);
+    const Result result = Run({"define", Path("old.xdf"), Path("bad.def")});
+    EXPECT_EQ(result.code, kExitFailed);
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(dir_.Read("old.xdf"), "kept");
+  }
+}
+
 TEST_F(RecfileTest, CreateNeverReplacesAndRefusesWhatItCannotDo) {
   CreateWith({kR1});
   dir_.Write("short.xdf", Definition(12, {{{1, 4, 0}}}).substr(0, 20));

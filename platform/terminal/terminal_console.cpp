@@ -259,3 +259,18 @@ void TerminalConsole::Sleep(int milliseconds) {
 }
 
 }  // namespace texlista::terminal
+
+namespace texlista::terminal {
+
+void TerminalConsole::HandOver() {
+  Flush();
+  RestoreTerminalNow();
+}
+
+void TerminalConsole::TakeBack() {
+  ResumeTerminal();
+  TakeSignalNewsIntoAccount();
+  Flush();
+}
+
+}  // namespace texlista::terminal

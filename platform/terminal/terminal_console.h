@@ -94,6 +94,12 @@ class TerminalConsole final : public console::Console {
   void Sleep(int milliseconds) override;
   void Flush() override;
 
+  // Lends the terminal to a child program: shows pending output, then puts the terminal back in
+  // its normal modes (cooked, main screen, cursor shown, mouse off).
+  void HandOver();
+  // Takes the terminal back after the child ended: the console's modes again and a full repaint.
+  void TakeBack();
+
  private:
   TerminalConsole(int fd, const Dialect& dialect);
 

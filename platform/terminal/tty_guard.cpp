@@ -115,6 +115,17 @@ void OnResize(int, siginfo_t*, void*) {
 
 void RestoreAtExit() { RestoreTerminalNow(); }
 
+}  // namespace
+
+void ResumeTerminal() {
+  if (!g_taken_over) return;
+  SetModesAgain();
+  g_continued = 1;
+  Wake();
+}
+
+namespace {
+
 void Install(int signal_number, void (*handler)(int, siginfo_t*, void*), bool keep_ignored) {
   struct sigaction previous;
   if (sigaction(signal_number, nullptr, &previous) != 0) return;

@@ -37,6 +37,10 @@ void ReleaseTerminal();
 // handler and from an exit path; does nothing when the terminal is already back.
 void RestoreTerminalNow();
 
+// Sets the console's modes again after RestoreTerminalNow() (a child program had the terminal);
+// the next TakeSignalNews() reports it as a continue, so the console repaints everything.
+void ResumeTerminal();
+
 // The read end of the self-pipe, to poll for readability; -1 when no terminal is taken over.
 int SignalWakeDescriptor();
 

@@ -1,0 +1,280 @@
+#include "criteria/criteria.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "util/calendar.h"
+#include "util/numeric_mask.h"
+#include "util/text.h"
+
+namespace texlista::criteria {
+namespace {
+
+constexpr std::string_view kTextMissingPlaceholder = "*** text inexistent ***";
+constexpr std::string_view kDateComponents = "dma";
+constexpr std::string_view kNumberMask = "ZZ9";
+constexpr std::size_t kDescriptionOffset = 8;
+
+struct Continuation {
+  std::string_view Value;
+  int16_t Screen;
+};
+constexpr Continuation kContinuations[] = {{"C", 2}, {"A", 3}};
+
+struct Option {
+  std::string_view Value;
+  std::string_view Label;
+};
+
+// "|value,label|value,label", read as the field editor reads it: text before the first "|"
+// belongs to no entry, an entry without a comma is all value.
+std::vector<Option> ParseOptions(std::string_view list) {
+  std::vector<Option> options;
+  std::size_t bar = list.find('|');
+  while (bar != std::string_view::npos) {
+    const std::size_t next = list.find('|', bar + 1);
+    const std::string_view entry = list.substr(
+        bar + 1, next == std::string_view::npos ? std::string_view::npos : next - bar - 1);
+    const std::size_t comma = entry.find(',');
+    options.push_back({entry.substr(0, comma), comma == std::string_view::npos
+                                                   ? std::string_view()
+                                                   : entry.substr(comma + 1)});
+    bar = next;
+  }
+  return options;
+}
+
+std::string FitText(std::string_view text, std::size_t width) {
+  std::string fitted(text.substr(0, width));
+  fitted.resize(width, ' ');
+  return fitted;
+}
+
+// The value of a number field: blanks anywhere are ignored, as when it was checked, and reading
+// stops at the first character that cannot belong to a number.
+double NumericValue(std::string_view text) {
+  double value = 0;
+  double scale = 0;  // 0 while in the integer part
+  bool negative = false;
+  bool started = false;
+  for (const char c : text) {
+    if (c == ' ') continue;
+    if (!started && (c == '-' || c == '+')) {
+      negative = c == '-';
+    } else if (c >= '0' && c <= '9') {
+      if (scale == 0) {
+        value = value * 10 + (c - '0');
+      } else {
+        value += (c - '0') * scale;
+        scale /= 10;
+      }
+    } else if (c == '.' && scale == 0) {
+      scale = 0.1;
+    } else {
+      break;
+    }
+    started = true;
+  }
+  return negative ? -value : value;
+}
+
+// The column that centres a text of `length` on the 80 columns: 41 - length / 2, the half rounded
+// to even; never left of the first column.
+int16_t CentredColumn(std::size_t length) {
+  std::size_t half = length / 2;
+  if (length % 2 == 1 && half % 2 == 1) ++half;
+  return half >= 40 ? 1 : static_cast<int16_t>(41 - half);
+}
+
+std::string LastThree(std::string digits) {
+  return digits.size() > 3 ? digits.substr(digits.size() - 3) : digits;
+}
+
+}  // namespace
+
+bool ValueIs(std::string_view value, std::string_view text) {
+  const std::size_t end = value.find_last_not_of(' ');
+  return value.substr(0, end == std::string_view::npos ? 0 : end + 1) == text;
+}
+
+Criteria::Criteria(forms::FormDefinition& form, console::Screen& screen, input::KeyReader& keys,
+                   startup::Session& session, records::RecordFiles& files,
+                   records::RecordVariables& variables)
+    : form_(form),
+      screen_(screen),
+      keys_(keys),
+      session_(session),
+      files_(files),
+      variables_(variables) {}
+
+forms::Field* Criteria::FieldAt(int16_t screen, int16_t field) {
+  if (screen < 1 || screen > form_.ScreenCount()) return nullptr;
+  std::vector<forms::Field>& fields = form_.GetScreen(screen).Fields;
+  if (field < 1 || static_cast<std::size_t>(field) > fields.size()) return nullptr;
+  return &fields[static_cast<std::size_t>(field - 1)];
+}
+
+std::string_view Criteria::ValueOf(int16_t screen, int16_t field) {
+  const forms::Field* found = FieldAt(screen, field);
+  return found == nullptr ? std::string_view() : std::string_view(found->Value);
+}
+
+void Criteria::DrawScreen(int16_t screen) {
+  if (screen < 1 || screen > form_.ScreenCount()) return;
+  const forms::Screen& shown = form_.GetScreen(screen);
+  const int16_t count =
+      std::min<int16_t>(shown.FieldCount, static_cast<int16_t>(shown.Fields.size()));
+  screen_.colours.SelectColour("rh");
+  if (screen == 1) {
+    const std::string& title = session_.Settings().MenuTitle;
+    screen_.console.Locate(1, CentredColumn(title.size()));
+    screen_.console.Print(title);
+  }
+  screen_.colours.SelectColour("n");
+  for (int16_t j = 1; j <= count; ++j) {
+    const forms::Field& field = shown.Fields[static_cast<std::size_t>(j - 1)];
+    screen_.windows.LocateInWindow(field.Row, field.Column);
+    screen_.console.Print(field.Label);
+  }
+  screen_.colours.SelectColour("h");
+  for (int16_t j = 1; j <= count; ++j) ShowFieldValue(screen, j);
+}
+
+void Criteria::ShowFieldValue(int16_t screen, int16_t field_number) {
+  const forms::Field* field = FieldAt(screen, field_number);
+  if (field == nullptr) return;
+  if (field->Kind == kKindContinuation) {
+    int16_t next = 0;
+    for (const Continuation& c : kContinuations) {
+      if (ValueIs(field->Value, c.Value)) next = c.Screen;
+    }
+    form_.GetScreen(screen).NextScreen = next;
+  }
+  screen_.windows.LocateInWindow(field->Row,
+                                 static_cast<int16_t>(field->Column + field->Label.size()));
+  if (field->Has(forms::kHidden)) return;
+  console::Console& console = screen_.console;
+  switch (field->Kind) {
+    case kKindDate:
+      console.Print(session_.FormatDate(session_.ParseDate(field->Value), 0, kDateComponents));
+      return;
+    case kKindNumber:
+      console.Print(session_.FormatNumber(kNumberMask, NumericValue(field->Value)));
+      return;
+    case kKindTextName:
+      ShowTextName(*field);
+      return;
+    default:
+      break;
+  }
+  if (!field->OptionList.empty()) {
+    ShowOptionLabel(*field);
+  } else if (field->LineWidth > 0) {
+    ShowLines(*field);
+  } else {
+    console.Print(field->Value);
+  }
+}
+
+void Criteria::ShowTextName(const forms::Field& field) {
+  std::string& record = variables_.Text;
+  const auto describe = [&record](std::string_view description) {
+    if (record.size() < kDescriptionOffset + kDescriptionWidth) return;
+    record.replace(kDescriptionOffset, kDescriptionWidth, FitText(description, kDescriptionWidth));
+  };
+  describe("");
+  if (!util::IsAllOf(field.Value, ' ')) {
+    // Left in place when the name finds no text; a text found overwrites it with its own.
+    describe(session_.Translate(kTextMissingPlaceholder));
+    files_.FindRecordByKey(records::kTextsFile, 0, field.Value, 0);
+  }
+  screen_.console.Print(field.Value);
+  screen_.windows.LocateInWindow(static_cast<int16_t>(field.Row + 1), field.Column);
+  screen_.console.Print(FitText(records::TextDescription(record), kDescriptionWidth));
+}
+
+void Criteria::ShowOptionLabel(const forms::Field& field) {
+  for (const Option& option : ParseOptions(field.OptionList)) {
+    if (option.Value == field.Value) {
+      const int width = std::max(0, field.Width + field.TrailWidth);
+      screen_.console.Print(FitText(option.Label, static_cast<std::size_t>(width)));
+      return;
+    }
+  }
+}
+
+void Criteria::ShowLines(const forms::Field& field) {
+  const std::string_view value = field.Value;
+  const auto step = static_cast<std::size_t>(field.LineWidth);
+  const auto column = static_cast<int16_t>(field.Column + field.Label.size());
+  int16_t row = field.Row;
+  for (std::size_t start = 0; start < value.size(); start += step, ++row) {
+    screen_.windows.LocateInWindow(row, column);
+    screen_.console.Print(value.substr(start, step));
+  }
+}
+
+int16_t Criteria::StoreFieldValue(int16_t screen, std::string& text, int16_t field_number,
+                                  input::KeyCode /*key*/) {
+  const forms::Field* field = FieldAt(screen, field_number);
+  if (field == nullptr) return kRejected;
+  int16_t result = kAccepted;
+  std::string stored = text;
+  switch (field->Kind) {
+    case kKindDate:
+      if (util::IsAllOf(text, ' ')) {
+        const std::string today = session_.DateToEditText(session_.Settings().WorkingDate);
+        // Written over the blanks so the text keeps its length; a text too short takes it all.
+        if (text.size() < today.size()) text.resize(today.size(), ' ');
+        text.replace(0, today.size(), today);
+      }
+      result = session_.CheckDateText(text);
+      stored = text;
+      break;
+    case kKindNumber:
+      result = util::CheckNumberText(text, "");
+      break;
+    case kKindTextName:
+      stored = util::FoldText(text);
+      break;
+    default:
+      break;
+  }
+  if (result != kAccepted) return result;
+  form_.SetValue(screen, field_number, stored);
+  ShowFieldValue(screen, field_number);
+  return kAccepted;
+}
+
+void Criteria::RunBrowseList(int16_t list, int16_t& no_pick) {
+  if (run_browse_) {
+    run_browse_(list, no_pick);
+  } else {
+    no_pick = -1;
+  }
+}
+
+void Criteria::TakeBrowseChoice(int16_t& list, int16_t screen, int16_t field) {
+  std::string key;
+  switch (list) {
+    case 1:
+      key = LastThree(util::UnpackDigits(records::PropertyCode(variables_.Property)));
+      break;
+    case 2:
+    case 3:
+      key = LastThree(util::UnpackDigits(records::DepartmentCode(variables_.Department)));
+      break;
+    case 4:
+      key = std::string(records::TextName(variables_.Text));
+      break;
+    default:
+      return;
+  }
+  StoreFieldValue(screen, key, field, 0);
+}
+
+void Criteria::ShowHelp(std::string_view topic) {
+  if (run_help_) run_help_(topic);
+}
+
+}  // namespace texlista::criteria

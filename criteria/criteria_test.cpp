@@ -1,0 +1,200 @@
+// Field display, storing and pick-list choices of the criteria.
+#include "criteria/criteria.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "criteria/criteria_test_rig.h"
+#include "util/calendar.h"
+
+namespace texlista::criteria {
+namespace {
+
+TEST(CriteriaField, DrawScreenShowsTitleLabelsAndValuesByKind) {
+  CriteriaRig rig;
+  rig.form.SetValue(1, 9, "CARTA");
+  rig.form.SetValue(1, 10, "S");
+  rig.criteria.DrawScreen(1);
+  // Title " LLISTAT DE TEXT " (17 characters): 41 - 8.5 rounded to even, column 33.
+  EXPECT_EQ(rig.Row(1), std::string(33, ' ') + "LLISTAT DE TEXT");
+  const std::string rows[] = {
+      " Data: 5/1/2024",
+      " De la finca:   1            dept.:   0",
+      " A la finca: 999             dept.: 999",
+      " Del mes: 01                 al mes: 12",
+      " Variant: I",
+      " Text: CARTA",
+      " Carta de reclamacio",
+      " Opcio 1: Si, a              Opcio 2: No",
+      " Opcio 3: No",
+  };
+  for (int r = 3; r <= 11; ++r) EXPECT_EQ(rig.Row(r), rows[r - 3]) << "row " << r;
+}
+
+TEST(CriteriaField, OptionLabelIsPaddedOverTheLongerOneAndNoMatchShowsNothing) {
+  CriteriaRig rig;
+  rig.form.SetValue(1, 10, "S");
+  rig.criteria.ShowFieldValue(1, 10);
+  rig.form.SetValue(1, 10, "N");
+  rig.criteria.ShowFieldValue(1, 10);
+  EXPECT_EQ(rig.Row(10), "          No");
+
+  rig.criteria.ShowFieldValue(3, 4);  // value "X": no such option
+  EXPECT_EQ(rig.Row(20), "");
+}
+
+TEST(CriteriaField, LongValueIsShownInLinesUnderItsFirst) {
+  CriteriaRig rig;
+  rig.form.SetValue(3, 1, std::string(40, 'a') + std::string(40, 'b') + std::string(40, 'c'));
+  rig.criteria.ShowFieldValue(3, 1);
+  EXPECT_EQ(rig.Row(14), std::string(8, ' ') + std::string(40, 'a'));
+  EXPECT_EQ(rig.Row(15), std::string(8, ' ') + std::string(40, 'b'));
+  EXPECT_EQ(rig.Row(16), std::string(8, ' ') + std::string(40, 'c'));
+}
+
+TEST(CriteriaField, HiddenValueShowsNothingButTheCursorMoves) {
+  CriteriaRig rig;
+  rig.criteria.ShowFieldValue(3, 2);
+  EXPECT_EQ(rig.Row(18), "");
+  EXPECT_EQ(rig.console.CursorRow(), 18);
+  EXPECT_EQ(rig.console.CursorColumn(), 8);
+}
+
+TEST(CriteriaField, ContinuationFieldSetsTheNextScreen) {
+  struct Case {
+    std::string_view value;
+    int16_t next;
+  };
+  const Case cases[] = {{"C", 2}, {"A", 3}, {"X", 0}, {"", 0}};
+  CriteriaRig rig;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    rig.form.GetScreen(3).NextScreen = 9;
+    rig.form.SetValue(3, 3, c.value);
+    rig.criteria.ShowFieldValue(3, 3);
+    EXPECT_EQ(rig.form.GetScreen(3).NextScreen, c.next);
+  }
+}
+
+TEST(CriteriaField, TextNameShowsItsDescriptionOrThatItIsMissing) {
+  struct Case {
+    std::string_view language;
+    std::string_view name;
+    std::string_view description;
+  };
+  const Case cases[] = {
+      {"CAT", "AVIS", " Avis de pagament"},
+      {"CAT", "NOTEXT", " *** text inexistent ***"},
+      {"SPA", "NOTEXT", " *** texto inexistente ***"},
+      {"CAT", "", ""},  // no lookup: the description is blank
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::string(c.name));
+    CriteriaRig rig(c.language);
+    rig.form.SetValue(1, 9, c.name);
+    rig.criteria.ShowFieldValue(1, 9);
+    EXPECT_EQ(rig.Row(8), c.name.empty() ? "" : std::string(7, ' ') + std::string(c.name));
+    EXPECT_EQ(rig.Row(9), c.description);
+  }
+}
+
+TEST(CriteriaField, StoreChecksAndStoresByKind) {
+  struct Case {
+    std::string_view what;
+    int16_t field;
+    std::string typed;
+    int16_t result;
+    std::string value;  // the field's Value afterwards
+    int row;
+    std::string shown;  // that row afterwards
+  };
+  const Case cases[] = {
+      {"blank date: the working date", 1, "        ", kAccepted, "050124  ", 3, " Data: 5/1/2024"},
+      {"typed date", 1, "1/3/24", kAccepted, "1/3/24  ", 3, " Data: 1/3/2024"},
+      {"impossible date", 1, "31/2/24 ", kRejected, "050124  ", 3, " Data: 5/1/2024"},
+      {"number", 2, "12 ", kAccepted, "12 ", 4, " De la finca:  12            dept.:   0"},
+      {"number with a letter", 2, "1a ", kRejected, "1  ", 4,
+       " De la finca:   1            dept.:   0"},
+      {"text name in capitals", 9, "carta   ", kAccepted, "CARTA   ", 9, " Carta de reclamacio"},
+      {"other: as typed", 6, "3", kAccepted, "3 ", 6, " Del mes: 3                  al mes: 12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CriteriaRig rig;
+    rig.criteria.DrawScreen(1);
+    std::string text = c.typed;
+    EXPECT_EQ(rig.criteria.StoreFieldValue(1, text, c.field, input::kEnter), c.result);
+    EXPECT_EQ(rig.form.GetField(1, c.field).Value, c.value);
+    EXPECT_EQ(rig.Row(c.row), c.shown);
+  }
+}
+
+TEST(CriteriaField, BlankDateIsWrittenIntoTheTextHandedIn) {
+  CriteriaRig rig;
+  std::string text = "          ";  // wider than the edit text of a date: its length is kept
+  EXPECT_EQ(rig.criteria.StoreFieldValue(1, text, 1, input::kEnter), kAccepted);
+  EXPECT_EQ(text, "050124    ");
+}
+
+TEST(CriteriaField, TakeBrowseChoiceStoresTheKeyOfThePickedRecord) {
+  struct Case {
+    int16_t list;
+    int16_t field;
+    std::string value;
+  };
+  const Case cases[] = {
+      {1, 2, "123"},       // property 0123
+      {2, 3, "045"},       // department 0123 0045
+      {3, 5, "045"},
+      {4, 9, "CARTA   "},
+      {5, 4, "999"},       // no such list: nothing stored
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    CriteriaRig rig;
+    rig.variables.Property.replace(0, 2, util::PackDigits("0123"));
+    rig.variables.Department.replace(0, 4, util::PackDigits("01230045"));
+    rig.variables.Text.replace(0, 8, "CARTA   ");
+    int16_t list = c.list;
+    rig.criteria.TakeBrowseChoice(list, 1, c.field);
+    EXPECT_EQ(rig.form.GetField(1, c.field).Value, c.value);
+    EXPECT_EQ(list, c.list);
+  }
+}
+
+TEST(CriteriaField, PickListsAndHelpAreReachedOnlyOnceConnected) {
+  CriteriaRig rig;
+  int16_t no_pick = 0;
+  rig.criteria.RunBrowseList(1, no_pick);
+  EXPECT_NE(no_pick, 0);
+  rig.criteria.ShowHelp("TEXLISTA");  // nothing connected: nothing happens
+
+  std::vector<int16_t> lists;
+  std::string topic;
+  rig.criteria.SetBrowseRunner([&](int16_t list, int16_t& result) {
+    lists.push_back(list);
+    result = 0;
+  });
+  rig.criteria.SetHelpRunner([&](std::string_view t) { topic = t; });
+  rig.criteria.RunBrowseList(3, no_pick);
+  rig.criteria.ShowHelp("TEXLISTA");
+  EXPECT_EQ(no_pick, 0);
+  EXPECT_EQ(lists, std::vector<int16_t>{3});
+  EXPECT_EQ(topic, "TEXLISTA");
+}
+
+TEST(CriteriaField, ScreensAndFieldsOutsideTheFormAreIgnored) {
+  CriteriaRig rig;
+  std::string text = "1";
+  EXPECT_EQ(rig.criteria.StoreFieldValue(0, text, 0, input::kEnter), kRejected);
+  EXPECT_EQ(rig.criteria.StoreFieldValue(1, text, 13, input::kEnter), kRejected);
+  int16_t list = 1;
+  rig.criteria.TakeBrowseChoice(list, 0, 0);  // where a nested pick list hands its record
+  rig.criteria.ShowFieldValue(4, 1);
+  rig.criteria.DrawScreen(9);
+  EXPECT_EQ(rig.Screen(), std::string(24, '\n'));
+}
+
+}  // namespace
+}  // namespace texlista::criteria

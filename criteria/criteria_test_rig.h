@@ -1,0 +1,181 @@
+// What the criteria tests build around a Criteria: a scratch installation (settings files, a
+// language catalogue, a texts file over the real record engine), a memory console, the form of
+// the listing, and a screen 2 run by a script instead of the dialogue.
+//
+// The form:
+//   screen 1  the twelve criteria fields (labels and rows as laid out in `CriteriaScreen`)
+//   screen 2  the confirmation answer, one character
+//   screen 3  fields shown in ways screen 1 has none of: lines, a hidden value, a continuation
+#ifndef TEXLISTA_CRITERIA_CRITERIA_TEST_RIG_H_
+#define TEXLISTA_CRITERIA_CRITERIA_TEST_RIG_H_
+
+#include <array>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/memory_console.h"
+#include "console/screen.h"
+#include "criteria/criteria.h"
+#include "forms/form.h"
+#include "input/key_codes.h"
+#include "input/key_reader.h"
+#include "platform/environment.h"
+#include "platform/recordmanager/engine_record_manager.h"
+#include "platform/recordmanager/record_manager_call.h"
+#include "records/record_files.h"
+#include "records/record_variables.h"
+#include "startup/session/session.h"
+#include "testing/recording_record_manager.h"
+#include "testing/temp_dir.h"
+#include "util/clock.h"
+#include "util/cp850.h"
+
+namespace texlista::criteria {
+
+inline constexpr std::size_t kTextRecordLength = 56;
+inline constexpr int16_t kFieldsPerScreen = 12;
+
+inline forms::Field MakeField(int16_t row, int16_t column, std::string label, int16_t width,
+                              int16_t kind, std::string_view value) {
+  forms::Field field;
+  field.Row = row;
+  field.Column = column;
+  field.Label = std::move(label);
+  field.Width = width;
+  field.Kind = kind;
+  field.Value = std::string(value.substr(0, static_cast<std::size_t>(width)));
+  field.Value.resize(static_cast<std::size_t>(width), ' ');
+  return field;
+}
+
+inline forms::Screen MakeScreen(std::vector<forms::Field> fields) {
+  forms::Screen screen;
+  screen.FieldCount = static_cast<int16_t>(fields.size());
+  screen.Fields = std::move(fields);
+  screen.Fields.resize(kFieldsPerScreen);
+  return screen;
+}
+
+inline forms::FormDefinition CriteriaForm() {
+  constexpr std::string_view kYesNo = "|S,Si, amb detall|N,No";
+  std::vector<forms::Field> criteria = {
+      MakeField(3, 2, "Data: ", 8, kKindDate, "050124"),
+      MakeField(4, 2, "De la finca: ", 3, kKindNumber, "1"),
+      MakeField(4, 30, "dept.: ", 3, kKindNumber, "0"),
+      MakeField(5, 2, "A la finca: ", 3, kKindNumber, "999"),
+      MakeField(5, 30, "dept.: ", 3, kKindNumber, "999"),
+      MakeField(6, 2, "Del mes: ", 2, 0, "01"),
+      MakeField(6, 30, "al mes: ", 2, 0, "12"),
+      MakeField(7, 2, "Variant: ", 1, 0, "I"),
+      MakeField(8, 2, "Text: ", 8, kKindTextName, ""),
+      MakeField(10, 2, "Opcio 1: ", 1, 0, "N"),
+      MakeField(10, 30, "Opcio 2: ", 1, 0, "N"),
+      MakeField(11, 2, "Opcio 3: ", 1, 0, "N"),
+  };
+  for (std::size_t j = 9; j < 12; ++j) {
+    criteria[j].OptionList = kYesNo;
+    criteria[j].TrailWidth = 4;
+  }
+  std::vector<forms::Field> extras = {
+      MakeField(14, 2, "Notes: ", 120, 0, ""),
+      MakeField(18, 2, "Clau: ", 6, 0, "SECRET"),
+      MakeField(19, 2, "Segueix: ", 1, kKindContinuation, ""),
+      MakeField(20, 2, "Tipus: ", 1, 0, "X"),
+  };
+  extras[0].LineWidth = 40;
+  extras[1].Flags = forms::kHidden;
+  extras[3].OptionList = kYesNo;
+
+  forms::FormDefinition form;
+  form.MaxFieldCount = kFieldsPerScreen;
+  form.Screens = {MakeScreen(std::move(criteria)),
+                  MakeScreen({MakeField(12, 2, "Conforme (S/N): ", 1, 0, "")}),
+                  MakeScreen(std::move(extras))};
+  return form;
+}
+
+// The installation's files, written before the session reads them.
+inline platform::FixedEnvironment PrepareRoot(const testing::TempDir& dir,
+                                              std::string_view language) {
+  dir.Write("OrvoTerm.ini", "[Sistema]\r\nData=20240105\r\nIdioma=" + std::string(language) +
+                                "\r\n");
+  dir.Write("Sessio.ini", "[Menu]\r\nTitol=LLISTAT DE TEXT\r\n");
+  dir.Write("LOCALE/TEXLISTA.LNG",
+            "\"*** text inexistent ***\",gl,oc,\"*** texto inexistente ***\"\r\n"
+            "\"HEU D'INDICAR UN NOM DE TEXT\",gl,oc,\"DEBE INDICAR UN NOMBRE DE TEXTO\"\r\n");
+  const std::string layout = testing::FileSpecificationBytes(kTextRecordLength, {{{1, 8, 0}}});
+  dir.Write("ddf/Textos.xdf",
+            std::string{static_cast<char>(layout.size()), static_cast<char>(layout.size() >> 8)} +
+                layout);
+  std::filesystem::create_directories(dir.path() / "DADES");
+  return platform::FixedEnvironment{{"KIVROOT", dir.Prefix()}, {"KIVTMP", dir.Prefix()}};
+}
+
+struct CriteriaRig {
+  explicit CriteriaRig(std::string_view language = "CAT") : env(PrepareRoot(dir, language)) {
+    files.OpenRecordFile(records::kTextsFile, session.Settings().RootDir + "DADES\\Textos",
+                         std::span<char>(variables.Text.data(), variables.Text.size()));
+    InsertTexts({{"CARTA", "Carta de reclamacio"}, {"AVIS", "Avis de pagament"}});
+    criteria.SetScreenRunner([this](int16_t& screen, input::KeyCode& key) {
+      confirmations.push_back(form.GetField(screen, 1).Value);
+      form.SetValue(screen, 1, answer);
+      key = answer_key;
+    });
+  }
+  ~CriteriaRig() { files.CloseAllRecordFiles(); }
+
+  struct TextRecord {
+    std::string_view Name;
+    std::string_view Description;
+  };
+  void InsertTexts(std::initializer_list<TextRecord> texts) {
+    namespace rm = recordmanager;
+    std::array<char, 128> block{};
+    std::array<char, 256> key{};
+    const std::string path = session.Settings().RootDir + "DADES\\Textos.dat";
+    path.copy(key.data(), path.size());
+    uint32_t length = 0;
+    char owner = 0;
+    engine.Call(rm::kOpOpen, block.data(), &owner, &length, key.data(),
+                static_cast<uint8_t>(path.size()), 0);
+    for (const TextRecord& text : texts) {
+      std::string record(text.Name);
+      record.resize(8, ' ');
+      record += text.Description;
+      record.resize(kTextRecordLength, ' ');
+      length = static_cast<uint32_t>(record.size());
+      engine.Call(rm::kOpInsert, block.data(), record.data(), &length, key.data(), 255, 0);
+    }
+    length = 0;
+    engine.Call(rm::kOpClose, block.data(), &owner, &length, key.data(), 0, 0);
+  }
+
+  std::string Row(int row) const { return util::ToUtf8(console.RowText(row)); }
+  std::string Screen() const { return util::ToUtf8(console.ScreenText()); }
+
+  testing::TempDir dir;
+  platform::FixedEnvironment env;
+  util::FixedClock clock{{2024, 6, 1}};
+  startup::Session session{env, clock};
+  console::MemoryConsole console;
+  console::Screen screen{console, session.Settings()};
+  input::KeyReader keys{console};
+  recordmanager::EngineRecordManager engine;
+  records::RecordFiles files{engine, screen, session.Settings()};
+  records::RecordVariables variables;
+  forms::FormDefinition form = CriteriaForm();
+  Criteria criteria{form, screen, keys, session, files, variables};
+
+  // The script of screen 2: the answer it leaves, the key that ends it, and the answer each run
+  // found on entering.
+  std::string answer = "S";
+  input::KeyCode answer_key = input::kEnter;
+  std::vector<std::string> confirmations;
+};
+
+}  // namespace texlista::criteria
+
+#endif  // TEXLISTA_CRITERIA_CRITERIA_TEST_RIG_H_

@@ -1,0 +1,279 @@
+#include "forms/dialogue.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <initializer_list>
+#include <optional>
+#include <string>
+
+#include "input/field_editor.h"
+#include "util/text.h"
+
+namespace texlista::forms {
+namespace {
+
+using input::KeyCode;
+
+// A key list may translate a key into 2 to close the screen, as End does.
+constexpr KeyCode kCloseCode = 2;
+// F1 always ends an edit, whatever the screen's keys, so help is there on every field.
+constexpr std::string_view kHelpKey = ",3b00";
+
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+bool IsOneOf(KeyCode key, std::initializer_list<KeyCode> keys) {
+  return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+// One running call of ScreenDialogue.
+class Dialogue {
+ public:
+  Dialogue(DialogueContext& context, int16_t screen, bool continuation)
+      : context_(context), form_(context.form), s_(screen), continuation_(continuation) {
+    for (int16_t j = 1; j <= Definition().FieldCount; ++j) {
+      if (!Editable(j)) continue;
+      if (last_ == 0) first_ = j;
+      last_ = j;
+    }
+    if (last_ == 0) first_ = static_cast<int16_t>(Definition().FieldCount + 1);
+  }
+
+  void Run(KeyCode& key) {
+    OpenWindow();
+    context_.hooks.DrawScreen(s_);
+    for (;;) {
+      VisitFields(key);
+      // With no field to go back to, a screen that asks to be kept would ask again for ever.
+      if (context_.hooks.ValidateCriteria(s_, key) == 0 || first_ > last_) break;
+    }
+    CloseWindow();
+  }
+
+ private:
+  const Screen& Definition() const { return form_.GetScreen(s_); }
+  const Field& FieldAt(int16_t f) const { return form_.GetField(s_, f); }
+  bool Editable(int16_t f) const { return !FieldAt(f).Has(kDisplayOnly); }
+  bool HasWindow() const { return Definition().WindowTop != 0; }
+
+  void OpenWindow() {
+    if (!HasWindow()) return;
+    const Screen& screen = Definition();
+    context_.screen.colours.SelectColour("+n");
+    context_.screen.windows.PushWindow(screen.WindowTop, screen.WindowLeft, screen.WindowBottom,
+                                       screen.WindowRight);
+    context_.screen.windows.DrawFrame(console::kFrameDouble);
+    context_.screen.colours.SelectColour("-");
+  }
+
+  void CloseWindow() {
+    if (HasWindow()) context_.screen.windows.PopWindow();
+  }
+
+  void VisitFields(KeyCode& key) {
+    int16_t current = first_;
+    while (current >= first_ && current <= last_) {
+      Visit(current, key);
+      if (!Move(current, key)) return;
+    }
+  }
+
+  void Visit(int16_t f, KeyCode& key) {
+    input::ActiveKeys& active = context_.active_keys;
+    active.KeyListCommand("+ea", Definition().KeyList + std::string(kHelpKey));
+    const Field& field = FieldAt(f);
+    const bool starts_blank = field.Has(kStartBlank) || field.Has(kHidden);
+    std::string text = starts_blank ? std::string(static_cast<std::size_t>(field.Width), ' ')
+                                    : field.Value;
+    if (field.Has(kHidden)) active.KeyListCommand("h", "");
+    // A display-only field keeps the key that brought the dialogue here, so the move that follows
+    // passes over it in the direction of travel.
+    if (!field.Has(kDisplayOnly)) {
+      if (field.TrailWidth != 0) {
+        context_.screen.windows.LocateInWindow(field.Row, ValueColumn(field) + field.Width);
+        context_.screen.console.PrintBlanks(field.TrailWidth);
+      }
+      EditUntilAccepted(f, text, key);
+    }
+    if (field.Has(kHidden)) active.KeyListCommand("v", "");
+    active.KeyListCommand("-", "");
+  }
+
+  static int16_t ValueColumn(const Field& field) {
+    return static_cast<int16_t>(field.Column + static_cast<int>(field.Label.size()));
+  }
+
+  void EditUntilAccepted(int16_t f, std::string& text, KeyCode& key) {
+    const input::FieldEditorContext editor{context_.screen, context_.keys, context_.active_keys};
+    for (;;) {
+      const Field& field = FieldAt(f);
+      context_.keys.SetOptionList(field.OptionList);
+      int16_t cursor = 1;
+      if (field.Has(kCursorAtEnd)) {
+        cursor = static_cast<int16_t>(WithoutTrailingBlanks(text).size() + 1);
+      }
+      int16_t row = field.Row;
+      int16_t column = ValueColumn(field);
+      int16_t line_width = field.LineWidth;
+      input::EditField(editor, row, column, line_width, text, cursor, key);
+      if (!EndEdit(f, text, key)) return;
+      context_.screen.console.Beep();
+    }
+  }
+
+  // Acts on the key that ended an edit; true when the text was rejected and is to be edited again.
+  bool EndEdit(int16_t f, std::string& text, KeyCode& key) {
+    const Field& field = FieldAt(f);
+    if (key == input::kF1) {
+      const std::string_view topic = WithoutTrailingBlanks(context_.menu_name);
+      if (!topic.empty()) context_.hooks.ShowHelp(topic);
+      key = 0;
+      return false;
+    }
+    if (key == input::kF4) {
+      key = 0;
+      return field.BrowseList > 0 && !PickFromList(f, key);
+    }
+    if (field.TrailWidth != 0) {
+      context_.screen.windows.LocateInWindow(field.Row, ValueColumn(field));
+      // A hidden field's text must not appear, not even for the moment before it is stored.
+      if (field.Has(kHidden)) {
+        context_.screen.console.PrintBlanks(static_cast<int>(text.size()));
+      } else {
+        context_.screen.console.Print(text);
+      }
+      context_.screen.console.PrintBlanks(field.TrailWidth);
+    }
+    if (key == input::kEsc) {
+      context_.hooks.ShowFieldValue(s_, f);
+      return false;
+    }
+    const bool starts_blank = field.Has(kStartBlank) || field.Has(kHidden);
+    if (starts_blank && util::IsAllOf(text, ' ')) {
+      std::string kept = field.Value.substr(0, text.size());
+      kept.resize(text.size(), ' ');
+      text = kept;
+    }
+    return context_.hooks.StoreFieldValue(s_, text, f, key) != 0;
+  }
+
+  // F4: runs the field's list until a pick is taken; false when the operator left without one.
+  // The field number is this call's own, so the storing of the pick cannot move it: a pick always
+  // advances, or finishes the screen from its last field when there is nowhere to continue.
+  bool PickFromList(int16_t f, KeyCode& key) {
+    int16_t list = FieldAt(f).BrowseList;
+    for (;;) {
+      int16_t no_pick = 0;
+      context_.hooks.RunBrowseList(list, no_pick);
+      if (no_pick != 0) return false;
+      const int16_t saved_list = list;
+      context_.hooks.TakeBrowseChoice(list, s_, f);
+      // A list number set to 0 asks for the list again.
+      if (list == 0) {
+        list = saved_list;
+        continue;
+      }
+      const bool finishes = f == Definition().FieldCount && Definition().NextScreen == 0;
+      key = finishes ? input::kEnter : input::kDown;
+      return true;
+    }
+  }
+
+  // Moves `current` by the key that ended the visit of field `current`; false to leave.
+  bool Move(int16_t& current, KeyCode& key) {
+    const int16_t f = current;
+    switch (key) {
+      case input::kPgUp:
+        current = first_;
+        return true;
+      case input::kPgDn:
+        current = last_;
+        return true;
+      case input::kEnd:
+      case kCloseCode:
+        return false;
+      case input::kEsc:
+        if (f <= first_) return false;
+        current = first_;
+        return true;
+      case input::kEnter:
+      case input::kDown:
+      case input::kF2:
+        if ((f == last_ || key == input::kF2) && CanContinue()) return !RunContinuation(key);
+        if (key == input::kEnter || (key == input::kDown && f < last_)) ++current;
+        return true;
+      case input::kUp:
+        if (f > first_) {
+          --current;
+        } else if (continuation_) {
+          key = input::kEsc;
+          return false;
+        }
+        return true;
+      case 0:
+        return true;
+      default:
+        if (key < 0) {
+          current = HitField(key).value_or(current);
+          return true;
+        }
+        return false;
+    }
+  }
+
+  bool CanContinue() const {
+    const int16_t next = Definition().NextScreen;
+    const auto& running = context_.running_screens;
+    return next > 0 && next <= form_.ScreenCount() &&
+           std::find(running.begin(), running.end(), next) == running.end();
+  }
+
+  // True when the parent is to leave too, with the key the continuation ended with.
+  bool RunContinuation(KeyCode& key) {
+    int16_t next = static_cast<int16_t>(-Definition().NextScreen);
+    ScreenDialogue(context_, next, key);
+    return IsOneOf(key, {input::kPgUp, input::kPgDn, input::kEnd, kCloseCode, input::kEnter,
+                         input::kDown, input::kUp});
+  }
+
+  // A click comes as -(column * 100 + row) on the console; the label and the trailing area of a
+  // field are part of what selects it.
+  std::optional<int16_t> HitField(KeyCode key) const {
+    const int position = -static_cast<int>(key);
+    const Screen& screen = Definition();
+    const int r = position % 100 - screen.WindowTop;
+    const int c = position / 100 - screen.WindowLeft;
+    for (int16_t j = 1; j <= screen.FieldCount; ++j) {
+      const Field& field = FieldAt(j);
+      if (field.Has(kDisplayOnly)) continue;
+      const int lines = field.LineWidth != 0 ? field.Width / field.LineWidth : 1;
+      const int line_length = field.LineWidth != 0 ? field.LineWidth : field.Width;
+      const int right = ValueColumn(field) + line_length + field.TrailWidth;
+      if (field.Row <= r && r < field.Row + lines && field.Column <= c && c < right) return j;
+    }
+    return std::nullopt;
+  }
+
+  DialogueContext& context_;
+  FormDefinition& form_;
+  const int16_t s_;
+  const bool continuation_;
+  int16_t first_ = 1;
+  int16_t last_ = 0;
+};
+
+}  // namespace
+
+void ScreenDialogue(DialogueContext& context, int16_t& screen, input::KeyCode& key) {
+  const bool continuation = screen < 0;
+  const int absolute = std::abs(static_cast<int>(screen));
+  if (absolute < 1 || absolute > context.form.ScreenCount()) return;
+  screen = static_cast<int16_t>(absolute);
+  context.running_screens.push_back(screen);
+  Dialogue(context, screen, continuation).Run(key);
+  context.running_screens.pop_back();
+}
+
+}  // namespace texlista::forms

@@ -1,0 +1,97 @@
+// The real program on the shipped installation, in a real terminal (tmux), typed at as an
+// operator would: a date, a reversed range, a letter without its text, a confirmation, and the
+// hand-off to a stand-in listing program that records what it was given.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "testing/installation.h"
+#include "testing/tmux.h"
+
+namespace texlista::startup {
+namespace {
+
+using testing::Tmux;
+
+class TexlistaInTmux : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is missing";
+    ASSERT_TRUE(installation_.Ready());
+  }
+
+  // Starts the program; `exe_dir` is where it looks for the listing program.
+  void Start(const std::string& exe_dir) {
+    const std::string command = "cd '" + installation_.Root() + "' && KIVROOT='" +
+                                installation_.Root() + "' KIVTMP='" + installation_.Tmp() +
+                                "' KIVEXE='" + exe_dir + "' '" TEXLISTA_BUILD_ROOT
+                                "/texlista'; echo END \\$?; exec sleep 600";
+    tmux_.Run("new-session -d -x 80 -y 25 -s p \"" + command + "\"");
+    ASSERT_TRUE(tmux_.ScreenHas("p", "Llistat de textos")) << tmux_.Screen("p");
+  }
+  void Keys(const std::string& keys) { tmux_.Run("send-keys -t p " + keys); }
+  bool Shows(const std::string& text) { return tmux_.ScreenHas("p", text); }
+  std::string Screen() { return tmux_.Screen("p"); }
+
+  testing::Installation installation_;
+  Tmux tmux_;
+};
+
+TEST_F(TexlistaInTmux, CriteriaAreCheckedConfirmedAndHandedToTheListingProgram) {
+  // The stand-in listing program keeps a copy of the criteria it was given.
+  const std::string exe_dir = installation_.Root() + "bin/";
+  std::filesystem::create_directories(exe_dir);
+  const std::string got = installation_.Root() + "got.txt";
+  {
+    std::ofstream script(exe_dir + "TEXIMPRA");
+    script << "#!/bin/sh\ncp \"$KIVTMP/pent.tmp\" '" << got << "'\n";
+  }
+  chmod((exe_dir + "TEXIMPRA").c_str(), 0755);
+  Start(exe_dir);
+
+  // The date, then a range whose lower end lies above its upper end: 5.10 to 5.3.
+  Keys("-l 050124");
+  Keys("Enter 5 Enter 1 0 Enter 5 Enter 3 Enter");
+  Keys("NPage Enter");
+  // Kept on screen 1, back on its first field (the date as typed), with the range as typed; no
+  // confirmation is asked.
+  EXPECT_TRUE(Shows("Data del llistat .............: 050124")) << Screen();
+  EXPECT_TRUE(Shows("Des de la finca ..............:   5")) << Screen();
+  EXPECT_EQ(Screen().find("Confirmeu"), std::string::npos) << Screen();
+
+  // Upper department 20 (field 5), then the letter variant with no text: the message box.
+  Keys("Down Down Down Down 2 0 Enter");
+  Keys("Down Down C");  // field 8: the variant, by its first letter
+  EXPECT_TRUE(Shows("Carta circular")) << Screen();
+  Keys("NPage Enter");  // the letter continues to the confirmation screen first
+  EXPECT_TRUE(Shows("Confirmeu el llistat")) << Screen();
+  Keys("Enter");
+  EXPECT_TRUE(Shows("HEU D'INDICAR UN NOM DE TEXT")) << Screen();
+  Keys("Space");
+  EXPECT_TRUE(testing::Eventually([&] { return Screen().find("HEU D'INDICAR") == std::string::npos; }))
+      << Screen();
+
+  // The index variant needs no text: confirm, and the listing program gets the criteria.
+  Keys("PPage Down Down Down Down Down Down Down I");
+  EXPECT_TRUE(Shows("ndex de textos")) << Screen();
+  Keys("NPage Enter");
+  EXPECT_TRUE(Shows("Confirmeu el llistat")) << Screen();
+  Keys("S Enter");
+  ASSERT_TRUE(testing::Eventually([&] { return std::filesystem::exists(got); })) << Screen();
+  std::ifstream copy(got, std::ios::binary);
+  std::string criteria((std::istreambuf_iterator<char>(copy)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(criteria.substr(0, 12), "050124    \r\n");
+  EXPECT_NE(criteria.find("5  \r\n10 \r\n5  \r\n20 \r\n"), std::string::npos) << criteria;
+
+  // Screen 1 again, values kept; Esc on its first field ends the program with 0.
+  EXPECT_TRUE(Shows("Data del llistat .............: 050124")) << Screen();
+  EXPECT_TRUE(Shows("i el departament .....:  20")) << Screen();
+  Keys("Escape");
+  EXPECT_TRUE(Shows("END 0")) << Screen();
+}
+
+}  // namespace
+}  // namespace texlista::startup

@@ -1,0 +1,173 @@
+#include "tools/definition_text.h"
+
+#include <charconv>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace texlista::tools {
+namespace {
+
+constexpr int kMinRecordLength = 4;
+constexpr int kMaxRecordLength = 4096;
+constexpr int kPageUnit = 512;
+constexpr int kMaxPageSize = 4096;
+constexpr int kMaxKeys = 24;
+constexpr int kMaxKeyLength = 255;  // what the record manager's key buffer carries
+constexpr uint16_t kNextInKey = 0x0010;
+constexpr uint16_t kAlternate = 0x0020;
+
+struct Segment {
+  int key;
+  int position;
+  int length;
+  uint16_t flags;
+};
+
+std::vector<std::string_view> Words(std::string_view line) {
+  if (auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    const std::size_t start = line.find_first_not_of(" \t\r", at);
+    if (start == std::string_view::npos) break;
+    std::size_t end = line.find_first_of(" \t\r", start);
+    if (end == std::string_view::npos) end = line.size();
+    words.push_back(line.substr(start, end - start));
+    at = end;
+  }
+  return words;
+}
+
+bool Number(std::string_view word, int* value) {
+  auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), *value);
+  return error == std::errc() && end == word.data() + word.size() && *value >= 0;
+}
+
+void Put16(std::string& out, int value) {
+  out += static_cast<char>(value & 0xFF);
+  out += static_cast<char>((value >> 8) & 0xFF);
+}
+
+// Reads the statements; checks each line on its own. The whole is checked by Assemble.
+class Parser {
+ public:
+  bool Line(int number, std::string_view line, std::string* error) {
+    const auto words = Words(line);
+    if (words.empty()) return true;
+    const std::string where = "line " + std::to_string(number) + ": ";
+    auto fail = [&](const std::string& why) {
+      *error = where + why;
+      return false;
+    };
+    if (words[0] == "record-length" || words[0] == "page-size") {
+      int value = 0;
+      if (words.size() != 2 || !Number(words[1], &value)) {
+        return fail(std::string(words[0]) + " takes one whole number");
+      }
+      (words[0] == "record-length" ? record_length_ : page_size_) = value;
+      return true;
+    }
+    if (words[0] != "key") return fail("unknown statement " + std::string(words[0]));
+    Segment segment{};
+    if (words.size() < 4 || !Number(words[1], &segment.key) ||
+        !Number(words[2], &segment.position) || !Number(words[3], &segment.length)) {
+      return fail("key takes a key number, a position and a length, then flags");
+    }
+    for (std::size_t i = 4; i < words.size(); ++i) {
+      const uint16_t flag = FlagNamed(words[i]);
+      if (flag == 0) return fail("unknown flag " + std::string(words[i]));
+      if (flag == kAlternate) {
+        return fail("alternate collating sequences have no readable definition");
+      }
+      segment.flags |= flag;
+    }
+    const int expected = segments_.empty() ? 0 : segments_.back().key;
+    if (segment.key != expected && segment.key != expected + 1) {
+      return fail("key " + std::to_string(segment.key) + " follows key " +
+                  std::to_string(expected) + "; keys go 0, 1, 2... with their segments together");
+    }
+    segments_.push_back(segment);
+    lines_.push_back(number);
+    return true;
+  }
+
+  std::optional<std::string> Assemble(std::string* error) const {
+    auto fail = [&](const std::string& why) -> std::optional<std::string> {
+      *error = why;
+      return std::nullopt;
+    };
+    if (record_length_ < kMinRecordLength || record_length_ > kMaxRecordLength) {
+      return fail("record-length must be 4 to 4096");
+    }
+    if (page_size_ < kPageUnit || page_size_ > kMaxPageSize || page_size_ % kPageUnit != 0) {
+      return fail("page-size must be a multiple of 512 from 512 to 4096");
+    }
+    if (segments_.empty()) return fail("no key: a record file needs key 0");
+    const int keys = segments_.back().key + 1;
+    if (keys > kMaxKeys) return fail("more than 24 keys");
+
+    std::string spec;
+    Put16(spec, record_length_);
+    Put16(spec, page_size_);
+    Put16(spec, keys);
+    spec.append(10, '\0');  // record count, file flags, reserved
+    int key_length = 0;
+    for (std::size_t i = 0; i < segments_.size(); ++i) {
+      const Segment& s = segments_[i];
+      const std::string where = "line " + std::to_string(lines_[i]) + ": ";
+      if (s.position < 1 || s.length < 1 || s.position + s.length - 1 > record_length_) {
+        return fail(where + "the segment does not lie inside the record (bytes 1 to " +
+                    std::to_string(record_length_) + ")");
+      }
+      const bool first_of_key = i == 0 || segments_[i - 1].key != s.key;
+      key_length = (first_of_key ? 0 : key_length) + s.length;
+      if (key_length > kMaxKeyLength) {
+        return fail(where + "key " + std::to_string(s.key) + " is longer than 255 bytes");
+      }
+      const bool continues = i + 1 < segments_.size() && segments_[i + 1].key == s.key;
+      Put16(spec, s.position);
+      Put16(spec, s.length);
+      Put16(spec, s.flags | (continues ? kNextInKey : 0));
+      spec.append(10, '\0');  // unique values, reserved
+    }
+    return spec;
+  }
+
+ private:
+  static uint16_t FlagNamed(std::string_view name) {
+    for (const auto& [bit, flag_name] : kSegmentFlagNames) {
+      if (name == flag_name) return bit;
+    }
+    return 0;
+  }
+
+  int record_length_ = 0;
+  int page_size_ = 0;
+  std::vector<Segment> segments_;
+  std::vector<int> lines_;
+};
+
+}  // namespace
+
+std::optional<std::string> SpecificationFromText(std::string_view text, std::string* error) {
+  Parser parser;
+  int number = 0;
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::string_view line = text.substr(0, end);
+    if (!parser.Line(++number, line, error)) return std::nullopt;
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
+  return parser.Assemble(error);
+}
+
+std::string DefinitionFileBytes(std::string_view specification) {
+  std::string bytes;
+  Put16(bytes, static_cast<int>(specification.size()));
+  bytes += specification;
+  return bytes;
+}
+
+}  // namespace texlista::tools

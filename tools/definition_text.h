@@ -1,0 +1,45 @@
+// The readable form of a record file's definition, kept in the repository (install/ddf/*.def)
+// and turned into the binary definition file the programs create a missing file from
+// (ddf\<name>.xdf: 2-byte little-endian length, then the file specification) by
+// `recfile define`.
+//
+// One statement a line; blanks separate the words; "#" starts a comment that runs to the line end:
+//
+//   record-length 64          the record's length in bytes, 4 to 4096
+//   page-size 512             a multiple of 512 from 512 to 4096
+//   key 0 1 2                 key number, position (from 1), length, then flags by name
+//   key 1 49 8 modifiable     a key of several segments: one line per segment, in order
+//   key 1 1 8 modifiable
+//
+// Flags: duplicates, modifiable, binary, descending, case-insensitive (the names `recfile stat`
+// prints). Keys are numbered from 0 without gaps, their segments on consecutive lines; the
+// "another segment follows" flag is set from that layout and is never written. Alternate collating
+// sequences need a 256-byte table and have no readable form here: such a file is defined by
+// other means.
+#ifndef TEXLISTA_TOOLS_DEFINITION_TEXT_H_
+#define TEXLISTA_TOOLS_DEFINITION_TEXT_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace texlista::tools {
+
+// The segment flags a definition may name, by the names `recfile stat` prints them under.
+inline constexpr std::pair<uint16_t, const char*> kSegmentFlagNames[] = {
+    {0x0001, "duplicates"}, {0x0002, "modifiable"}, {0x0004, "binary"},
+    {0x0020, "alternate"},  {0x0040, "descending"}, {0x0400, "case-insensitive"},
+};
+
+// The file specification described by `text`, exactly as Create takes it (without the length
+// word). On a mistake: nothing, and `error` names the line and what is wrong with it.
+std::optional<std::string> SpecificationFromText(std::string_view text, std::string* error);
+
+// `specification` preceded by its 2-byte little-endian length: the content of a definition file.
+std::string DefinitionFileBytes(std::string_view specification);
+
+}  // namespace texlista::tools
+
+#endif  // TEXLISTA_TOOLS_DEFINITION_TEXT_H_

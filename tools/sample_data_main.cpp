@@ -1,0 +1,66 @@
+// texlista_sample_data: writes the sequential load files of the sample records from the readable
+// lists of install/data (tools/sample_data.h).
+//
+// Usage: texlista_sample_data DATA_DIR OUTPUT_DIR
+//   reads DATA_DIR/finques.txt, departaments.txt, textos.txt and writes OUTPUT_DIR/FinquesV.seq,
+//   DepartaV.seq, Textos.seq. Exit code 0 done, 1 a list is wrong or a file cannot be
+//   read or written (one line on stderr says which), 2 wrong usage.
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+#include "tools/sample_data.h"
+#include "tools/sequential_file.h"
+
+namespace {
+
+using texlista::tools::SampleList;
+
+struct Output {
+  SampleList list;
+  const char* source;
+  const char* target;
+};
+
+constexpr Output kOutputs[] = {
+    {SampleList::kProperties, "finques.txt", "FinquesV.seq"},
+    {SampleList::kDepartments, "departaments.txt", "DepartaV.seq"},
+    {SampleList::kTexts, "textos.txt", "Textos.seq"},
+};
+
+int Fail(const std::string& message) {
+  std::cerr << "texlista_sample_data: " << message << '\n';
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: texlista_sample_data DATA_DIR OUTPUT_DIR\n";
+    return 2;
+  }
+  const std::filesystem::path data = argv[1];
+  const std::filesystem::path output = argv[2];
+  for (const Output& o : kOutputs) {
+    const std::string source = (data / o.source).string();
+    std::ifstream in(source, std::ios::binary);
+    if (!in) return Fail(source + ": cannot read");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string error;
+    auto records = texlista::tools::SampleRecords(o.list, text, source, &error);
+    if (!records) return Fail(error);
+
+    const std::string target = (output / o.target).string();
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    for (const std::string& record : *records) {
+      texlista::tools::WriteSequentialRecord(out, record);
+    }
+    out.close();
+    if (!out) return Fail(target + ": cannot write");
+    std::cout << "wrote " << records->size() << " records to " << target << '\n';
+  }
+  return 0;
+}
