@@ -11,7 +11,7 @@ esac
 scripts/ensure-deps.sh
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ >/dev/null
-cmake --build build/release --target texlista recfile texlista_sample_data
+cmake --build build/release --target texlista recfile texlista_sample_data texlista_help_pages
 
 scripts/prepare-installation.sh build/run "$language" build/release
 run=$(cd build/run && pwd)

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Lays out a working copy of the installation in DIR from the readable sources in install/:
-#   DIR/root/  the root folder (KIVROOT): Orvo.ini, FORMS, LOCALE, ddf, DADES
+#   DIR/root/  the root folder (KIVROOT): Orvo.ini, FORMS, LOCALE, AJUDA, ddf, DADES
 #   DIR/tmp/   the session's temporary folder (KIVTMP): Sessio.ini, OrvoTerm.ini
 # Text files are stored in the repository as UTF-8 with LF line ends; the suite reads code page
 # 850 with CR LF, so they are converted on the way. The working date is today's.
 # The record files' definitions (install/ddf/*.def) become ddf/*.xdf, and the record files are
 # created from them in DADES and loaded with the sample records of install/data, by the programs
-# of the build folder BUILD (recfile, texlista_sample_data); the files of install/ are only read.
+# of the build folder BUILD (recfile, texlista_sample_data), as are the help pages of install/help
+# (texlista_help_pages); the files of install/ are only read.
 # Usage: scripts/prepare-installation.sh DIR [CAT|SPA|GLG|OCI] [BUILD]
 #   BUILD defaults to $TEXLISTA_BUILD, else build/release at the top of the repository.
 set -euo pipefail
@@ -17,9 +18,10 @@ build=${3:-${TEXLISTA_BUILD:-$top/build/release}}
 source=$top/install
 recfile=$build/tools/recfile
 sample_data=$build/tools/texlista_sample_data
-for program in "$recfile" "$sample_data"; do
+help_pages=$build/tools/texlista_help_pages
+for program in "$recfile" "$sample_data" "$help_pages"; do
   if [[ ! -x $program ]]; then
-    echo "prepare-installation: $program is missing; build the targets recfile and texlista_sample_data" >&2
+    echo "prepare-installation: $program is missing; build the targets recfile, texlista_sample_data and texlista_help_pages" >&2
     exit 1
   fi
 done
@@ -40,6 +42,11 @@ convert_tree "$source/session" "$dir/tmp"
 
 today=$(date +%Y%m%d)
 sed -i -e "s/^Data=.*/Data=$today\r/" -e "s/^Idioma=.*/Idioma=$language\r/" "$dir/tmp/OrvoTerm.ini"
+# The terminal's own folder (the calculator keeps its tape there) is the session's folder here.
+printf '[Terminal]\r\nDir=%s/\r\n' "$(cd "$dir/tmp" && pwd)" >> "$dir/tmp/Sessio.ini"
+
+# The help pages (F1): the readable texts of install/help as AJUDA\*.HLP records.
+"$help_pages" "$source/help" "$dir/root/AJUDA"
 
 # The record files: definitions, empty files, sample records.
 mkdir -p "$dir/root/ddf" "$dir/root/DADES"

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "browse/browse_lists.h"
+#include "calculator/calculator_popup.h"
 #include "console/screen.h"
 #include "criteria/criteria.h"
 #include "forms/dialogue.h"
@@ -12,6 +14,8 @@
 #include "platform/files.h"
 #include "platform/recordmanager/engine_record_manager.h"
 #include "platform/terminal/terminal_console.h"
+#include "popups/calendar_popup.h"
+#include "popups/help.h"
 #include "records/record_files.h"
 #include "records/record_variables.h"
 #include "util/cp850.h"
@@ -81,11 +85,25 @@ int RunDialogue(Session& session, forms::FormDefinition& form, console::Console&
                        variables.Department);
   files.OpenRecordFile(records::kTextsFile, settings.RootDir + "DADES\\Textos", variables.Text);
 
+  // Alt+X and Alt+C open their pop-ups from any input; F1 shows the help of the menu's topic.
+  keys.SetCalculator(calculator::MakeCalculatorPopup(screen, keys, active_keys, session));
+  keys.SetCalendar(popups::MakeCalendarPopup(screen, keys, active_keys, session));
+
   criteria::Criteria criteria(form, screen, keys, session, files, variables);
+  criteria.SetHelpRunner(popups::MakeHelp(screen, session));
   forms::DialogueContext dialogue{form, screen, keys, active_keys, criteria,
                                   TrimTrailingBlanks(settings.MenuName)};
   criteria.SetScreenRunner([&dialogue](int16_t& s, input::KeyCode& key) {
     forms::ScreenDialogue(dialogue, s, key);
+  });
+  browse::BrowseLists lists(form, screen, keys, active_keys, files, variables, settings.TmpDir);
+  lists.SetScreenRunner([&dialogue](int16_t& s, input::KeyCode& key) {
+    forms::ScreenDialogue(dialogue, s, key);
+  });
+  criteria.SetBrowseRunner([&lists](int16_t list, int16_t& no_pick) {
+    int16_t result = browse::kNoChoice;
+    lists.RunBrowseList(list, result);
+    no_pick = result == 0 ? 0 : 1;
   });
 
   screen.colours.SelectColour("n");

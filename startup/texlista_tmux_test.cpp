@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -15,6 +17,17 @@ namespace texlista::startup {
 namespace {
 
 using testing::Tmux;
+
+// The working date of the prepared installation (today) as the operator types it: ddmmyy.
+std::string TodayAsTyped() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[40];
+  std::snprintf(text, sizeof text, "%02d%02d%02d", local.tm_mday, local.tm_mon + 1,
+                local.tm_year % 100);
+  return text;
+}
 
 class TexlistaInTmux : public ::testing::Test {
  protected:
@@ -89,6 +102,34 @@ TEST_F(TexlistaInTmux, CriteriaAreCheckedConfirmedAndHandedToTheListingProgram) 
   // Screen 1 again, values kept; Esc on its first field ends the program with 0.
   EXPECT_TRUE(Shows("Data del llistat .............: 050124")) << Screen();
   EXPECT_TRUE(Shows("i el departament .....:  20")) << Screen();
+  Keys("Escape");
+  EXPECT_TRUE(Shows("END 0")) << Screen();
+}
+
+TEST_F(TexlistaInTmux, PopUpsTypeIntoTheFieldAndHelpRestoresTheScreen) {
+  Start(installation_.Root());
+  // The calendar opens on the working date (today); F picks it into the date field.
+  Keys("M-c");
+  EXPECT_TRUE(Shows("DL DT DC DJ DV DS DG")) << Screen();
+  Keys("F");
+  EXPECT_TRUE(testing::Eventually([&] { return Screen().find("DL DT DC") == std::string::npos; }))
+      << Screen();
+  // The calculator: 100 + 50 = and F types the result, in hundredths, where the cursor was.
+  Keys("Home M-x");
+  EXPECT_TRUE(Shows("\u2514")) << Screen();  // the calculator's bottom corner
+  Keys("-l '100+50='");
+  EXPECT_TRUE(Shows("150")) << Screen();
+  Keys("F");
+  EXPECT_TRUE(Shows("Data del llistat .............: 15000")) << Screen();
+  // F1 shows the help over the screen; Esc puts the screen back. The field is edited again from
+  // its stored value: what was typed before F1 is dropped.
+  Keys("F1");
+  EXPECT_TRUE(Shows("ELS CAMPS")) << Screen();
+  EXPECT_EQ(Screen().find("als llogaters"), std::string::npos) << Screen();
+  Keys("Escape");
+  EXPECT_TRUE(Shows("als llogaters ........: No")) << Screen();
+  EXPECT_EQ(Screen().find("ELS CAMPS"), std::string::npos) << Screen();
+  EXPECT_TRUE(Shows("Data del llistat .............: " + TodayAsTyped())) << Screen();
   Keys("Escape");
   EXPECT_TRUE(Shows("END 0")) << Screen();
 }

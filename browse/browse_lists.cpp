@@ -1,0 +1,185 @@
+#include "browse/browse_lists.h"
+
+#include <utility>
+
+#include "browse/browse_scratch.h"
+#include "browse/list_window.h"
+#include "util/calendar.h"
+#include "util/numeric_mask.h"
+#include "util/text.h"
+
+namespace texlista::browse {
+namespace {
+
+// Enter, Esc, Up, Down, PgUp, PgDn, Left, Right; F4 besides when a list nests in this one.
+constexpr std::string_view kListKeys = "d,1b,4800,5000,4900,5100,4b00,4d00";
+constexpr std::string_view kNestedListKey = ",3e00";
+
+constexpr int16_t kCriteriaScreen = 1;
+constexpr std::string_view kColumnGap = "  ";
+constexpr std::size_t kGroupWidth = 8;
+
+std::string LastThree(const std::string& digits) {
+  return digits.size() > 3 ? digits.substr(digits.size() - 3) : digits;
+}
+
+std::string Trim(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// Which start key a list has.
+enum class StartKind { kNone, kPropertyOfField, kSearchText };
+struct ListStart {
+  int16_t List;
+  StartKind Kind;
+  int16_t Field;  // of screen 1, for kPropertyOfField
+};
+constexpr ListStart kStarts[] = {
+    {2, StartKind::kPropertyOfField, 2},  // the lower property
+    {3, StartKind::kPropertyOfField, 4},  // the upper property
+    {4, StartKind::kSearchText, 1},
+};
+
+}  // namespace
+
+BrowseLists::BrowseLists(forms::FormDefinition& form, console::Screen& screen,
+                         input::KeyReader& keys, input::ActiveKeys& active_keys,
+                         records::RecordFiles& files, records::RecordVariables& variables,
+                         std::string tmp_dir)
+    : form_(form),
+      screen_(screen),
+      keys_(keys),
+      active_keys_(active_keys),
+      files_(files),
+      variables_(variables),
+      tmp_dir_(std::move(tmp_dir)) {}
+
+std::string BrowseLists::FieldValue(int16_t screen, int16_t field) const {
+  if (screen < 1 || screen > form_.ScreenCount()) return {};
+  if (field < 1 || field > form_.MaxFields()) return {};
+  return form_.GetField(screen, field).Value;
+}
+
+std::string BrowseLists::BrowseStartKey(int16_t list) const {
+  for (const ListStart& start : kStarts) {
+    if (start.List != list) continue;
+    if (start.Kind == StartKind::kPropertyOfField) {
+      std::string number = "0";
+      number += FieldValue(kCriteriaScreen, start.Field);
+      return util::PackDottedNumber(number);
+    }
+    if (list < 1 || list > form_.BrowseListCount()) return {};
+    return util::FoldText(Trim(FieldValue(form_.GetList(list).ListSearchScreen, start.Field)));
+  }
+  return {};
+}
+
+std::string BrowseLists::TextGroupColumn() {
+  const std::string_view group = records::TextGroup(variables_.Text);
+  // The previous text in key order has the same group when stepping back stays at or above it.
+  // Compared in collation form, since the key ignores letter case.
+  const std::string bound = files_.CollationForm(group, records::kTextsFile);
+  if (files_.RangeLookAhead(records::kTextsFile, -1, bound) != 0) {
+    return std::string(kGroupWidth + kColumnGap.size(), ' ');
+  }
+  std::string column(group);
+  column += kColumnGap;
+  return column;
+}
+
+std::string BrowseLists::BrowseRowText(int16_t list) {
+  switch (list) {
+    case 1: {
+      std::string row = LastThree(util::UnpackDigits(records::PropertyCode(variables_.Property)));
+      row += kColumnGap;
+      row += records::PropertyName(variables_.Property);
+      return row;
+    }
+    case 2:
+    case 3: {
+      std::string row =
+          LastThree(util::UnpackDigits(records::DepartmentCode(variables_.Department)));
+      row += kColumnGap;
+      row += records::DepartmentName(variables_.Department);
+      row += kColumnGap;
+      row += records::DepartmentColumn(variables_.Department);
+      return row;
+    }
+    case 4: {
+      std::string row = TextGroupColumn();
+      row += records::TextName(variables_.Text);
+      row += kColumnGap;
+      row += records::TextDescription(variables_.Text);
+      return row;
+    }
+    default:
+      return {};
+  }
+}
+
+void BrowseLists::RunBrowseList(int16_t list, int16_t& result) {
+  result = kNoChoice;
+  if (list < 1 || list > form_.BrowseListCount()) return;
+  const forms::BrowseList definition = form_.GetList(list);
+  if (definition.ListSearchScreen != 0) {
+    if (!run_screen_) return;
+    int16_t search_screen = definition.ListSearchScreen;
+    input::KeyCode key = 0;
+    run_screen_(search_screen, key);
+    if (key == input::kEsc) return;
+  }
+  const int16_t file = definition.ListFile;
+  if (file >= 1) files_.SetLockMode(file, "+d");
+  screen_.colours.SelectColour("+n");
+  screen_.windows.PushWindow(definition.ListTop, definition.ListLeft, definition.ListBottom,
+                             definition.ListRight);
+  screen_.windows.DrawFrame(console::kFrameDouble);
+  screen_.colours.SelectColour("h");
+  const bool nested = definition.ListNested != 0;
+  std::string keys(kListKeys);
+  if (nested) keys += kNestedListKey;
+  active_keys_.KeyListCommand("+ea", keys);
+
+  input::KeyCode key = 0;
+  {
+    BrowseScratch scratch(tmp_dir_ + std::string(kBrowseFile));
+    if (file != 0) {
+      scratch.Create();
+    } else {
+      scratch.OpenPrepared();
+    }
+    ListWindow window(screen_, keys_, definition,
+                      RowSource{files_, file, definition.ListKey, BrowseStartKey(list),
+                                [this, list] { return BrowseRowText(list); }},
+                      scratch);
+    key = window.Run(nested);
+    if (key == input::kEnter && window.HasRow()) {
+      const BrowseEntry& row = window.Current();
+      if (file > 0 && row.RecordPosition != 0) {
+        result = static_cast<int16_t>(
+            files_.RecordPosition(file, static_cast<int32_t>(row.RecordPosition)));
+      } else if (file == 0) {
+        choice_ = {row.Text, row.RecordPosition};
+        result = 0;
+      }
+    }
+  }  // Browse.tmp is removed here, before a nested list makes its own
+
+  if (key == input::kF4 && nested) {
+    int16_t nested_result = kNoChoice;
+    RunBrowseList(definition.ListNested, nested_result);
+    const bool same_file = definition.ListNested >= 1 &&
+                           definition.ListNested <= form_.BrowseListCount() &&
+                           form_.GetList(definition.ListNested).ListFile == file;
+    result = nested_result == 0 && !same_file ? kNoChoice : nested_result;
+  }
+
+  active_keys_.KeyListCommand("-", "");
+  screen_.windows.PopWindow();
+  screen_.colours.SelectColour("-");
+  if (file > 0) files_.SetLockMode(file, "-");
+}
+
+}  // namespace texlista::browse

@@ -1,0 +1,176 @@
+// What the pick-list tests build around a BrowseLists: the three record files of the program over
+// the real engine in a scratch folder, filled with records made for the case, a memory console,
+// and a form whose lists have 10-row windows.
+#ifndef TEXLISTA_BROWSE_BROWSE_TEST_RIG_H_
+#define TEXLISTA_BROWSE_BROWSE_TEST_RIG_H_
+
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "browse/browse_lists.h"
+#include "console/memory_console.h"
+#include "console/screen.h"
+#include "forms/form.h"
+#include "input/active_keys.h"
+#include "input/key_reader.h"
+#include "platform/recordmanager/engine_record_manager.h"
+#include "platform/recordmanager/record_manager_call.h"
+#include "platform/recordmanager/specification.h"
+#include "records/record_files.h"
+#include "records/record_files_test_rig.h"
+#include "records/record_variables.h"
+#include "testing/recording_record_manager.h"
+#include "testing/temp_dir.h"
+#include "util/calendar.h"
+#include "util/cp850.h"
+
+namespace texlista::browse {
+
+inline constexpr std::size_t kRecordLength = 64;
+
+// A record of `length` blanks with `fields` written at their offsets.
+inline std::string MakeRecord(std::initializer_list<std::pair<std::size_t, std::string>> fields) {
+  std::string record(kRecordLength, ' ');
+  for (const auto& [offset, text] : fields) record.replace(offset, text.size(), text);
+  return record;
+}
+inline std::string PropertyRecord(int number, std::string_view name) {
+  return MakeRecord({{0, util::PackDigits(std::to_string(10000 + number).substr(1))},
+                     {8, std::string(name)}});
+}
+inline std::string DepartmentRecord(int property, int department, std::string_view name,
+                                    std::string_view kind) {
+  return MakeRecord({{0, util::PackDigits(std::to_string(10000 + property).substr(1) +
+                                          std::to_string(10000 + department).substr(1))},
+                     {8, std::string(name)},
+                     {38, std::string(kind)}});
+}
+inline std::string TextRecord(std::string_view group, std::string_view name,
+                              std::string_view description) {
+  return MakeRecord({{0, std::string(name)}, {8, std::string(description)}, {48, std::string(group)}});
+}
+
+inline forms::BrowseList MakeList(int16_t file, int16_t key, int16_t left, int16_t right,
+                                  int16_t search_screen, std::string heading,
+                                  int16_t nested = 0) {
+  return {file, key, 3, left, 14, right, search_screen, std::move(heading), nested};
+}
+
+struct BrowseRig {
+  BrowseRig() : settings(records::RigSettings(dir, "CAT")) {
+    namespace rm = recordmanager;
+    constexpr uint16_t kCaseBlind = rm::kFlagCaseInsensitive;
+    Define("FinquesV", {{{1, 2, 0}}});
+    Define("DepartaV", {{{1, 4, 0}}});
+    Define("Textos", {{{1, 8, kCaseBlind}}, {{49, 8, kCaseBlind}, {1, 8, kCaseBlind}}});
+    std::filesystem::create_directories(dir.path() / "DADES");
+    files.OpenRecordFile(records::kPropertiesFile, Path("FinquesV"), Area(variables.Property));
+    files.OpenRecordFile(records::kDepartmentsFile, Path("DepartaV"), Area(variables.Department));
+    files.OpenRecordFile(records::kTextsFile, Path("Textos"), Area(variables.Text));
+
+    form.MaxFieldCount = 4;
+    form.Screens.resize(2);
+    for (forms::Screen& screen : form.Screens) {
+      screen.FieldCount = 4;
+      screen.Fields.resize(4);
+      for (forms::Field& field : screen.Fields) field.Width = 8;
+    }
+    form.Lists = {MakeList(506, 0, 40, 60, 0, "Num  Nom_de_la_finca"),
+                  MakeList(507, 0, 30, 78, 0, "Num  Nom"),
+                  MakeList(507, 0, 30, 78, 0, "Num  Nom"),
+                  MakeList(60, 1, 9, 40, 2, "Grup      Nom       Descripcio")};
+    lists.SetScreenRunner([this](int16_t& screen, input::KeyCode& key) {
+      form.SetValue(screen, 1, search_text);
+      key = search_key;
+    });
+  }
+  ~BrowseRig() { files.CloseAllRecordFiles(); }
+
+  static std::span<char> Area(std::string& variable) { return {variable.data(), variable.size()}; }
+  std::string Path(std::string_view base) const {
+    return settings.RootDir + "DADES\\" + std::string(base);
+  }
+  void Define(std::string_view base,
+              const std::vector<std::vector<testing::KeySegmentLayout>>& keys) const {
+    const std::string layout = testing::FileSpecificationBytes(kRecordLength, keys);
+    dir.Write("ddf/" + std::string(base) + ".xdf",
+              std::string{static_cast<char>(layout.size()), static_cast<char>(layout.size() >> 8)} +
+                  layout);
+  }
+
+  // Inserts through a position block of its own, as another program of the suite would.
+  void Insert(std::string_view base, const std::vector<std::string>& records) {
+    namespace rm = recordmanager;
+    std::array<char, 128> block{};
+    std::array<char, 256> key{};
+    const std::string path = Path(base) + ".dat";
+    path.copy(key.data(), path.size());
+    uint32_t length = 0;
+    char owner = 0;
+    engine.Call(rm::kOpOpen, block.data(), &owner, &length, key.data(),
+                static_cast<uint8_t>(path.size()), 0);
+    for (std::string record : records) {
+      length = static_cast<uint32_t>(record.size());
+      engine.Call(rm::kOpInsert, block.data(), record.data(), &length, key.data(), 255, 0);
+    }
+    length = 0;
+    engine.Call(rm::kOpClose, block.data(), &owner, &length, key.data(), 0, 0);
+  }
+
+  int16_t Run(int16_t list) {
+    int16_t result = 99;
+    lists.RunBrowseList(list, result);
+    return result;
+  }
+  void Keys(std::initializer_list<input::KeyCode> keys) {
+    for (input::KeyCode key : keys) {
+      if (key > 0 && key < 256) {
+        console.QueueKey(static_cast<uint8_t>(key));
+      } else {
+        console.QueueKey(0, static_cast<uint8_t>(key >> 8));
+      }
+    }
+  }
+  // Gives the list one key each time it waits, as an operator would; `on_wait`, when given, is
+  // called first with the number of keys given so far (to look at the screen then).
+  void Script(std::vector<input::KeyCode> keys, std::function<void(std::size_t)> on_wait = {}) {
+    script = std::move(keys);
+    given = 0;
+    console.SetIdleHandler([this, on_wait] {
+      if (on_wait) on_wait(given);
+      if (given < script.size()) Keys({script[given++]});
+    });
+  }
+  // Rows `from`..`to` of the console, as UTF-8, one per line.
+  std::string Rows(int from, int to) const {
+    std::string text;
+    for (int row = from; row <= to; ++row) text += util::ToUtf8(console.RowText(row)) + "\n";
+    return text;
+  }
+  std::string BrowseFile() const { return settings.TmpDir + "Browse.tmp"; }
+
+  testing::TempDir dir;
+  startup::SessionSettings settings;
+  console::MemoryConsole console;
+  console::Screen screen{console, settings};
+  input::KeyReader keys{console};
+  input::ActiveKeys active_keys;
+  recordmanager::EngineRecordManager engine;
+  records::RecordFiles files{engine, screen, settings};
+  records::RecordVariables variables;
+  forms::FormDefinition form;
+  BrowseLists lists{form, screen, keys, active_keys, files, variables, settings.TmpDir};
+  std::vector<input::KeyCode> script;
+  std::size_t given = 0;
+  std::string search_text;
+  input::KeyCode search_key = input::kEnter;
+};
+
+}  // namespace texlista::browse
+
+#endif  // TEXLISTA_BROWSE_BROWSE_TEST_RIG_H_

@@ -1,0 +1,132 @@
+#include "calculator/calculator_popup.h"
+
+#include <cstdint>
+#include <string_view>
+#include <utility>
+
+#include "calculator/calculator.h"
+#include "calculator/state_file.h"
+
+namespace texlista::calculator {
+namespace {
+
+// Box characters in code page 850.
+constexpr char kHorizontal = '\xC4';
+constexpr char kVertical = '\xB3';
+
+constexpr int kBorderRow = 23;  // under the tape
+constexpr int kEntryRow = 24;
+constexpr int kBottomRow = 25;
+
+class Popup {
+ public:
+  Popup(console::Screen& screen, input::KeyReader& keys, startup::Session& session,
+        CalculatorState state)
+      : screen_(screen), keys_(keys), session_(session), calculator_(std::move(state)) {}
+
+  // The key loop; returns the effect that ended it (kEffectFinish or kEffectCancel).
+  unsigned Run() {
+    Open();
+    while (true) {
+      DrawEntry();
+      const unsigned effects = calculator_.Press(keys_.WaitKey());
+      if (effects & (kEffectFinish | kEffectCancel)) return effects;
+      if (effects & kEffectBeep) screen_.console.Beep();
+      if (effects & kEffectReopen) {
+        screen_.windows.PopWindow();
+        Open();
+      } else if (effects & kEffectTape) {
+        DrawTape();
+      }
+    }
+  }
+
+  const Calculator& calculator() const { return calculator_; }
+
+ private:
+  void Open() {
+    const int16_t left = static_cast<int16_t>(Left());
+    screen_.windows.PushWindow(1, left, console::kScreenRows,
+                               static_cast<int16_t>(left + kWindowWidth - 1));
+    // A pop leaves the colour of the cells it put back.
+    screen_.colours.SelectColour("n");
+    DrawTape();
+  }
+
+  int Left() const { return calculator_.State().LeftColumn; }
+
+  void DrawRow(int row, std::string_view text) {
+    screen_.console.Locate(row, Left());
+    screen_.console.Print(text);
+  }
+
+  static std::string Border(char left, char right) {
+    return left + std::string(kWindowWidth - 2, kHorizontal) + right;
+  }
+
+  std::string Number(double value, bool point, int decimals) {
+    return session_.FormatNumber(NumberMask(point, decimals), value);
+  }
+
+  void DrawTape() {
+    const CalculatorState& state = calculator_.State();
+    if (state.TopLine >= kEmptyTape) {
+      DrawRow(kBorderRow, Border('\xDA', '\xBF'));
+      return;
+    }
+    DrawRow(state.TopLine - 1, Border('\xDA', '\xBF'));
+    for (int line = state.TopLine; line <= kTapeLines; ++line) {
+      const TapeLine& tape = state.Line(line);
+      DrawRow(line, kVertical + Number(tape.Value, tape.Point, tape.Decimals) + ' ' +
+                        tape.Operator + kVertical);
+    }
+    DrawRow(kBorderRow, Border('\xC3', '\xB4'));
+  }
+
+  void DrawEntry() {
+    const CalculatorState& state = calculator_.State();
+    DrawRow(kEntryRow, kVertical + Number(state.Entry, state.Point, state.Decimals) + ' ' +
+                           (calculator_.Error() ? 'E' : ' ') + kVertical);
+    DrawRow(kBottomRow, Border('\xC0', '\xD9'));
+  }
+
+  console::Screen& screen_;
+  input::KeyReader& keys_;
+  startup::Session& session_;
+  Calculator calculator_;
+};
+
+}  // namespace
+
+std::string CalculatorPopup(console::Screen& screen, input::KeyReader& keys,
+                            input::ActiveKeys& active_keys, startup::Session& session) {
+  // The key lists keep one saved level only, and the field being edited under the calculator
+  // already holds it: keep a whole copy instead, and put it back on the way out.
+  const input::ActiveKeys saved_keys = active_keys;
+  active_keys.KeyListCommand("e", "");
+  screen.colours.SelectColour("+n");
+  const int cursor_shape = screen.console.CursorShape();
+  screen.console.SetCursorShape(0);
+
+  const std::string& terminal_dir = session.Settings().TerminalDir;
+  Popup popup(screen, keys, session, LoadCalculatorState(terminal_dir));
+  const unsigned ending = popup.Run();
+
+  screen.windows.PopWindow();
+  SaveCalculatorState(terminal_dir, popup.calculator().State());
+  // The cursor comes back as the caller had it, not at some default shape.
+  screen.console.SetCursorShape(cursor_shape);
+  screen.colours.SelectColour("-");
+  active_keys = saved_keys;
+  return (ending & kEffectFinish) ? popup.calculator().FinishText() : std::string();
+}
+
+std::function<std::string()> MakeCalculatorPopup(console::Screen& screen, input::KeyReader& keys,
+                                                 input::ActiveKeys& active_keys,
+                                                 startup::Session& session) {
+  return [&screen, &keys, &active_keys, &session] {
+    return CalculatorPopup(screen, keys, active_keys, session);
+  };
+}
+
+}  // namespace texlista::calculator
