@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,7 +26,8 @@ BrowseRig& RigOf(int count) {
   rig = std::make_unique<BrowseRig>();
   namespace rm = recordmanager;
   rm::testing::Block loader;
-  loader.Open(rig->Path("Textos") + ".dat", rm::kOpenExclusive);
+  // Normal mode: the rig holds the file open already, as the program would.
+  if (loader.Open(rig->Path("Textos") + ".dat") != 0) std::abort();
   std::string none;
   loader.Call(rm::kOpBeginTransaction, none);
   for (int n = 0; n < count; ++n) {
@@ -36,7 +38,7 @@ BrowseRig& RigOf(int count) {
     description += number;
     loader.Insert(TextRecord(group, name, description));
   }
-  loader.Call(rm::kOpEndTransaction, none);
+  if (loader.Call(rm::kOpEndTransaction, none) != 0) std::abort();
   loader.Close();
   return *rig;
 }
