@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "input/option_list.h"
 #include "util/calendar.h"
 #include "util/numeric_mask.h"
 #include "util/text.h"
@@ -21,28 +22,6 @@ struct Continuation {
 };
 constexpr Continuation kContinuations[] = {{"C", 2}, {"A", 3}};
 
-struct Option {
-  std::string_view Value;
-  std::string_view Label;
-};
-
-// "|value,label|value,label", read as the field editor reads it: text before the first "|"
-// belongs to no entry, an entry without a comma is all value.
-std::vector<Option> ParseOptions(std::string_view list) {
-  std::vector<Option> options;
-  std::size_t bar = list.find('|');
-  while (bar != std::string_view::npos) {
-    const std::size_t next = list.find('|', bar + 1);
-    const std::string_view entry = list.substr(
-        bar + 1, next == std::string_view::npos ? std::string_view::npos : next - bar - 1);
-    const std::size_t comma = entry.find(',');
-    options.push_back({entry.substr(0, comma), comma == std::string_view::npos
-                                                   ? std::string_view()
-                                                   : entry.substr(comma + 1)});
-    bar = next;
-  }
-  return options;
-}
 
 std::string FitText(std::string_view text, std::size_t width) {
   std::string fitted(text.substr(0, width));
@@ -194,7 +173,7 @@ void Criteria::ShowTextName(const forms::Field& field) {
 }
 
 void Criteria::ShowOptionLabel(const forms::Field& field) {
-  for (const Option& option : ParseOptions(field.OptionList)) {
+  for (const input::Option& option : input::ParseOptionList(field.OptionList)) {
     if (option.Value == field.Value) {
       const int width = std::max(0, field.Width + field.TrailWidth);
       screen_.console.Print(FitText(option.Label, static_cast<std::size_t>(width)));

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "input/option_list.h"
 #include "util/text.h"
 
 namespace texlista::input {
@@ -35,28 +36,6 @@ KeyCode ClickCode(int row, int column) {
   return static_cast<KeyCode>(-std::min(code, 32767));
 }
 
-struct Option {
-  std::string value;
-  std::string label;
-};
-
-// "|value,label|value,label": text before the first "|" belongs to no entry; an entry without a
-// comma is all value and has an empty label.
-std::vector<Option> ParseOptions(std::string_view list) {
-  std::vector<Option> options;
-  std::size_t bar = list.find('|');
-  while (bar != std::string_view::npos) {
-    const std::size_t next = list.find('|', bar + 1);
-    const std::string_view entry = list.substr(
-        bar + 1, next == std::string_view::npos ? std::string_view::npos : next - bar - 1);
-    const std::size_t comma = entry.find(',');
-    options.push_back(
-        {std::string(entry.substr(0, comma)),
-         comma == std::string_view::npos ? std::string() : std::string(entry.substr(comma + 1))});
-    bar = next;
-  }
-  return options;
-}
 
 // A key from the operator, or a mouse button released at a screen position.
 struct Input {
@@ -77,7 +56,7 @@ class FieldEdit {
       : context_(context),
         console_(context.screen.console),
         value_(value),
-        options_(ParseOptions(context.keys.OptionList())),
+        options_(ParseOptionList(context.keys.OptionList())),
         n_(static_cast<int>(value.size())),
         end_(n_ + 1),
         line_width_(std::max(line_width, 1)),
@@ -87,8 +66,8 @@ class FieldEdit {
     // A value of no option shows the first one, and leaving stores the first one's value.
     bool matched = false;
     for (std::size_t i = 0; i < options_.size(); ++i) {
-      label_width_ = std::max(label_width_, static_cast<int>(options_[i].label.size()));
-      if (!matched && options_[i].value == value_) {
+      label_width_ = std::max(label_width_, static_cast<int>(options_[i].Label.size()));
+      if (!matched && options_[i].Value == value_) {
         current_ = i;
         matched = true;
       }
@@ -184,7 +163,7 @@ void FieldEdit::PrintAt(int line, int offset, std::string_view text) {
 
 void FieldEdit::Draw() {
   if (HasOptions()) {
-    value_ = options_[current_].value;
+    value_ = options_[current_].Value;
     value_.resize(static_cast<std::size_t>(n_), ' ');
   }
   if (const uint8_t mask = context_.active_keys.InputMask(); mask != 0) {
@@ -192,7 +171,7 @@ void FieldEdit::Draw() {
     const std::string masked(static_cast<std::size_t>(std::max(count, 0)), static_cast<char>(mask));
     for (int k = 0; k * line_width_ < n_; ++k) PrintAt(k, 0, masked);
   } else if (HasOptions()) {
-    std::string label = options_[current_].label;
+    std::string label = options_[current_].Label;
     label.resize(static_cast<std::size_t>(label_width_), ' ');
     PrintAt(0, 0, label);
   } else {
@@ -469,7 +448,7 @@ Outcome FieldEdit::JumpToLetter(char c) {
   const uint8_t letter = util::FoldByte(static_cast<uint8_t>(c), FoldMode::kStripAccents);
   for (std::size_t step = 1; step <= options_.size(); ++step) {
     const std::size_t i = (current_ + step) % options_.size();
-    const std::string& label = options_[i].label;
+    const std::string& label = options_[i].Label;
     if (!label.empty() &&
         util::FoldByte(static_cast<uint8_t>(label[0]), FoldMode::kStripAccents) == letter) {
       current_ = i;
@@ -490,7 +469,7 @@ Outcome FieldEdit::NextOption() {
 }
 
 Outcome FieldEdit::CopyLabel() {
-  console_.SetClipboardText(options_[current_].label);
+  console_.SetClipboardText(options_[current_].Label);
   return Outcome::kGoOn;
 }
 
