@@ -68,7 +68,7 @@ class FileSpecification {
   Segment SegmentAt(std::size_t index) const;
   // The index of the first segment past the last key; the segment count when cut short.
   std::size_t SegmentCount() const;
-  // The alternate collating table, or an empty view when the specification holds none.
+  // The alternate collating table, or an empty view when the file specification holds none.
   std::string_view CollatingTable() const;
 
   std::string_view bytes_;

@@ -118,7 +118,7 @@ TEST_F(RecordFilesTest, AFileInUseIsRetriedEvery3000MsWithoutAMessage) {
 
 TEST_F(RecordFilesTest, AMissingFileIsCreatedFromItsDefinitionAndOpenedAgain) {
   struct Case {
-    std::size_t length;  // of the specification
+    std::size_t length;  // of the file specification
     std::size_t passed;  // bytes of it that reach Create
   };
   for (const Case c : {Case{300, 300}, Case{2000, 1536}}) {

@@ -108,11 +108,11 @@ class Parser {
     const int keys = segments_.back().key + 1;
     if (keys > kMaxKeys) return fail("more than 24 keys");
 
-    std::string spec;
-    Put16(spec, record_length_);
-    Put16(spec, page_size_);
-    Put16(spec, keys);
-    spec.append(10, '\0');  // record count, file flags, reserved
+    std::string file_spec;
+    Put16(file_spec, record_length_);
+    Put16(file_spec, page_size_);
+    Put16(file_spec, keys);
+    file_spec.append(10, '\0');  // record count, file flags, reserved
     int key_length = 0;
     for (std::size_t i = 0; i < segments_.size(); ++i) {
       const Segment& s = segments_[i];
@@ -127,12 +127,12 @@ class Parser {
         return fail(where + "key " + std::to_string(s.key) + " is longer than 255 bytes");
       }
       const bool continues = i + 1 < segments_.size() && segments_[i + 1].key == s.key;
-      Put16(spec, s.position);
-      Put16(spec, s.length);
-      Put16(spec, s.flags | (continues ? kNextInKey : 0));
-      spec.append(10, '\0');  // unique values, reserved
+      Put16(file_spec, s.position);
+      Put16(file_spec, s.length);
+      Put16(file_spec, s.flags | (continues ? kNextInKey : 0));
+      file_spec.append(10, '\0');  // unique values, reserved
     }
-    return spec;
+    return file_spec;
   }
 
  private:

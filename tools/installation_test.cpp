@@ -325,11 +325,11 @@ TEST_F(InstallationTest, RecordFilesHoldTheSamples) {
     ASSERT_TRUE(path.has_value());
     RecordFile file;
     ASSERT_EQ(file.Open(*path, 0, ""), 0);
-    FileSpec spec;
-    ASSERT_EQ(file.Stat(&spec), 0);
-    EXPECT_EQ(spec.RecordLength, kSampleRecordLength);
-    EXPECT_EQ(spec.Records, SampleCount(Source() / "data" / c.list));
-    EXPECT_GT(spec.Records, 100u);
+    FileSpec file_spec;
+    ASSERT_EQ(file.Stat(&file_spec), 0);
+    EXPECT_EQ(file_spec.RecordLength, kSampleRecordLength);
+    EXPECT_EQ(file_spec.Records, SampleCount(Source() / "data" / c.list));
+    EXPECT_GT(file_spec.Records, 100u);
   }
 }
 

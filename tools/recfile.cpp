@@ -66,7 +66,7 @@ std::string ErrnoText() { return std::strerror(errno); }
 
 // ---- create ----
 
-// A definition file: the specification's length, 2 bytes little-endian, then the specification.
+// A definition file: the file specification's length, 2 bytes little-endian, then the file specification.
 // Bytes after it are ignored, as the program ignores them when it creates a missing file.
 std::optional<std::string> ReadDefinition(RecfileIo& io, const std::string& definition) {
   std::ifstream in(definition, std::ios::binary);
@@ -193,8 +193,8 @@ int LoadCommand(const std::string& file, const std::string& input, const std::st
   RecordFile records;
   int16_t status = records.Open(target->path, rm::kOpenExclusive, target->owner);
   if (status != rm::kStatusSuccess) return OpenFailed(io, file, status);
-  FileSpec spec;
-  status = records.Stat(&spec);
+  FileSpec file_spec;
+  status = records.Stat(&file_spec);
   if (status != rm::kStatusSuccess) return Fail(io, file + ": stat: " + StatusText(status));
   status = Transaction(records, rm::kOpBeginTransaction);
   if (status != rm::kStatusSuccess) {
@@ -202,9 +202,9 @@ int LoadCommand(const std::string& file, const std::string& input, const std::st
   }
 
   ProgressBar progress(io.err, io.progress, io.now, size_error ? 0 : input_size);
-  SequentialReader reader(in, spec.RecordLength);
+  SequentialReader reader(in, file_spec.RecordLength);
   uint64_t loaded = 0;
-  auto failure = InsertAll(records, reader, spec.RecordLength, progress, &loaded);
+  auto failure = InsertAll(records, reader, file_spec.RecordLength, progress, &loaded);
   if (!failure && !size_error && reader.offset() != input_size) {
     // The reader sees a read error as the end of the input; the size tells the two apart.
     failure = LoadFailure{loaded + 1, "reading stopped at byte " +
@@ -288,12 +288,12 @@ int SaveCommand(const std::string& file, const std::string& output, int key,
   RecordFile records;
   int16_t status = records.Open(target->path, rm::kOpenReadOnly, target->owner);
   if (status != rm::kStatusSuccess) return OpenFailed(io, file, status);
-  FileSpec spec;
-  status = records.Stat(&spec);
+  FileSpec file_spec;
+  status = records.Stat(&file_spec);
   if (status != rm::kStatusSuccess) return Fail(io, file + ": stat: " + StatusText(status));
-  if (key < 0 || static_cast<std::size_t>(key) >= spec.Keys.size()) {
+  if (key < 0 || static_cast<std::size_t>(key) >= file_spec.Keys.size()) {
     return Fail(io, file + ": has no key " + std::to_string(key) + " (its keys are 0 to " +
-                        std::to_string(spec.Keys.size() - 1) + ")");
+                        std::to_string(file_spec.Keys.size() - 1) + ")");
   }
 
   std::error_code same_error;
@@ -302,7 +302,7 @@ int SaveCommand(const std::string& file, const std::string& output, int key,
   }
   ReplacingOutput out(output);
   if (!out.good()) return Fail(io, output + ": cannot write: " + ErrnoText());
-  std::string record(spec.RecordLength, '\0');
+  std::string record(file_spec.RecordLength, '\0');
   char key_buffer[256] = {};
   uint64_t saved = 0;
   int16_t operation = rm::kOpGetFirst;
@@ -346,12 +346,12 @@ std::string FlagNames(uint16_t flags) {
   return names.empty() ? "none" : names;
 }
 
-void PrintSpec(std::ostream& out, const FileSpec& spec) {
-  out << "record length: " << spec.RecordLength << '\n'
-      << "page size: " << spec.PageSize << '\n'
-      << "records: " << spec.Records << '\n';
-  for (std::size_t k = 0; k < spec.Keys.size(); ++k) {
-    const auto& segments = spec.Keys[k];
+void PrintSpec(std::ostream& out, const FileSpec& file_spec) {
+  out << "record length: " << file_spec.RecordLength << '\n'
+      << "page size: " << file_spec.PageSize << '\n'
+      << "records: " << file_spec.Records << '\n';
+  for (std::size_t k = 0; k < file_spec.Keys.size(); ++k) {
+    const auto& segments = file_spec.Keys[k];
     int length = 0;
     for (const auto& segment : segments) length += segment.Length;
     out << "key " << k << ": " << length << " bytes, " << segments.size()
@@ -362,8 +362,8 @@ void PrintSpec(std::ostream& out, const FileSpec& spec) {
           << ", flags: " << FlagNames(segment.Flags) << '\n';
     }
   }
-  if (!spec.CollatingName.empty()) {
-    out << "alternate collating sequence: " << util::ToUtf8(spec.CollatingName) << '\n';
+  if (!file_spec.CollatingName.empty()) {
+    out << "alternate collating sequence: " << util::ToUtf8(file_spec.CollatingName) << '\n';
   }
 }
 
@@ -375,10 +375,10 @@ int StatCommand(const std::string& file, const std::string& owner, RecfileIo& io
   RecordFile records;
   int16_t status = records.Open(target->path, rm::kOpenReadOnly, target->owner);
   if (status != rm::kStatusSuccess) return OpenFailed(io, file, status);
-  FileSpec spec;
-  status = records.Stat(&spec);
+  FileSpec file_spec;
+  status = records.Stat(&file_spec);
   if (status != rm::kStatusSuccess) return Fail(io, file + ": stat: " + StatusText(status));
-  PrintSpec(io.out, spec);
+  PrintSpec(io.out, file_spec);
   return kExitOk;
 }
 

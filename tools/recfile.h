@@ -46,7 +46,7 @@ int RunRecfile(const std::vector<std::string>& args, RecfileIo& io);
 // The commands, with their arguments already parsed. `owner` is the owner name given to Open
 // (UTF-8; empty for none).
 
-// Creates FILE from a definition file (2-byte little-endian length, then the specification).
+// Creates FILE from a definition file (2-byte little-endian length, then the file specification).
 // Never replaces an existing file. A non-empty `owner` becomes the file's owner name: from then
 // on every Open must give it. When that name cannot be set, the new file is removed again.
 int CreateCommand(const std::string& file, const std::string& definition,
@@ -69,7 +69,7 @@ int StatCommand(const std::string& file, const std::string& owner, RecfileIo& io
 // Prints the engine's check report; exit code 0 only when the file is sound.
 int CheckCommand(const std::string& file, RecfileIo& io);
 
-// Writes the definition file OUTPUT (2-byte length, then the specification) from the readable
+// Writes the definition file OUTPUT (2-byte length, then the file specification) from the readable
 // definition INPUT (tools/definition_text.h). OUTPUT is replaced only once it is complete.
 int DefineCommand(const std::string& output, const std::string& input, RecfileIo& io);
 

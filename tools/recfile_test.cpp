@@ -40,30 +40,30 @@ void Put16(std::string& out, uint16_t value) {
   out += static_cast<char>(value >> 8);
 }
 
-// A definition file: the specification's length, then the specification.
+// A definition file: the file specification's length, then the file specification.
 std::string Definition(uint16_t record_length, const std::vector<std::vector<SegmentDef>>& keys,
                        const std::string& collating_name = "") {
-  std::string spec;
-  Put16(spec, record_length);
-  Put16(spec, 512);
-  Put16(spec, static_cast<uint16_t>(keys.size()));
-  spec.append(10, '\0');
+  std::string file_spec;
+  Put16(file_spec, record_length);
+  Put16(file_spec, 512);
+  Put16(file_spec, static_cast<uint16_t>(keys.size()));
+  file_spec.append(10, '\0');
   for (const auto& key : keys) {
     for (std::size_t i = 0; i < key.size(); ++i) {
-      Put16(spec, key[i].position);
-      Put16(spec, key[i].length);
-      Put16(spec, static_cast<uint16_t>(key[i].flags | (i + 1 < key.size() ? 0x0010 : 0)));
-      spec.append(10, '\0');
+      Put16(file_spec, key[i].position);
+      Put16(file_spec, key[i].length);
+      Put16(file_spec, static_cast<uint16_t>(key[i].flags | (i + 1 < key.size() ? 0x0010 : 0)));
+      file_spec.append(10, '\0');
     }
   }
   if (!collating_name.empty()) {
-    spec += '\xAC';
-    spec += (collating_name + std::string(8, ' ')).substr(0, 8);
-    for (int b = 0; b < 256; ++b) spec += static_cast<char>(b >= 'a' && b <= 'z' ? b - 32 : b);
+    file_spec += '\xAC';
+    file_spec += (collating_name + std::string(8, ' ')).substr(0, 8);
+    for (int b = 0; b < 256; ++b) file_spec += static_cast<char>(b >= 'a' && b <= 'z' ? b - 32 : b);
   }
   std::string definition;
-  Put16(definition, static_cast<uint16_t>(spec.size()));
-  return definition + spec;
+  Put16(definition, static_cast<uint16_t>(file_spec.size()));
+  return definition + file_spec;
 }
 
 std::string Sequential(const std::vector<std::string>& records) {

@@ -72,22 +72,22 @@ std::string StatusText(int16_t status) {
 
 std::optional<FileSpec> ParseFileSpec(std::string_view bytes, std::string* error) {
   if (bytes.size() < kHeaderSize) {
-    *error = "the specification is shorter than its 16-byte header";
+    *error = "the file specification is shorter than its 16-byte header";
     return std::nullopt;
   }
-  FileSpec spec;
-  spec.RecordLength = Word(bytes, 0);
-  spec.PageSize = Word(bytes, 2);
+  FileSpec file_spec;
+  file_spec.RecordLength = Word(bytes, 0);
+  file_spec.PageSize = Word(bytes, 2);
   const uint16_t key_count = Word(bytes, 4);
-  spec.Records = DoubleWord(bytes, 6);
-  spec.FileFlags = Word(bytes, 10);
+  file_spec.Records = DoubleWord(bytes, 6);
+  file_spec.FileFlags = Word(bytes, 10);
   std::size_t at = kHeaderSize;
   bool alternate = false;
   for (uint16_t key = 0; key < key_count; ++key) {
     std::vector<SegmentSpec> segments;
     do {
       if (at + kSegmentSize > bytes.size()) {
-        *error = "the specification ends inside key " + std::to_string(key);
+        *error = "the file specification ends inside key " + std::to_string(key);
         return std::nullopt;
       }
       segments.push_back({Word(bytes, at), Word(bytes, at + 2), Word(bytes, at + 4),
@@ -95,17 +95,17 @@ std::optional<FileSpec> ParseFileSpec(std::string_view bytes, std::string* error
       alternate = alternate || (segments.back().Flags & kSegmentAlternate) != 0;
       at += kSegmentSize;
     } while (segments.back().Flags & kSegmentNextInKey);
-    spec.Keys.push_back(std::move(segments));
+    file_spec.Keys.push_back(std::move(segments));
   }
   if (alternate) {
     if (at + kCollatingSize > bytes.size()) {
-      *error = "the specification ends inside its collating sequence";
+      *error = "the file specification ends inside its collating sequence";
       return std::nullopt;
     }
-    spec.CollatingName = std::string(bytes.substr(at + 1, kCollatingNameSize));
-    spec.CollatingName.erase(spec.CollatingName.find_last_not_of(std::string(" \0", 2)) + 1);
+    file_spec.CollatingName = std::string(bytes.substr(at + 1, kCollatingNameSize));
+    file_spec.CollatingName.erase(file_spec.CollatingName.find_last_not_of(std::string(" \0", 2)) + 1);
   }
-  return spec;
+  return file_spec;
 }
 
 RecordFile::~RecordFile() {
@@ -146,8 +146,8 @@ int16_t RecordFile::Close() {
   return status;
 }
 
-int16_t RecordFile::Stat(FileSpec* spec) {
-  // The specification's size depends on its segments; grow the buffer until it fits.
+int16_t RecordFile::Stat(FileSpec* file_spec) {
+  // The file specification's size depends on its segments; grow the buffer until it fits.
   for (std::size_t size = 4096;; size *= 4) {
     std::string data(size, '\0');
     auto length = static_cast<uint32_t>(size);
@@ -158,7 +158,7 @@ int16_t RecordFile::Stat(FileSpec* spec) {
     std::string error;
     auto parsed = ParseFileSpec(std::string_view(data).substr(0, length), &error);
     if (!parsed) return rm::kStatusIoError;
-    *spec = std::move(*parsed);
+    *file_spec = std::move(*parsed);
     return status;
   }
 }

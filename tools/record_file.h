@@ -80,7 +80,7 @@ class RecordFile {
   bool is_open() const { return open_; }
 
   // The file's specification with its counts.
-  int16_t Stat(FileSpec* spec);
+  int16_t Stat(FileSpec* file_spec);
 
   // Any operation on this file's position block.
   int16_t Call(int16_t operation, void* data, uint32_t* data_length, void* key,

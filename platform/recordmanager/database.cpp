@@ -19,17 +19,17 @@ constexpr const char* kFormatName = "texlista record file";
 std::string Column(int key) { return KeyColumnName(key); }
 using Reset = StatementReset;
 
-std::string SchemaSql(const FileSpecification& spec) {
+std::string SchemaSql(const FileSpecification& file_spec) {
   std::string sql =
       "CREATE TABLE record_file(format TEXT NOT NULL, version INTEGER NOT NULL,"
       " specification BLOB NOT NULL, owner BLOB NOT NULL, record_count INTEGER NOT NULL);"
       "CREATE TABLE key_stats(key_number INTEGER PRIMARY KEY, unique_values INTEGER NOT NULL);"
       "CREATE TABLE records(position INTEGER PRIMARY KEY, data BLOB NOT NULL";
-  for (size_t k = 0; k < spec.keys.size(); ++k) sql += ", " + Column(int(k)) + " BLOB NOT NULL";
+  for (size_t k = 0; k < file_spec.keys.size(); ++k) sql += ", " + Column(int(k)) + " BLOB NOT NULL";
   sql += ");";
-  for (size_t k = 0; k < spec.keys.size(); ++k) {
+  for (size_t k = 0; k < file_spec.keys.size(); ++k) {
     sql += "CREATE UNIQUE INDEX records_" + Column(int(k)) + " ON records(" + Column(int(k)) + ");";
-    if (spec.keys[k].duplicates) {
+    if (file_spec.keys[k].duplicates) {
       sql += "INSERT INTO key_stats VALUES(" + std::to_string(k) + ", 0);";
     }
   }
@@ -88,7 +88,7 @@ int16_t StatusFromSqlite(int code) {
   }
 }
 
-int16_t CreateRecordFile(const std::filesystem::path& path, const FileSpecification& spec,
+int16_t CreateRecordFile(const std::filesystem::path& path, const FileSpecification& file_spec,
                          bool replace) {
   std::filesystem::path temporary = path;
   temporary += ".create-";
@@ -102,7 +102,7 @@ int16_t CreateRecordFile(const std::filesystem::path& path, const FileSpecificat
   std::string sql = "PRAGMA application_id=";
   sql += std::to_string(kApplicationId);
   sql += ";PRAGMA journal_mode=WAL;BEGIN;";
-  sql += SchemaSql(spec);
+  sql += SchemaSql(file_spec);
   sql += "COMMIT;";
   if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
   if (rc == SQLITE_OK) {
@@ -112,7 +112,7 @@ int16_t CreateRecordFile(const std::filesystem::path& path, const FileSpecificat
     if (rc == SQLITE_OK) {
       sqlite3_bind_text(insert, 1, kFormatName, -1, SQLITE_STATIC);
       sqlite3_bind_int(insert, 2, kFormatVersion);
-      BindBlob(insert, 3, spec.bytes);
+      BindBlob(insert, 3, file_spec.bytes);
       BindBlob(insert, 4, "");
       rc = sqlite3_step(insert) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
     }

@@ -41,7 +41,7 @@ inline constexpr int16_t kOpSetOwner = 29;
 // Creates an empty record file at `path`: built beside it under another name and renamed into
 // place, so a failed Create leaves the earlier file (or none). `replace` false: 59 when the file
 // exists. The caller holds the gate exclusively when replacing.
-int16_t CreateRecordFile(const std::filesystem::path& path, const FileSpecification& spec,
+int16_t CreateRecordFile(const std::filesystem::path& path, const FileSpecification& file_spec,
                          bool replace);
 
 // Maps an SQLite result code to the interface's status.
@@ -88,7 +88,7 @@ class Database {
   // Forgets the connection without closing it (a child after fork() must not touch it).
   void Abandon() { db_ = nullptr; }
 
-  const FileSpecification& spec() const { return spec_; }
+  const FileSpecification& file_spec() const { return spec_; }
   const std::string& owner() const { return owner_; }
   bool writable() const { return writable_; }
 
@@ -108,7 +108,7 @@ class Database {
   int16_t Rollback();
   bool in_transaction() const { return in_transaction_; }
 
-  // The specification with the record count and every key's unique-value count filled in.
+  // The file specification with the record count and every key's unique-value count filled in.
   int16_t Stat(std::string* out);
 
   sqlite3* connection() const { return db_; }

@@ -111,9 +111,9 @@ int16_t Open(Table& table, void* block, const Call& call) {
 int16_t Create(Table&, const Call& call) {
   if (call.key_number != 0 && call.key_number != -1) return kStatusInvalidKeyNumber;
   if (call.data == nullptr || call.data_length == nullptr) return kStatusCreateFailed;
-  FileSpecification spec;
+  FileSpecification file_spec;
   int16_t status = ParseSpecification(
-      std::string_view(static_cast<const char*>(call.data), *call.data_length), &spec);
+      std::string_view(static_cast<const char*>(call.data), *call.data_length), &file_spec);
   if (status != kStatusSuccess) return status;
   const std::string system_path = PathFromKey(call.key, call.key_length);
   if (system_path.empty()) return kStatusCreateFailed;
@@ -128,7 +128,7 @@ int16_t Create(Table&, const Call& call) {
   LockFile locks;
   if (!locks.Open(path)) return kStatusCreateFailed;
   if (!locks.LockGate(true)) return kStatusFileInUse;
-  return CreateRecordFile(path, spec, replace);
+  return CreateRecordFile(path, file_spec, replace);
 }
 
 }  // namespace

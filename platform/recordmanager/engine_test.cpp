@@ -27,7 +27,7 @@ std::string AlternateTable() {
   return table;
 }
 
-std::string Spec() {
+std::string FileSpec() {
   return Specification(12, {{{1, 2, kFlagBinary}},
                             {{3, 4, kFlagDuplicates | kFlagCaseInsensitive | kFlagModifiable}},
                             {{7, 1, kFlagDuplicates | kFlagDescending}},
@@ -47,7 +47,7 @@ class EngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     path_ = dir_.Prefix() + "Finques.dat";
-    ASSERT_EQ(block_.Create(path_, Spec()), 0);
+    ASSERT_EQ(block_.Create(path_, FileSpec()), 0);
     ASSERT_EQ(block_.Open(path_), 0);
     // Positions 1..6 in this order.
     for (const std::string& r : records_) ASSERT_EQ(block_.Insert(r), 0);
@@ -167,13 +167,13 @@ TEST_F(EngineTest, ShortDataBufferTruncates) {
 TEST_F(EngineTest, StatGivesTheSpecificationWithCounts) {
   std::string stat(1536, ' ');
   ASSERT_EQ(block_.Call(kOpStat, stat), 0);
-  const std::string spec = Spec();
-  ASSERT_EQ(block_.length, spec.size());
+  const std::string file_spec = FileSpec();
+  ASSERT_EQ(block_.length, file_spec.size());
   EXPECT_EQ(Load16(stat.data()), 12);
   EXPECT_EQ(Load32(stat.data() + 6), 6u);
   const uint32_t unique[] = {6, 3, 3, 4};
   for (int k = 0; k < 4; ++k) EXPECT_EQ(Load32(stat.data() + 16 + 16 * k + 6), unique[k]) << k;
-  EXPECT_EQ(stat.substr(16 + 64, spec.size() - 80), spec.substr(16 + 64));  // the collating table
+  EXPECT_EQ(stat.substr(16 + 64, file_spec.size() - 80), file_spec.substr(16 + 64));  // the collating table
   std::string short_buffer(10, ' ');
   EXPECT_EQ(block_.Call(kOpStat, short_buffer), kStatusDataBufferTooShort);
 }
@@ -251,13 +251,13 @@ TEST_F(EngineTest, StatusesOfMisuse) {
   EXPECT_EQ(missing.Open(dir_.Prefix() + "Cap.dat"), kStatusFileNotFound);
   EXPECT_FALSE(std::filesystem::exists(dir_.path() / "Cap.dat"));
   EXPECT_EQ(missing.Open(dir_.Prefix()), kStatusNotARecordFile);
-  EXPECT_EQ(missing.Create(path_, Spec()), kStatusFileExists);
-  EXPECT_EQ(missing.Create(path_, Spec(), 0), kStatusFileInUse);  // open elsewhere
+  EXPECT_EQ(missing.Create(path_, FileSpec()), kStatusFileExists);
+  EXPECT_EQ(missing.Create(path_, FileSpec(), 0), kStatusFileInUse);  // open elsewhere
 
   // Reset closes every file of the process.
   EXPECT_EQ(missing.Call(kOpReset, data), 0);
   EXPECT_EQ(block_.Call(kOpGetFirst, data), kStatusFileNotOpen);
-  ASSERT_EQ(missing.Create(path_, Spec(), 0), 0);  // now it may be replaced
+  ASSERT_EQ(missing.Create(path_, FileSpec(), 0), 0);  // now it may be replaced
   ASSERT_EQ(missing.Open(path_), 0);
   EXPECT_EQ(missing.Get(kOpGetFirst, 0, nullptr), kStatusEndOfFile);
 }
@@ -278,7 +278,7 @@ TEST_F(EngineTest, VerifyFindsAKeyThatNoLongerMatchesItsRecord) {
 TEST(EngineCreateTest, SpecificationIsChecked) {
   using S = testing::SegmentSpec;
   const struct {
-    std::string spec;
+    std::string file_spec;
     int16_t status;
   } cases[] = {
       {Specification(3, {{S{1, 2, 0}}}), kStatusInvalidRecordLength},
@@ -297,13 +297,13 @@ TEST(EngineCreateTest, SpecificationIsChecked) {
   texlista::testing::TempDir dir;
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
-    std::string spec = cases[i].spec;
+    std::string file_spec = cases[i].file_spec;
     Block b;
     b.key = dir.Prefix() + "F" + std::to_string(i) + ".dat";
     const uint8_t length = uint8_t(b.key.size());
     b.key.resize(255, '\0');
     // Exactly the bytes announced: a missing collating table must not be read from padding.
-    EXPECT_EQ(b.Call(kOpCreate, spec, -1, length), cases[i].status);
+    EXPECT_EQ(b.Call(kOpCreate, file_spec, -1, length), cases[i].status);
   }
   std::string flags = Specification(10, {{S{1, 2, 0}}});
   flags[10] = 1;

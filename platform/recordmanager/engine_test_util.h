@@ -65,11 +65,11 @@ struct Block {
     owner.push_back('\0');
     return Call(kOpOpen, owner, mode, static_cast<uint8_t>(path.size()));
   }
-  int16_t Create(const std::string& path, std::string spec, int8_t mode = -1) {
+  int16_t Create(const std::string& path, std::string file_spec, int8_t mode = -1) {
     key = path;
     key.resize(255, '\0');
-    spec.resize(1536, ' ');
-    return Call(kOpCreate, spec, mode, static_cast<uint8_t>(path.size()));
+    file_spec.resize(1536, ' ');
+    return Call(kOpCreate, file_spec, mode, static_cast<uint8_t>(path.size()));
   }
   int16_t Close() {
     std::string none;

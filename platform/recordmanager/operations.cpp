@@ -31,12 +31,12 @@ void GiveKey(const Call& call, const KeyDefinition& key, std::string_view record
 }
 
 bool ValidKey(const Handle& handle, int key) {
-  return key >= 0 && key < static_cast<int>(handle.db.spec().keys.size());
+  return key >= 0 && key < static_cast<int>(handle.db.file_spec().keys.size());
 }
 
 // The record a write brings: exactly one record's bytes.
 int16_t RecordOf(const Handle& handle, const Call& call, std::string_view* record) {
-  const uint32_t length = handle.db.spec().record_length;
+  const uint32_t length = handle.db.file_spec().record_length;
   if (Capacity(call) < length) return kStatusDataBufferTooShort;
   // A longer buffer would lose its tail silently.
   if (Capacity(call) > length) return kStatusInvalidRecordLength;
@@ -45,7 +45,7 @@ int16_t RecordOf(const Handle& handle, const Call& call, std::string_view* recor
 }
 
 int16_t Read(Handle& handle, int16_t operation, bool biased, const Call& call) {
-  const FileSpecification& spec = handle.db.spec();
+  const FileSpecification& file_spec = handle.db.file_spec();
   const int key = call.key_number;
   Seek seek = Seek::kFirst;
   std::string bound;
@@ -58,7 +58,7 @@ int16_t Read(Handle& handle, int16_t operation, bool biased, const Call& call) {
     from = handle.seek;
   } else {
     if (!ValidKey(handle, key)) return kStatusInvalidKeyNumber;
-    const KeyDefinition& definition = spec.keys[key];
+    const KeyDefinition& definition = file_spec.keys[key];
     if (operation == kOpGetDirect) {
       if (Capacity(call) < 4) return kStatusDataBufferTooShort;
       position = Load32(call.data);
@@ -68,7 +68,7 @@ int16_t Read(Handle& handle, int16_t operation, bool biased, const Call& call) {
       // The whole key is taken from the key buffer, which holds at least the key's length.
       std::string_view raw;
       if (call.key != nullptr) raw = std::string_view(static_cast<const char*>(call.key), definition.length);
-      bound = CollationForm(spec, definition, raw);
+      bound = CollationForm(file_spec, definition, raw);
       // Past every duplicate of the value: its column values all lie below this bound.
       if (definition.duplicates && (operation == kOpGetGreater || operation == kOpGetLessOrEqual)) {
         bound = UpperBound(bound);
@@ -99,7 +99,7 @@ int16_t Read(Handle& handle, int16_t operation, bool biased, const Call& call) {
     if (!handle.locks.LockRecord(row.position)) return kStatusRecordLocked;
   }
   status = Give(call, row.data);
-  GiveKey(call, spec.keys[key], row.data);
+  GiveKey(call, file_spec.keys[key], row.data);
   handle.key_number = key;
   handle.seek.swap(row.key);
   handle.position = row.position;
@@ -109,7 +109,7 @@ int16_t Read(Handle& handle, int16_t operation, bool biased, const Call& call) {
 
 int16_t Write(Handle& handle, int16_t operation, const Call& call) {
   if (handle.read_only) return kStatusAccessDenied;
-  const FileSpecification& spec = handle.db.spec();
+  const FileSpecification& file_spec = handle.db.file_spec();
   if (operation != kOpInsert && !handle.has_current) return kStatusNoCurrentRecord;
   if (operation == kOpInsert && !ValidKey(handle, call.key_number)) return kStatusInvalidKeyNumber;
   std::string_view record;
@@ -124,7 +124,7 @@ int16_t Write(Handle& handle, int16_t operation, const Call& call) {
   if (operation == kOpInsert) {
     const int16_t status = handle.db.Insert(record, call.key_number, &handle.row);
     if (status != kStatusSuccess) return status;
-    GiveKey(call, spec.keys[call.key_number], record);
+    GiveKey(call, file_spec.keys[call.key_number], record);
     handle.key_number = call.key_number;
     handle.seek = handle.row.key;
     handle.position = handle.row.position;
@@ -134,7 +134,7 @@ int16_t Write(Handle& handle, int16_t operation, const Call& call) {
   if (operation == kOpUpdate) {
     const int16_t status = handle.db.Update(handle.position, record);
     if (status == kStatusSuccess) {
-      handle.seek = KeyColumn(spec, spec.keys[handle.key_number], record, handle.position);
+      handle.seek = KeyColumn(file_spec, file_spec.keys[handle.key_number], record, handle.position);
     }
     return status;
   }

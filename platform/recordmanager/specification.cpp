@@ -15,13 +15,13 @@ void Clear32(std::string& bytes, size_t offset) { std::memset(bytes.data() + off
 
 int16_t ParseSpecification(std::string_view data, FileSpecification* out) {
   if (data.size() < kHeaderSize) return kStatusCreateFailed;
-  FileSpecification spec;
-  spec.record_length = Load16(data.data());
-  spec.page_size = Load16(data.data() + 2);
+  FileSpecification file_spec;
+  file_spec.record_length = Load16(data.data());
+  file_spec.page_size = Load16(data.data() + 2);
   const uint16_t key_count = Load16(data.data() + 4);
   const uint16_t file_flags = Load16(data.data() + 10);
-  if (spec.record_length < 4 || spec.record_length > 4096) return kStatusInvalidRecordLength;
-  if (spec.page_size < 512 || spec.page_size > 4096 || spec.page_size % 512 != 0 ||
+  if (file_spec.record_length < 4 || file_spec.record_length > 4096) return kStatusInvalidRecordLength;
+  if (file_spec.page_size < 512 || file_spec.page_size > 4096 || file_spec.page_size % 512 != 0 ||
       file_flags != 0) {
     return kStatusInvalidPageSize;
   }
@@ -38,32 +38,32 @@ int16_t ParseSpecification(std::string_view data, FileSpecification* out) {
       offset += kSegmentSize;
       if (segment.length == 0) return kStatusInvalidKeyLength;
       if (segment.position < 1 ||
-          uint32_t{segment.position} + segment.length - 1 > spec.record_length) {
+          uint32_t{segment.position} + segment.length - 1 > file_spec.record_length) {
         return kStatusInvalidKeyPosition;
       }
       if (key.segments.empty()) {
         key.duplicates = (segment.flags & kFlagDuplicates) != 0;
         key.modifiable = (segment.flags & kFlagModifiable) != 0;
       }
-      if ((segment.flags & kFlagAlternate) != 0) spec.has_alternate = true;
+      if ((segment.flags & kFlagAlternate) != 0) file_spec.has_alternate = true;
       key.length = static_cast<uint16_t>(key.length + segment.length);
       if (key.length > kMaxKeyLength) return kStatusInvalidKeyLength;
       more = (segment.flags & kFlagNextSegment) != 0;
       key.segments.push_back(segment);
     }
-    spec.keys.push_back(std::move(key));
+    file_spec.keys.push_back(std::move(key));
   }
   const size_t segments_end = offset;
-  if (spec.has_alternate) {
+  if (file_spec.has_alternate) {
     if (offset + kCollatingSize > data.size()) return kStatusCreateFailed;
     if (static_cast<uint8_t>(data[offset]) != kCollatingSignature) return kStatusCreateFailed;
-    std::memcpy(spec.alternate.data(), data.data() + offset + 9, 256);
+    std::memcpy(file_spec.alternate.data(), data.data() + offset + 9, 256);
     offset += kCollatingSize;
   }
-  spec.bytes.assign(data.substr(0, offset));
-  Clear32(spec.bytes, 6);
-  for (size_t s = kHeaderSize; s < segments_end; s += kSegmentSize) Clear32(spec.bytes, s + 6);
-  *out = std::move(spec);
+  file_spec.bytes.assign(data.substr(0, offset));
+  Clear32(file_spec.bytes, 6);
+  for (size_t s = kHeaderSize; s < segments_end; s += kSegmentSize) Clear32(file_spec.bytes, s + 6);
+  *out = std::move(file_spec);
   return kStatusSuccess;
 }
 

@@ -11,7 +11,7 @@
 //   then, when a segment has 0x0020:  0xAC, 8-byte name, 256-byte table (265 bytes)
 //
 // The stored copy (FileSpecification::bytes) is exactly that many bytes with the Stat-only
-// counts cleared; anything after it in Create's buffer is not part of the specification.
+// counts cleared; anything after it in Create's buffer is not part of the file specification.
 #ifndef TEXLISTA_PLATFORM_RECORDMANAGER_SPECIFICATION_H_
 #define TEXLISTA_PLATFORM_RECORDMANAGER_SPECIFICATION_H_
 
@@ -60,7 +60,7 @@ struct FileSpecification {
   std::string bytes;  // the normalised specification, counts cleared
 };
 
-// Parses and checks the specification at the start of `data`. Returns 0, or the status that
+// Parses and checks the file specification at the start of `data`. Returns 0, or the status that
 // Create gives for it: 28 record length, 24 page size or file flags, 29 number of keys or a key
 // length (0, or over 255 in all), 27 a segment outside the record, 25 a buffer too short for the
 // specification it announces or a collating sequence without its signature.

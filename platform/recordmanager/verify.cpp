@@ -42,9 +42,9 @@ int16_t CheckIntegrity(sqlite3* db, Findings& findings) {
 
 int16_t CheckRecords(Database& db, Findings& findings, int64_t* records,
                      std::vector<int64_t>* unique) {
-  const FileSpecification& spec = db.spec();
+  const FileSpecification& file_spec = db.file_spec();
   std::string sql = "SELECT position, data";
-  for (size_t k = 0; k < spec.keys.size(); ++k) sql += ", " + KeyColumnName(int(k));
+  for (size_t k = 0; k < file_spec.keys.size(); ++k) sql += ", " + KeyColumnName(int(k));
   sql += " FROM records";
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(db.connection(), sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
@@ -57,13 +57,13 @@ int16_t CheckRecords(Database& db, Findings& findings, int64_t* records,
     const std::string_view data = BlobAt(statement, 1);
     const std::string where = "record " + std::to_string(position) + ": ";
     if (position < 1 || position > 0xFFFFFFFF) findings.Add(where + "position out of range");
-    if (data.size() != spec.record_length) {
+    if (data.size() != file_spec.record_length) {
       findings.Add(where + "length " + std::to_string(data.size()));
       continue;
     }
-    for (size_t k = 0; k < spec.keys.size(); ++k) {
+    for (size_t k = 0; k < file_spec.keys.size(); ++k) {
       if (BlobAt(statement, int(k) + 2) !=
-          KeyColumn(spec, spec.keys[k], data, static_cast<uint32_t>(position))) {
+          KeyColumn(file_spec, file_spec.keys[k], data, static_cast<uint32_t>(position))) {
         findings.Add(where + "key " + std::to_string(k) + " does not match the record");
       }
     }
@@ -71,8 +71,8 @@ int16_t CheckRecords(Database& db, Findings& findings, int64_t* records,
   sqlite3_finalize(statement);
   if (rc != SQLITE_DONE) return StatusFromSqlite(rc);
 
-  for (size_t k = 0; k < spec.keys.size(); ++k) {
-    const KeyDefinition& key = spec.keys[k];
+  for (size_t k = 0; k < file_spec.keys.size(); ++k) {
+    const KeyDefinition& key = file_spec.keys[k];
     if (!key.duplicates) {
       (*unique)[k] = *records;
       continue;
@@ -114,7 +114,7 @@ int16_t VerifyRecordFile(const std::string& path, std::string* report) {
   Findings findings(report);
   status = CheckIntegrity(db.connection(), findings);
   int64_t records = 0;
-  std::vector<int64_t> unique(db.spec().keys.size(), 0);
+  std::vector<int64_t> unique(db.file_spec().keys.size(), 0);
   if (status == kStatusSuccess) status = CheckRecords(db, findings, &records, &unique);
   std::string stat;
   if (status == kStatusSuccess) status = db.Stat(&stat);
@@ -133,7 +133,7 @@ int16_t VerifyRecordFile(const std::string& path, std::string* report) {
       findings.Add("key " + std::to_string(k) + ": unique values " + std::to_string(stored) +
                    ", found " + std::to_string(unique[k]));
     }
-    offset += kSegmentSize * db.spec().keys[k].segments.size();
+    offset += kSegmentSize * db.file_spec().keys[k].segments.size();
   }
   if (findings.count() > 0) return kStatusIoError;
   if (report != nullptr) {
