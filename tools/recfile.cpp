@@ -281,16 +281,26 @@ class ReplacingOutput {
 
 }  // namespace
 
-int SaveCommand(const std::string& file, const std::string& output, int key,
-                const std::string& owner, RecfileIo& io) {
+// Opens FILE read-only and reads its file specification; kExitOk, or the exit code of a failure
+// already reported.
+int OpenForReading(const std::string& file, const std::string& owner, RecfileIo& io,
+                   RecordFile& records, FileSpec& file_spec) {
   auto target = ToTarget(io, file, owner);
   if (!target) return kExitFailed;
-  RecordFile records;
   int16_t status = records.Open(target->path, rm::kOpenReadOnly, target->owner);
   if (status != rm::kStatusSuccess) return OpenFailed(io, file, status);
-  FileSpec file_spec;
   status = records.Stat(&file_spec);
   if (status != rm::kStatusSuccess) return Fail(io, file + ": stat: " + StatusText(status));
+  return kExitOk;
+}
+
+int SaveCommand(const std::string& file, const std::string& output, int key,
+                const std::string& owner, RecfileIo& io) {
+  RecordFile records;
+  FileSpec file_spec;
+  if (int failed = OpenForReading(file, owner, io, records, file_spec); failed != kExitOk) {
+    return failed;
+  }
   if (key < 0 || static_cast<std::size_t>(key) >= file_spec.Keys.size()) {
     return Fail(io, file + ": has no key " + std::to_string(key) + " (its keys are 0 to " +
                         std::to_string(file_spec.Keys.size() - 1) + ")");
@@ -306,6 +316,7 @@ int SaveCommand(const std::string& file, const std::string& output, int key,
   char key_buffer[256] = {};
   uint64_t saved = 0;
   int16_t operation = rm::kOpGetFirst;
+  int16_t status = rm::kStatusSuccess;
   for (;; operation = rm::kOpGetNext, ++saved) {
     auto length = static_cast<uint32_t>(record.size());
     status = records.Call(operation, record.data(), &length, key_buffer, 0,
@@ -370,14 +381,11 @@ void PrintSpec(std::ostream& out, const FileSpec& file_spec) {
 }  // namespace
 
 int StatCommand(const std::string& file, const std::string& owner, RecfileIo& io) {
-  auto target = ToTarget(io, file, owner);
-  if (!target) return kExitFailed;
   RecordFile records;
-  int16_t status = records.Open(target->path, rm::kOpenReadOnly, target->owner);
-  if (status != rm::kStatusSuccess) return OpenFailed(io, file, status);
   FileSpec file_spec;
-  status = records.Stat(&file_spec);
-  if (status != rm::kStatusSuccess) return Fail(io, file + ": stat: " + StatusText(status));
+  if (int failed = OpenForReading(file, owner, io, records, file_spec); failed != kExitOk) {
+    return failed;
+  }
   PrintSpec(io.out, file_spec);
   return kExitOk;
 }
