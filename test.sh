@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/ensure-deps.sh
+scripts/check-layers.sh
 
 jobs=$(nproc)
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "browse/browse_test_rig.h"
-#include "platform/recordmanager/engine_test_util.h"
+#include "recordmanager/engine_test_util.h"
 
 namespace texlista::browse {
 namespace {

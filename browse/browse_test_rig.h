@@ -18,9 +18,9 @@
 #include "forms/form.h"
 #include "input/active_keys.h"
 #include "input/key_reader.h"
-#include "platform/recordmanager/engine_record_manager.h"
-#include "platform/recordmanager/record_manager_call.h"
-#include "platform/recordmanager/specification.h"
+#include "recordmanager/engine_record_manager.h"
+#include "recordmanager/record_manager_call.h"
+#include "recordmanager/specification.h"
 #include "records/record_files.h"
 #include "records/record_files_test_rig.h"
 #include "records/record_variables.h"
@@ -155,7 +155,7 @@ struct BrowseRig {
   std::string BrowseFile() const { return settings.TmpDir + "Browse.tmp"; }
 
   testing::TempDir dir;
-  startup::SessionSettings settings;
+  session::SessionSettings settings;
   console::MemoryConsole console;
   console::Screen screen{console, settings};
   input::KeyReader keys{console};

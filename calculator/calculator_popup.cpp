@@ -20,7 +20,7 @@ constexpr int kBottomRow = 25;
 
 class Popup {
  public:
-  Popup(console::Screen& screen, input::KeyReader& keys, startup::Session& session,
+  Popup(console::Screen& screen, input::KeyReader& keys, session::Session& session,
         CalculatorState state)
       : screen_(screen), keys_(keys), session_(session), calculator_(std::move(state)) {}
 
@@ -92,14 +92,14 @@ class Popup {
 
   console::Screen& screen_;
   input::KeyReader& keys_;
-  startup::Session& session_;
+  session::Session& session_;
   Calculator calculator_;
 };
 
 }  // namespace
 
 std::string CalculatorPopup(console::Screen& screen, input::KeyReader& keys,
-                            input::ActiveKeys& active_keys, startup::Session& session) {
+                            input::ActiveKeys& active_keys, session::Session& session) {
   // The key lists keep one saved level only, and the field being edited under the calculator
   // already holds it: keep a whole copy instead, and put it back on the way out.
   const input::ActiveKeys saved_keys = active_keys;
@@ -123,7 +123,7 @@ std::string CalculatorPopup(console::Screen& screen, input::KeyReader& keys,
 
 std::function<std::string()> MakeCalculatorPopup(console::Screen& screen, input::KeyReader& keys,
                                                  input::ActiveKeys& active_keys,
-                                                 startup::Session& session) {
+                                                 session::Session& session) {
   return [&screen, &keys, &active_keys, &session] {
     return CalculatorPopup(screen, keys, active_keys, session);
   };

@@ -21,20 +21,20 @@
 #include "console/screen.h"
 #include "input/active_keys.h"
 #include "input/key_reader.h"
-#include "startup/session/session.h"
+#include "session/session.h"
 
 namespace texlista::calculator {
 
 // Runs the pop-up until F, Alt+F or Esc. Returns the result in hundredths as digits ("15000"
 // for 150, "123.4" for 1.234, no sign), or an empty text after Esc.
 std::string CalculatorPopup(console::Screen& screen, input::KeyReader& keys,
-                            input::ActiveKeys& active_keys, startup::Session& session);
+                            input::ActiveKeys& active_keys, session::Session& session);
 
 // The pop-up as the key reader's Alt+X hot key (KeyReader::SetCalculator). Every argument must
 // outlive the function returned.
 std::function<std::string()> MakeCalculatorPopup(console::Screen& screen, input::KeyReader& keys,
                                                  input::ActiveKeys& active_keys,
-                                                 startup::Session& session);
+                                                 session::Session& session);
 
 }  // namespace texlista::calculator
 

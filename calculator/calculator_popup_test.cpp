@@ -32,7 +32,7 @@ class CalculatorPopupTest : public ::testing::Test {
   platform::FixedEnvironment environment_{
       {"KIVROOT", dir_.Prefix()}, {"KIVTMP", dir_.Prefix()}, {"TERM", dir_.Prefix()}};
   util::FixedClock clock_{{2024, 6, 1}};
-  startup::Session session_{environment_, clock_};
+  session::Session session_{environment_, clock_};
   console::MemoryConsole console_;
   console::Screen screen_{console_, session_.Settings()};
   input::KeyReader keys_{console_};

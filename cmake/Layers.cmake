@@ -1,18 +1,30 @@
-# A layer is the library built from the .cpp files of one folder, tests and benchmarks left out.
-# texlista_layer(NAME FOLDER DEPENDS lower layers...)
+# A layer is the library built from the .cpp files of one folder, tests, benchmarks and programs
+# left out. It exports only its own folder: its include directory is a folder of the build that
+# holds a link to that one source folder, so `#include "forms/form.h"` from a library that does
+# not link the forms layer (directly or through the layers it names) does not compile.
+# scripts/check-layers.sh checks the same direction against the README's layout table.
+#
+# texlista_layer(NAME FOLDER [DEPENDS lower layers...] [SYSTEM system libraries...])
 function(texlista_layer name folder)
   cmake_parse_arguments(ARG "" "" "DEPENDS;SYSTEM" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "(_test|_bench|_main|/main)\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "(_test|_bench|_main|_fuzz|/main)\\.cpp$")
+
+  set(export_root ${CMAKE_BINARY_DIR}/exports/${name})
+  get_filename_component(parent ${export_root}/${folder} DIRECTORY)
+  file(MAKE_DIRECTORY ${parent})
+  if(NOT EXISTS ${export_root}/${folder})
+    file(CREATE_LINK ${CMAKE_SOURCE_DIR}/${folder} ${export_root}/${folder} SYMBOLIC)
+  endif()
+
   if(NOT sources)
-    # A layer whose first source is still to come: its headers, and the layers below it.
     add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${CMAKE_SOURCE_DIR})
+    target_include_directories(${name} INTERFACE ${export_root})
     target_link_libraries(${name} INTERFACE ${ARG_DEPENDS} ${ARG_SYSTEM})
     return()
   endif()
   add_library(${name} STATIC ${sources})
-  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
+  target_include_directories(${name} PUBLIC ${export_root})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_SYSTEM})
   target_compile_definitions(${name} PRIVATE "TEXLISTA_OWNER_NAME=\"${TEXLISTA_OWNER_NAME}\"")
 endfunction()

@@ -32,7 +32,7 @@ void ColourSelector::SelectColour(std::string_view command) {
                                 (Holds(command, 'N') ? kSlotNormal : 0));
   }
 
-  const startup::ColourPair& pair = table_[static_cast<std::size_t>(slot)];
+  const session::ColourPair& pair = table_[static_cast<std::size_t>(slot)];
   console_.SetColour(pair.Foreground, pair.Background);
   current_slot_ = slot;
 }

@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "console/console.h"
-#include "startup/session/session_settings.h"
+#include "session/session_settings.h"
 
 namespace texlista::console {
 
-using ColourTable = std::array<startup::ColourPair, 5>;
+using ColourTable = std::array<session::ColourPair, 5>;
 
 enum ColourSlot : int16_t {
   kSlotHighlight = 0,

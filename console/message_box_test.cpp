@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/memory_console.h"
-#include "startup/session/session_settings.h"
+#include "session/session_settings.h"
 #include "testing/temp_dir.h"
 #include "util/cp850.h"
 
@@ -58,10 +58,10 @@ TEST(WrapTextTest, LinesAreBrokenBetweenWordsAndFilledByTheAlignment) {
 
 class MessageBoxTest : public ::testing::Test {
  protected:
-  static startup::SessionSettings Settings(const testing::TempDir& dir) {
-    startup::SessionSettings settings;
+  static session::SessionSettings Settings(const testing::TempDir& dir) {
+    session::SessionSettings settings;
     settings.TmpDir = dir.Prefix();
-    settings.ColourTable = startup::ParseColourString(startup::kDefaultColours);
+    settings.ColourTable = session::ParseColourString(session::kDefaultColours);
     return settings;
   }
 

@@ -6,13 +6,13 @@
 #include "console/colours.h"
 #include "console/console.h"
 #include "console/window_stack.h"
-#include "startup/session/session_settings.h"
+#include "session/session_settings.h"
 
 namespace texlista::console {
 
 struct Screen {
   // The console must outlive the Screen.
-  Screen(Console& terminal, const startup::SessionSettings& settings)
+  Screen(Console& terminal, const session::SessionSettings& settings)
       : console(terminal),
         colours(terminal, settings.ColourTable),
         windows(terminal, settings.TmpDir) {}

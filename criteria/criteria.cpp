@@ -77,7 +77,7 @@ bool ValueIs(std::string_view value, std::string_view text) {
 }
 
 Criteria::Criteria(forms::FormDefinition& form, console::Screen& screen, input::KeyReader& keys,
-                   startup::Session& session, records::RecordFiles& files,
+                   session::Session& session, records::RecordFiles& files,
                    records::RecordVariables& variables)
     : form_(form),
       screen_(screen),

@@ -58,7 +58,7 @@
 #include "input/key_reader.h"
 #include "records/record_files.h"
 #include "records/record_variables.h"
-#include "startup/session/session.h"
+#include "session/session.h"
 
 namespace texlista::criteria {
 
@@ -86,7 +86,7 @@ class Criteria final : public forms::DialogueHooks {
   using HelpRunner = std::function<void(std::string_view topic)>;
 
   Criteria(forms::FormDefinition& form, console::Screen& screen, input::KeyReader& keys,
-           startup::Session& session, records::RecordFiles& files,
+           session::Session& session, records::RecordFiles& files,
            records::RecordVariables& variables);
 
   // Runs a screen of the form with the dialogue; REQUIRES: set before ValidateCriteria can be
@@ -130,7 +130,7 @@ class Criteria final : public forms::DialogueHooks {
   forms::FormDefinition& form_;
   console::Screen& screen_;
   input::KeyReader& keys_;
-  startup::Session& session_;
+  session::Session& session_;
   records::RecordFiles& files_;
   records::RecordVariables& variables_;
   ScreenRunner run_screen_;

@@ -23,11 +23,11 @@
 #include "input/key_codes.h"
 #include "input/key_reader.h"
 #include "platform/environment.h"
-#include "platform/recordmanager/engine_record_manager.h"
-#include "platform/recordmanager/record_manager_call.h"
+#include "recordmanager/engine_record_manager.h"
+#include "recordmanager/record_manager_call.h"
 #include "records/record_files.h"
 #include "records/record_variables.h"
-#include "startup/session/session.h"
+#include "session/session.h"
 #include "testing/recording_record_manager.h"
 #include "testing/temp_dir.h"
 #include "util/clock.h"
@@ -159,7 +159,7 @@ struct CriteriaRig {
   testing::TempDir dir;
   platform::FixedEnvironment env;
   util::FixedClock clock{{2024, 6, 1}};
-  startup::Session session{env, clock};
+  session::Session session{env, clock};
   console::MemoryConsole console;
   console::Screen screen{console, session.Settings()};
   input::KeyReader keys{console};

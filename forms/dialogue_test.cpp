@@ -11,7 +11,7 @@
 
 #include "console/memory_console.h"
 #include "console/screen.h"
-#include "startup/session/session_settings.h"
+#include "session/session_settings.h"
 #include "testing/temp_dir.h"
 
 namespace texlista::forms {
@@ -130,10 +130,10 @@ class DialogueTest : public ::testing::Test {
     return key;
   }
 
-  static startup::SessionSettings Settings(const testing::TempDir& dir) {
-    startup::SessionSettings settings;
+  static session::SessionSettings Settings(const testing::TempDir& dir) {
+    session::SessionSettings settings;
     settings.TmpDir = dir.Prefix();
-    settings.ColourTable = startup::ParseColourString(startup::kDefaultColours);
+    settings.ColourTable = session::ParseColourString(session::kDefaultColours);
     return settings;
   }
 

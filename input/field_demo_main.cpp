@@ -9,7 +9,7 @@
 #include "input/active_keys.h"
 #include "input/field_editor.h"
 #include "input/key_reader.h"
-#include "platform/terminal/terminal_console.h"
+#include "terminal/terminal_console.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ int main() {
     return 2;
   }
   console::Console& console = *opened.console;
-  startup::SessionSettings settings;
-  settings.ColourTable = startup::ParseColourString(startup::kDefaultColours);
+  session::SessionSettings settings;
+  settings.ColourTable = session::ParseColourString(session::kDefaultColours);
   console::Screen screen(console, settings);
   input::KeyReader keys(console);
   input::ActiveKeys active_keys;

@@ -10,7 +10,7 @@
 
 #include "console/memory_console.h"
 #include "console/screen.h"
-#include "startup/session/session_settings.h"
+#include "session/session_settings.h"
 #include "testing/temp_dir.h"
 
 namespace texlista::input {
@@ -67,10 +67,10 @@ class Desk {
     return {value, cursor, key};
   }
 
-  static startup::SessionSettings Settings(const testing::TempDir& dir) {
-    startup::SessionSettings settings;
+  static session::SessionSettings Settings(const testing::TempDir& dir) {
+    session::SessionSettings settings;
     settings.TmpDir = dir.Prefix();
-    settings.ColourTable = startup::ParseColourString(startup::kDefaultColours);
+    settings.ColourTable = session::ParseColourString(session::kDefaultColours);
     return settings;
   }
 

@@ -204,7 +204,7 @@ std::string CalendarPopup::Run() {
 
 std::function<std::string()> MakeCalendarPopup(console::Screen& screen, input::KeyReader& keys,
                                                input::ActiveKeys& active_keys,
-                                               startup::Session& session) {
+                                               session::Session& session) {
   return [&screen, &keys, &active_keys, &session] {
     return CalendarPopup(screen, keys, active_keys, session).Run();
   };

@@ -31,7 +31,7 @@
 #include "input/active_keys.h"
 #include "input/key_codes.h"
 #include "input/key_reader.h"
-#include "startup/session/session.h"
+#include "session/session.h"
 #include "util/clock.h"
 
 namespace texlista::popups {
@@ -39,7 +39,7 @@ namespace texlista::popups {
 class CalendarPopup {
  public:
   CalendarPopup(console::Screen& screen, input::KeyReader& keys, input::ActiveKeys& active_keys,
-                startup::Session& session)
+                session::Session& session)
       : screen_(screen), keys_(keys), active_keys_(active_keys), session_(session) {}
 
   // Runs the calendar from the session's WorkingDate, or from today when that is not a real
@@ -61,7 +61,7 @@ class CalendarPopup {
   console::Screen& screen_;
   input::KeyReader& keys_;
   input::ActiveKeys& active_keys_;
-  startup::Session& session_;
+  session::Session& session_;
   int shown_year_ = 0;
   int shown_first_month_ = 0;
 };
@@ -69,7 +69,7 @@ class CalendarPopup {
 // The Alt+C pop-up for KeyReader::SetCalendar. The references must outlive the function.
 std::function<std::string()> MakeCalendarPopup(console::Screen& screen, input::KeyReader& keys,
                                                input::ActiveKeys& active_keys,
-                                               startup::Session& session);
+                                               session::Session& session);
 
 }  // namespace texlista::popups
 

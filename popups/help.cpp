@@ -229,7 +229,7 @@ void HelpLauncher::RunViewer(std::string_view topic) {
 }
 
 std::function<void(std::string_view)> MakeHelp(console::Screen& screen,
-                                               const startup::Session& session,
+                                               const session::Session& session,
                                                const platform::Environment& environment,
                                                ProcessRunner& runner, std::string help_folder) {
   auto launcher = std::make_shared<HelpLauncher>(screen, session, environment, runner,
@@ -238,7 +238,7 @@ std::function<void(std::string_view)> MakeHelp(console::Screen& screen,
 }
 
 std::function<void(std::string_view)> MakeHelp(console::Screen& screen,
-                                               const startup::Session& session) {
+                                               const session::Session& session) {
   struct Owned {
     platform::ProcessEnvironment environment;
     PosixProcessRunner runner;

@@ -29,7 +29,7 @@
 #include "console/screen.h"
 #include "platform/environment.h"
 #include "popups/process_runner.h"
-#include "startup/session/session.h"
+#include "session/session.h"
 
 namespace texlista::popups {
 
@@ -46,7 +46,7 @@ class HelpLauncher {
   // `help_folder` is a system path prefix ending in a separator; tests give a scratch folder.
   // The document starter's command line always names the page relative to the current folder,
   // as the suite's starter expects.
-  HelpLauncher(console::Screen& screen, const startup::Session& session,
+  HelpLauncher(console::Screen& screen, const session::Session& session,
                const platform::Environment& environment, ProcessRunner& runner,
                std::string help_folder = std::string(kHelpFolder))
       : screen_(screen),
@@ -65,7 +65,7 @@ class HelpLauncher {
   void RunViewer(std::string_view topic);
 
   console::Screen& screen_;
-  const startup::Session& session_;
+  const session::Session& session_;
   const platform::Environment& environment_;
   ProcessRunner& runner_;
   std::string help_folder_;
@@ -73,11 +73,11 @@ class HelpLauncher {
 
 // The F1 help for the dialogue, with the process's environment and real processes.
 std::function<void(std::string_view)> MakeHelp(console::Screen& screen,
-                                               const startup::Session& session);
+                                               const session::Session& session);
 // The same with an environment, a runner and a help folder of the caller's; the environment and
 // the runner must outlive the function.
 std::function<void(std::string_view)> MakeHelp(console::Screen& screen,
-                                               const startup::Session& session,
+                                               const session::Session& session,
                                                const platform::Environment& environment,
                                                ProcessRunner& runner,
                                                std::string help_folder = std::string(kHelpFolder));

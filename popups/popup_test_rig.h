@@ -16,7 +16,7 @@
 #include "console/screen.h"
 #include "input/key_codes.h"
 #include "platform/environment.h"
-#include "startup/session/session.h"
+#include "session/session.h"
 #include "testing/temp_dir.h"
 #include "util/clock.h"
 #include "util/cp850.h"
@@ -123,7 +123,7 @@ struct PopupRig {
   testing::TempDir dir;
   platform::FixedEnvironment env;
   util::FixedClock clock{{2025, 6, 15}};
-  startup::Session session{env, clock};
+  session::Session session{env, clock};
   console::MemoryConsole console;
   console::Screen screen{console, session.Settings()};
 };

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/recordmanager/engine_record_manager.h"
-#include "platform/recordmanager/record_manager_call.h"
+#include "recordmanager/engine_record_manager.h"
+#include "recordmanager/record_manager_call.h"
 #include "records/record_files.h"
 #include "records/record_files_test_rig.h"
 
@@ -64,7 +64,7 @@ class RecordEngineTest : public ::testing::Test {
   std::string Area() const { return std::string(area_.data(), area_.size()); }
 
   testing::TempDir dir_;
-  startup::SessionSettings settings_;
+  session::SessionSettings settings_;
   console::MemoryConsole console_;
   console::Screen screen_{console_, settings_};
   rm::EngineRecordManager engine_;

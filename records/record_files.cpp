@@ -8,7 +8,7 @@
 
 #include "console/message_box.h"
 #include "platform/files.h"
-#include "platform/recordmanager/record_manager_call.h"
+#include "recordmanager/record_manager_call.h"
 #include "records/file_specification.h"
 #include "util/cp850.h"
 
@@ -71,8 +71,8 @@ RecordFileName SplitRecordFileName(std::string_view name) {
   return parts;
 }
 
-RecordFiles::RecordFiles(RecordManager& manager, console::Screen& screen,
-                         const startup::SessionSettings& settings)
+RecordFiles::RecordFiles(recordmanager::RecordManager& manager, console::Screen& screen,
+                         const session::SessionSettings& settings)
     : manager_(manager), screen_(screen), settings_(settings) {
   random_ = [generator = std::mt19937(std::random_device{}())]() mutable {
     return static_cast<double>(generator()) / 4294967296.0;  // 32-bit draws: never 1

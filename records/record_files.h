@@ -32,8 +32,8 @@
 #include <string_view>
 
 #include "console/screen.h"
-#include "records/record_manager.h"
-#include "startup/session/session_settings.h"
+#include "recordmanager/record_manager.h"
+#include "session/session_settings.h"
 
 namespace texlista::records {
 
@@ -88,8 +88,8 @@ RecordFileName SplitRecordFileName(std::string_view name);
 
 class RecordFiles {
  public:
-  RecordFiles(RecordManager& manager, console::Screen& screen,
-              const startup::SessionSettings& settings);
+  RecordFiles(recordmanager::RecordManager& manager, console::Screen& screen,
+              const session::SessionSettings& settings);
   RecordFiles(const RecordFiles&) = delete;
   RecordFiles& operator=(const RecordFiles&) = delete;
 
@@ -177,9 +177,9 @@ class RecordFiles {
   void Step(FileSlot& slot, int16_t operation, std::array<char, kKeyAreaSize>& key,
             int16_t& status);
 
-  RecordManager& manager_;
+  recordmanager::RecordManager& manager_;
   console::Screen& screen_;
-  const startup::SessionSettings& settings_;
+  const session::SessionSettings& settings_;
   std::function<double()> random_;
   std::function<void(int)> end_program_;
   std::array<FileSlot, kSlotCount + 1> slots_{};  // slot 0 only lends its position block

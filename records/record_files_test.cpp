@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/recordmanager/record_manager_call.h"
+#include "recordmanager/record_manager_call.h"
 #include "records/record_files_test_rig.h"
 
 namespace texlista::records {

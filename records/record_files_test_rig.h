@@ -12,18 +12,18 @@
 #include "console/message_box.h"
 #include "console/screen.h"
 #include "records/record_files.h"
-#include "startup/session/session_settings.h"
+#include "session/session_settings.h"
 #include "testing/recording_record_manager.h"
 #include "testing/temp_dir.h"
 #include "util/cp850.h"
 
 namespace texlista::records {
 
-inline startup::SessionSettings RigSettings(const testing::TempDir& dir, std::string language) {
-  startup::SessionSettings settings;
+inline session::SessionSettings RigSettings(const testing::TempDir& dir, std::string language) {
+  session::SessionSettings settings;
   settings.RootDir = dir.Prefix();
   settings.TmpDir = dir.Prefix();
-  settings.ColourTable = startup::ParseColourString(startup::kDefaultColours);
+  settings.ColourTable = session::ParseColourString(session::kDefaultColours);
   settings.LanguageCode = std::move(language);
   return settings;
 }
@@ -31,7 +31,7 @@ inline startup::SessionSettings RigSettings(const testing::TempDir& dir, std::st
 // The screen a message box on `row` leaves on an empty console, as UTF-8 text.
 inline std::string BoxScreen(int16_t row, std::string_view utf8_text) {
   testing::TempDir dir;
-  const startup::SessionSettings settings = RigSettings(dir, "CAT");
+  const session::SessionSettings settings = RigSettings(dir, "CAT");
   console::MemoryConsole console;
   console::Screen screen(console, settings);
   std::string message = util::FromUtf8(utf8_text);
@@ -54,7 +54,7 @@ struct RecordFilesRig {
   std::string Screen() const { return util::ToUtf8(console.ScreenText()); }
 
   testing::TempDir dir;
-  startup::SessionSettings settings;
+  session::SessionSettings settings;
   console::MemoryConsole console;
   console::Screen screen{console, settings};
   testing::RecordingRecordManager manager;

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "console/message_box.h"
-#include "platform/recordmanager/record_manager_call.h"
+#include "recordmanager/record_manager_call.h"
 #include "records/file_specification.h"
 #include "records/record_files.h"
 #include "util/cp850.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/recordmanager/record_manager_call.h"
+#include "recordmanager/record_manager_call.h"
 #include "records/file_specification.h"
 #include "records/record_files.h"
 #include "records/record_files_test_rig.h"

@@ -12,8 +12,8 @@
 #include "input/active_keys.h"
 #include "input/key_reader.h"
 #include "platform/files.h"
-#include "platform/recordmanager/engine_record_manager.h"
-#include "platform/terminal/terminal_console.h"
+#include "recordmanager/engine_record_manager.h"
+#include "terminal/terminal_console.h"
 #include "popups/calendar_popup.h"
 #include "popups/help.h"
 #include "records/record_files.h"
@@ -61,7 +61,7 @@ class ChildListingProgram final : public ListingProgram {
 
 }  // namespace
 
-forms::FormLoadResult LoadProgramForm(Session& session) {
+forms::FormLoadResult LoadProgramForm(session::Session& session) {
   const std::string form_path =
       session.Settings().RootDir + "FORMS\\" + session.ProgramId() + ".PNL";
   return forms::LoadFormDefinition(
@@ -69,9 +69,9 @@ forms::FormLoadResult LoadProgramForm(Session& session) {
       session.DateToEditText(session.Settings().WorkingDate));
 }
 
-int RunDialogue(Session& session, forms::FormDefinition& form, console::Console& console,
-                records::RecordManager& record_manager, ListingProgram& listing) {
-  const SessionSettings& settings = session.Settings();
+int RunDialogue(session::Session& session, forms::FormDefinition& form, console::Console& console,
+                recordmanager::RecordManager& record_manager, ListingProgram& listing) {
+  const session::SessionSettings& settings = session.Settings();
   console.SetCursorShape(0);  // the field editor shows it while a field is edited
   console::Screen screen(console, settings);
   input::KeyReader keys(console);
@@ -127,7 +127,7 @@ int RunDialogue(Session& session, forms::FormDefinition& form, console::Console&
 int RunProgram() {
   platform::ProcessEnvironment environment;
   util::SystemClock clock;
-  Session session(environment, clock);
+  session::Session session(environment, clock);
   // The settings files were found through the folders as given; from here on the root is the
   // current folder as well as the prefix of every path the program builds.
   if (!session.Settings().RootDir.empty()) platform::ChangeDirectory(session.Settings().RootDir);

@@ -7,7 +7,7 @@
 
 #include "console/memory_console.h"
 #include "platform/files.h"
-#include "platform/recordmanager/engine_record_manager.h"
+#include "recordmanager/engine_record_manager.h"
 #include "testing/installation.h"
 
 namespace texlista::startup {
@@ -40,7 +40,7 @@ class ProgramTest : public ::testing::Test {
   int Run(ListingProgram& listing) {
     platform::FixedEnvironment env{{"KIVROOT", installation_.Root()},
                                    {"KIVTMP", installation_.Tmp()}};
-    Session session(env, clock_);
+    session::Session session(env, clock_);
     auto loaded = LoadProgramForm(session);
     EXPECT_TRUE(loaded.Form) << loaded.Error;
     if (!loaded.Form) return -1;
@@ -108,7 +108,7 @@ TEST(ProgramForm, AMissingFormIsRefusedWithItsName) {
   texlista::testing::TempDir root;
   platform::FixedEnvironment env{{"KIVROOT", root.Prefix()}, {"KIVTMP", root.Prefix()}};
   util::FixedClock clock({2026, 12, 12});
-  Session session(env, clock);
+  session::Session session(env, clock);
   auto loaded = LoadProgramForm(session);
   EXPECT_FALSE(loaded.Form);
   EXPECT_NE(loaded.Error.find("TEXLISTA.PNL"), std::string::npos) << loaded.Error;

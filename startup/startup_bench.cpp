@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "console/memory_console.h"
-#include "platform/recordmanager/engine_record_manager.h"
+#include "recordmanager/engine_record_manager.h"
 #include "startup/program.h"
 #include "testing/installation.h"
 
@@ -30,7 +30,7 @@ void BM_StartUpToFirstScreen(benchmark::State& state) {
   for (auto _ : state) {
     console::MemoryConsole console;
     console.QueueKey(27);  // Esc on the first field, once the screen is drawn
-    Session session(env, clock);
+    session::Session session(env, clock);
     auto loaded = LoadProgramForm(session);
     if (!loaded.Form) {
       state.SkipWithError("the form did not load");

@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "records/record_manager.h"
+#include "recordmanager/record_manager.h"
 
 namespace texlista::testing {
 
@@ -42,7 +42,7 @@ struct RecordReply {
   std::optional<std::string> Key;
 };
 
-class RecordingRecordManager final : public records::RecordManager {
+class RecordingRecordManager final : public recordmanager::RecordManager {
  public:
   static constexpr std::size_t kPositionBlockSize = 128;
 

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/recordmanager/record_manager_call.h"
-#include "platform/recordmanager/verify.h"
+#include "recordmanager/record_manager_call.h"
+#include "recordmanager/verify.h"
 #include "tools/definition_text.h"
 #include "tools/progress_bar.h"
 #include "tools/record_file.h"

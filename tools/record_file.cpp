@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/recordmanager/record_manager_call.h"
+#include "recordmanager/record_manager_call.h"
 #include "util/cp850.h"
 
 namespace texlista::tools {

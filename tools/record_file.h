@@ -16,7 +16,7 @@
 
 namespace texlista::tools {
 
-// The engine's extension that names a file's owner (platform/recordmanager/engine.md): data
+// The engine's extension that names a file's owner (recordmanager/engine.md): data
 // buffer = the name, zero-terminated. The interface's header leaves it out, as the program never
 // sets an owner.
 inline constexpr int16_t kOpSetOwner = 29;

@@ -30,7 +30,7 @@
 // all "!" ("99" with 123 gives "!!"). NaN and infinities also give all "!".
 //
 // Not for dates (util/date_text.h). The decimal and thousands characters are the operator's
-// settings; the caller loads them once (startup/session/display_formats.h) and passes them in.
+// settings; the caller loads them once (session/display_formats.h) and passes them in.
 #ifndef TEXLISTA_UTIL_NUMERIC_MASK_H_
 #define TEXLISTA_UTIL_NUMERIC_MASK_H_
 

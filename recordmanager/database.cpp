@@ -1,0 +1,358 @@
+#include "recordmanager/database.h"
+
+#include <sqlite3.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <system_error>
+
+#include "recordmanager/record_manager_call.h"
+
+namespace texlista::recordmanager {
+namespace {
+
+constexpr int kBusyMilliseconds = 2000;
+constexpr const char* kFormatName = "texlista record file";
+
+std::string Column(int key) { return KeyColumnName(key); }
+using Reset = StatementReset;
+
+std::string SchemaSql(const FileSpecification& file_spec) {
+  std::string sql =
+      "CREATE TABLE record_file(format TEXT NOT NULL, version INTEGER NOT NULL,"
+      " specification BLOB NOT NULL, owner BLOB NOT NULL, record_count INTEGER NOT NULL);"
+      "CREATE TABLE key_stats(key_number INTEGER PRIMARY KEY, unique_values INTEGER NOT NULL);"
+      "CREATE TABLE records(position INTEGER PRIMARY KEY, data BLOB NOT NULL";
+  for (size_t k = 0; k < file_spec.keys.size(); ++k) sql += ", " + Column(int(k)) + " BLOB NOT NULL";
+  sql += ");";
+  for (size_t k = 0; k < file_spec.keys.size(); ++k) {
+    sql += "CREATE UNIQUE INDEX records_" + Column(int(k)) + " ON records(" + Column(int(k)) + ");";
+    if (file_spec.keys[k].duplicates) {
+      sql += "INSERT INTO key_stats VALUES(" + std::to_string(k) + ", 0);";
+    }
+  }
+  return sql;
+}
+
+}  // namespace
+
+StatementReset::~StatementReset() {
+  if (statement_ != nullptr) {
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+  }
+}
+
+void BindBlob(sqlite3_stmt* statement, int index, std::string_view bytes) {
+  // A null pointer would bind NULL, not an empty value.
+  sqlite3_bind_blob(statement, index, bytes.empty() ? "" : bytes.data(),
+                    static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+}
+
+std::string_view BlobAt(sqlite3_stmt* statement, int column) {
+  const void* p = sqlite3_column_blob(statement, column);
+  const int n = sqlite3_column_bytes(statement, column);
+  return p == nullptr ? std::string_view() : std::string_view(static_cast<const char*>(p), n);
+}
+
+std::string KeyColumnName(int key) {
+  std::string name = "k";
+  name += std::to_string(key);
+  return name;
+}
+
+// The bare collation form sorts before every column value of that value of a duplicates key
+// (a prefix sorts first), the form followed by five 0xFF after all of them (positions are 4 bytes).
+std::string UpperBound(std::string_view form) { return std::string(form) + std::string(5, '\xFF'); }
+
+int16_t StatusFromSqlite(int code) {
+  switch (code & 0xFF) {
+    case SQLITE_OK:
+    case SQLITE_DONE:
+    case SQLITE_ROW:
+      return kStatusSuccess;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+      return kStatusFileInUse;
+    case SQLITE_NOTADB:
+      return kStatusNotARecordFile;
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+      return kStatusAccessDenied;
+    case SQLITE_CONSTRAINT:
+      return kStatusDuplicateKey;
+    default:
+      return kStatusIoError;
+  }
+}
+
+int16_t CreateRecordFile(const std::filesystem::path& path, const FileSpecification& file_spec,
+                         bool replace) {
+  std::filesystem::path temporary = path;
+  temporary += ".create-";
+  temporary += std::to_string(getpid());
+  std::error_code ignored;
+  std::filesystem::remove(temporary, ignored);
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(temporary.c_str(), &db,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  std::string sql = "PRAGMA application_id=";
+  sql += std::to_string(kApplicationId);
+  sql += ";PRAGMA journal_mode=WAL;BEGIN;";
+  sql += SchemaSql(file_spec);
+  sql += "COMMIT;";
+  if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc == SQLITE_OK) {
+    sqlite3_stmt* insert = nullptr;
+    rc = sqlite3_prepare_v2(db, "INSERT INTO record_file VALUES(?1, ?2, ?3, ?4, 0)", -1, &insert,
+                            nullptr);
+    if (rc == SQLITE_OK) {
+      sqlite3_bind_text(insert, 1, kFormatName, -1, SQLITE_STATIC);
+      sqlite3_bind_int(insert, 2, kFormatVersion);
+      BindBlob(insert, 3, file_spec.bytes);
+      BindBlob(insert, 4, "");
+      rc = sqlite3_step(insert) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+    }
+    sqlite3_finalize(insert);
+  }
+  if (sqlite3_close(db) != SQLITE_OK) rc = SQLITE_ERROR;
+  if (rc != SQLITE_OK) {
+    std::filesystem::remove(temporary, ignored);
+    return kStatusCreateFailed;
+  }
+  int moved;
+  if (replace) {
+    // Under the exclusive gate nobody has the old file open; its WAL must not meet the new file.
+    for (const char* suffix : {"-wal", "-shm"}) {
+      std::filesystem::path companion = path;
+      companion += suffix;
+      std::filesystem::remove(companion, ignored);
+    }
+    moved = ::rename(temporary.c_str(), path.c_str());
+  } else {
+    moved = ::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && errno == EEXIST) {
+      std::filesystem::remove(temporary, ignored);
+      return kStatusFileExists;
+    }
+  }
+  if (moved != 0) {
+    std::filesystem::remove(temporary, ignored);
+    return kStatusCreateFailed;
+  }
+  return kStatusSuccess;
+}
+
+Database::~Database() { Close(); }
+
+void Database::Close() {
+  if (db_ == nullptr) return;
+  if (in_transaction_) Rollback();
+  for (auto& [sql, statement] : cached_) sqlite3_finalize(statement);
+  for (auto& statements : seeks_) {
+    for (sqlite3_stmt* statement : statements) sqlite3_finalize(statement);
+  }
+  cached_.clear();
+  seeks_.clear();
+  sqlite3_close(db_);
+  db_ = nullptr;
+}
+
+int16_t Database::Open(const std::filesystem::path& path, bool read_only) {
+  Close();
+  int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+  int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  writable_ = !read_only;
+  if (rc != SQLITE_OK && !read_only) {
+    sqlite3_close(db_);
+    writable_ = false;
+    rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  }
+  if (rc != SQLITE_OK) {
+    sqlite3_close(db_);
+    db_ = nullptr;
+    return rc == SQLITE_CANTOPEN ? int16_t{kStatusAccessDenied} : StatusFromSqlite(rc);
+  }
+  sqlite3_busy_timeout(db_, kBusyMilliseconds);
+  sqlite3_extended_result_codes(db_, 1);
+  // Reads through a memory map skip a system call per page: a keyed read is a handful of pages.
+  sqlite3_exec(db_, "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
+
+  // Nothing here writes: a foreign or damaged file is left exactly as it was found.
+  int16_t status = kStatusNotARecordFile;
+  sqlite3_stmt* statement = Cached("PRAGMA application_id");
+  if (statement == nullptr) {
+    status = StatusFromSqlite(sqlite3_errcode(db_));
+  } else {
+    Reset reset(statement);
+    rc = sqlite3_step(statement);
+    if (rc != SQLITE_ROW) {
+      status = StatusFromSqlite(rc);
+    } else if (sqlite3_column_int(statement, 0) == kApplicationId) {
+      status = kStatusSuccess;
+    }
+  }
+  if (status == kStatusSuccess) {
+    statement = Cached("SELECT format, version, specification, owner FROM record_file");
+    if (statement == nullptr) {
+      status = sqlite3_errcode(db_) == SQLITE_ERROR ? int16_t{kStatusIoError}
+                                                    : StatusFromSqlite(sqlite3_errcode(db_));
+    } else {
+      Reset reset(statement);
+      rc = sqlite3_step(statement);
+      if (rc != SQLITE_ROW) {
+        status = rc == SQLITE_DONE ? int16_t{kStatusIoError} : StatusFromSqlite(rc);
+      } else if (sqlite3_column_int(statement, 1) != kFormatVersion) {
+        status = kStatusNotARecordFile;
+      } else if (ParseSpecification(BlobAt(statement, 2), &spec_) != kStatusSuccess) {
+        status = kStatusIoError;
+      } else {
+        owner_ = std::string(BlobAt(statement, 3));
+      }
+    }
+  }
+  if (status == kStatusSuccess) {
+    seeks_.assign(spec_.keys.size(), {});
+    // Every key column must be there: a schema that lost one is a damaged file.
+    std::string probe = "SELECT position, data";
+    for (size_t k = 0; k < spec_.keys.size(); ++k) probe += ", " + Column(int(k));
+    if (Cached(probe + " FROM records LIMIT 0") == nullptr) status = kStatusIoError;
+  }
+  if (status != kStatusSuccess) Close();
+  return status;
+}
+
+sqlite3_stmt* Database::Cached(const std::string& sql) {
+  auto found = cached_.find(sql);
+  if (found != cached_.end()) return found->second;
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr) !=
+      SQLITE_OK) {
+    return nullptr;
+  }
+  cached_.emplace(sql, statement);
+  return statement;
+}
+
+sqlite3_stmt* Database::Statement(int key, Seek seek) {
+  sqlite3_stmt*& slot = seeks_[key][static_cast<int>(seek)];
+  if (slot != nullptr) return slot;
+  const std::string k = Column(key);
+  std::string sql = "SELECT position, data, " + k + " FROM records ";
+  switch (seek) {
+    case Seek::kFirst: sql += "ORDER BY " + k + " LIMIT 1"; break;
+    case Seek::kLast: sql += "ORDER BY " + k + " DESC LIMIT 1"; break;
+    case Seek::kGreaterOrEqual: sql += "WHERE " + k + " >= ?1 ORDER BY " + k + " LIMIT 1"; break;
+    case Seek::kGreater: sql += "WHERE " + k + " > ?1 ORDER BY " + k + " LIMIT 1"; break;
+    case Seek::kLessOrEqual: sql += "WHERE " + k + " <= ?1 ORDER BY " + k + " DESC LIMIT 1"; break;
+    case Seek::kLess: sql += "WHERE " + k + " < ?1 ORDER BY " + k + " DESC LIMIT 1"; break;
+    case Seek::kAt: sql += "WHERE position = ?2"; break;
+    case Seek::kCount: return nullptr;
+  }
+  sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
+  return slot;
+}
+
+int16_t Database::Find(int key, Seek seek, std::string_view bound, uint32_t position, Row* row) {
+  sqlite3_stmt* statement = Statement(key, seek);
+  if (statement == nullptr) return StatusFromSqlite(sqlite3_errcode(db_));
+  Reset reset(statement);
+  if (seek == Seek::kAt) {
+    sqlite3_bind_int64(statement, 2, position);
+  } else if (seek != Seek::kFirst && seek != Seek::kLast) {
+    sqlite3_bind_blob(statement, 1, bound.empty() ? "" : bound.data(), int(bound.size()),
+                      SQLITE_STATIC);
+  }
+  const int rc = sqlite3_step(statement);
+  if (rc == SQLITE_DONE) return seek == Seek::kAt ? kStatusNoRecordAtPosition : kStatusEndOfFile;
+  if (rc != SQLITE_ROW) return StatusFromSqlite(rc);
+  const int64_t found = sqlite3_column_int64(statement, 0);
+  std::string_view data = BlobAt(statement, 1);
+  // A record of the wrong size, or out of the position range, can only come from damage.
+  if (found < 1 || found > 0xFFFFFFFF || data.size() != spec_.record_length) return kStatusIoError;
+  row->position = static_cast<uint32_t>(found);
+  row->data.assign(data);
+  row->key.assign(BlobAt(statement, 2));
+  return kStatusSuccess;
+}
+
+int16_t Database::Exec(const char* sql) {
+  return StatusFromSqlite(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr));
+}
+
+int16_t Database::Begin() {
+  if (!writable_) return kStatusAccessDenied;
+  if (in_transaction_) return kStatusInvalidOperation;
+  const int16_t status = Exec("BEGIN IMMEDIATE");
+  if (status == kStatusSuccess) in_transaction_ = true;
+  return status;
+}
+
+int16_t Database::Commit() {
+  if (!in_transaction_) return kStatusInvalidOperation;
+  const int16_t status = Exec("COMMIT");
+  if (status != kStatusSuccess) {
+    Exec("ROLLBACK");
+    in_transaction_ = false;
+    return status == kStatusFileInUse ? status : int16_t{kStatusIoError};
+  }
+  in_transaction_ = false;
+  return status;
+}
+
+int16_t Database::Rollback() {
+  if (!in_transaction_) return kStatusInvalidOperation;
+  in_transaction_ = false;
+  return Exec("ROLLBACK");
+}
+
+int16_t Database::WriteBegin() {
+  if (!writable_) return kStatusAccessDenied;
+  return Exec(in_transaction_ ? "SAVEPOINT write" : "BEGIN IMMEDIATE");
+}
+
+int16_t Database::WriteEnd(int16_t status) {
+  if (in_transaction_) {
+    if (status != kStatusSuccess) Exec("ROLLBACK TO write");
+    const int16_t released = Exec("RELEASE write");
+    return status != kStatusSuccess ? status : released;
+  }
+  if (status != kStatusSuccess) {
+    Exec("ROLLBACK");
+    return status;
+  }
+  const int16_t committed = Exec("COMMIT");
+  if (committed != kStatusSuccess) Exec("ROLLBACK");
+  return committed;
+}
+
+int16_t Database::ValueExists(int key, std::string_view column, bool* exists) {
+  const std::string k = Column(key);
+  sqlite3_stmt* statement =
+      Cached("SELECT 1 FROM records WHERE " + k + " > ?1 AND " + k + " < ?2 LIMIT 1");
+  if (statement == nullptr) return kStatusIoError;
+  Reset reset(statement);
+  // The column of a duplicates key ends in the position; the value is what stands before it.
+  const std::string_view form = column.substr(0, column.size() - 4);
+  BindBlob(statement, 1, form);
+  BindBlob(statement, 2, UpperBound(form));
+  const int rc = sqlite3_step(statement);
+  *exists = rc == SQLITE_ROW;
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? int16_t{kStatusSuccess} : StatusFromSqlite(rc);
+}
+
+int16_t Database::BumpCount(int key, int delta) {
+  sqlite3_stmt* statement =
+      key < 0 ? Cached("UPDATE record_file SET record_count = record_count + ?2")
+              : Cached("UPDATE key_stats SET unique_values = unique_values + ?2 WHERE key_number = ?1");
+  if (statement == nullptr) return kStatusIoError;
+  Reset reset(statement);
+  if (key >= 0) sqlite3_bind_int(statement, 1, key);
+  sqlite3_bind_int(statement, 2, delta);
+  return StatusFromSqlite(sqlite3_step(statement));
+}
+
+}  // namespace texlista::recordmanager

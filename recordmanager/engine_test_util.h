@@ -1,0 +1,98 @@
+// Helpers for the engine's tests: building specifications and calling the engine with buffers
+// sized as the program sizes them.
+#ifndef TEXLISTA_RECORDMANAGER_ENGINE_TEST_UTIL_H_
+#define TEXLISTA_RECORDMANAGER_ENGINE_TEST_UTIL_H_
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "recordmanager/record_manager_call.h"
+
+namespace texlista::recordmanager::testing {
+
+struct SegmentSpec {
+  uint16_t position;
+  uint16_t length;
+  uint16_t flags;
+};
+
+inline void Put16(std::string& s, uint16_t v) {
+  s.push_back(char(v & 0xFF));
+  s.push_back(char(v >> 8));
+}
+
+// A file specification; `keys` lists each key's segments (the 0x10 flag is added here).
+inline std::string Specification(uint16_t record_length, const std::vector<std::vector<SegmentSpec>>& keys,
+                                 const std::string& alternate = {}, uint16_t page_size = 1024) {
+  std::string s;
+  Put16(s, record_length);
+  Put16(s, page_size);
+  Put16(s, static_cast<uint16_t>(keys.size()));
+  s.append(10, '\0');
+  for (const auto& key : keys) {
+    for (size_t i = 0; i < key.size(); ++i) {
+      Put16(s, key[i].position);
+      Put16(s, key[i].length);
+      Put16(s, static_cast<uint16_t>(key[i].flags | (i + 1 < key.size() ? 0x10 : 0)));
+      s.append(10, '\0');
+    }
+  }
+  if (!alternate.empty()) {
+    s.push_back(char(0xAC));
+    s.append("ALTTABLE");
+    s.append(alternate);
+  }
+  return s;
+}
+
+// One position block and the buffers of one call.
+struct Block {
+  std::array<uint8_t, kPositionBlockSize> bytes{};
+  std::string key = std::string(255, '\0');
+  uint32_t length = 0;
+
+  int16_t Call(int16_t op, std::string& data, int8_t key_number = 0, uint8_t key_length = 255) {
+    length = static_cast<uint32_t>(data.size());
+    const int16_t status = RecordManagerCall(op, bytes.data(), data.data(), &length, key.data(),
+                                             key_length, key_number);
+    return status;
+  }
+  int16_t Open(const std::string& path, int8_t mode = 0, std::string owner = "") {
+    key = path;
+    key.resize(255, '\0');
+    owner.push_back('\0');
+    return Call(kOpOpen, owner, mode, static_cast<uint8_t>(path.size()));
+  }
+  int16_t Create(const std::string& path, std::string file_spec, int8_t mode = -1) {
+    key = path;
+    key.resize(255, '\0');
+    file_spec.resize(1536, ' ');
+    return Call(kOpCreate, file_spec, mode, static_cast<uint8_t>(path.size()));
+  }
+  int16_t Close() {
+    std::string none;
+    return Call(kOpClose, none);
+  }
+  int16_t Insert(const std::string& record, int8_t key_number = 0) {
+    std::string data = record;
+    return Call(kOpInsert, data, key_number);
+  }
+  // A get; `record` receives the data (1536-byte buffer unless `size` says otherwise).
+  int16_t Get(int16_t op, int8_t key_number, std::string* record, const std::string& key_in = {},
+              size_t size = 1536) {
+    if (!key_in.empty()) {
+      key = key_in;
+      key.resize(255, '\0');
+    }
+    std::string data(size, '\0');
+    const int16_t status = Call(op, data, key_number, static_cast<uint8_t>(key_in.size()));
+    if (record != nullptr) *record = data.substr(0, length);
+    return status;
+  }
+};
+
+}  // namespace texlista::recordmanager::testing
+
+#endif  // TEXLISTA_RECORDMANAGER_ENGINE_TEST_UTIL_H_

@@ -1,0 +1,146 @@
+#include "recordmanager/verify.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include "recordmanager/database.h"
+#include "recordmanager/locks.h"
+#include "recordmanager/record_manager_call.h"
+
+namespace texlista::recordmanager {
+namespace {
+
+class Findings {
+ public:
+  explicit Findings(std::string* report) : report_(report) {}
+  void Add(const std::string& line) {
+    ++count_;
+    if (report_ != nullptr && count_ <= kMaxLines) *report_ += line + "\n";
+  }
+  int count() const { return count_; }
+
+ private:
+  static constexpr int kMaxLines = 100;  // a wrecked file must not fill the screen
+  std::string* report_;
+  int count_ = 0;
+};
+
+int16_t CheckIntegrity(sqlite3* db, Findings& findings) {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) != SQLITE_OK) {
+    return StatusFromSqlite(sqlite3_errcode(db));
+  }
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    const char* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 0));
+    const std::string line = text == nullptr ? "" : text;
+    if (line != "ok") findings.Add("storage: " + line);
+  }
+  sqlite3_finalize(statement);
+  return rc == SQLITE_DONE ? int16_t{kStatusSuccess} : StatusFromSqlite(rc);
+}
+
+int16_t CheckRecords(Database& db, Findings& findings, int64_t* records,
+                     std::vector<int64_t>* unique) {
+  const FileSpecification& file_spec = db.file_spec();
+  std::string sql = "SELECT position, data";
+  for (size_t k = 0; k < file_spec.keys.size(); ++k) sql += ", " + KeyColumnName(int(k));
+  sql += " FROM records";
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(db.connection(), sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+    return kStatusIoError;
+  }
+  int rc;
+  while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+    ++*records;
+    const int64_t position = sqlite3_column_int64(statement, 0);
+    const std::string_view data = BlobAt(statement, 1);
+    const std::string where = "record " + std::to_string(position) + ": ";
+    if (position < 1 || position > 0xFFFFFFFF) findings.Add(where + "position out of range");
+    if (data.size() != file_spec.record_length) {
+      findings.Add(where + "length " + std::to_string(data.size()));
+      continue;
+    }
+    for (size_t k = 0; k < file_spec.keys.size(); ++k) {
+      if (BlobAt(statement, int(k) + 2) !=
+          KeyColumn(file_spec, file_spec.keys[k], data, static_cast<uint32_t>(position))) {
+        findings.Add(where + "key " + std::to_string(k) + " does not match the record");
+      }
+    }
+  }
+  sqlite3_finalize(statement);
+  if (rc != SQLITE_DONE) return StatusFromSqlite(rc);
+
+  for (size_t k = 0; k < file_spec.keys.size(); ++k) {
+    const KeyDefinition& key = file_spec.keys[k];
+    if (!key.duplicates) {
+      (*unique)[k] = *records;
+      continue;
+    }
+    const std::string column = KeyColumnName(int(k));
+    sql = "SELECT " + column + " FROM records ORDER BY " + column;
+    if (sqlite3_prepare_v2(db.connection(), sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
+      return kStatusIoError;
+    }
+    std::string previous;
+    bool first = true;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+      std::string_view value = BlobAt(statement, 0);
+      value = value.substr(0, value.size() >= 4 ? value.size() - 4 : 0);
+      if (first || value != previous) ++(*unique)[k];
+      previous.assign(value);
+      first = false;
+    }
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE) return StatusFromSqlite(rc);
+  }
+  return kStatusSuccess;
+}
+
+}  // namespace
+
+int16_t VerifyRecordFile(const std::string& path, std::string* report) {
+  if (report != nullptr) report->clear();
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return kStatusFileNotFound;
+  if (!S_ISREG(info.st_mode)) return kStatusNotARecordFile;
+  LockFile locks;
+  if (!locks.Open(path)) return kStatusAccessDenied;
+  if (!locks.LockGate(false)) return kStatusFileInUse;
+  Database db;
+  int16_t status = db.Open(path, true);
+  if (status != kStatusSuccess) return status;
+
+  Findings findings(report);
+  status = CheckIntegrity(db.connection(), findings);
+  int64_t records = 0;
+  std::vector<int64_t> unique(db.file_spec().keys.size(), 0);
+  if (status == kStatusSuccess) status = CheckRecords(db, findings, &records, &unique);
+  std::string stat;
+  if (status == kStatusSuccess) status = db.Stat(&stat);
+  if (status != kStatusSuccess) {
+    findings.Add("cannot be read to the end (status " + std::to_string(status) + ")");
+    return status == kStatusFileInUse ? status : int16_t{kStatusIoError};
+  }
+  if (Load32(stat.data() + 6) != records) {
+    findings.Add("record count " + std::to_string(Load32(stat.data() + 6)) + ", records found " +
+                 std::to_string(records));
+  }
+  size_t offset = 16;
+  for (size_t k = 0; k < unique.size(); ++k) {
+    const uint32_t stored = Load32(stat.data() + offset + 6);
+    if (stored != unique[k]) {
+      findings.Add("key " + std::to_string(k) + ": unique values " + std::to_string(stored) +
+                   ", found " + std::to_string(unique[k]));
+    }
+    offset += kSegmentSize * db.file_spec().keys[k].segments.size();
+  }
+  if (findings.count() > 0) return kStatusIoError;
+  if (report != nullptr) {
+    *report += std::to_string(records) + " records, " + std::to_string(unique.size()) +
+               " keys: sound\n";
+  }
+  return kStatusSuccess;
+}
+
+}  // namespace texlista::recordmanager

@@ -1,0 +1,198 @@
+// The writes of a record file and the counts they keep. Every write is all or nothing: its own
+// transaction, or a savepoint inside the caller's, rolled back on any failure.
+#include <sqlite3.h>
+
+#include "recordmanager/database.h"
+#include "recordmanager/record_manager_call.h"
+
+namespace texlista::recordmanager {
+namespace {
+
+constexpr int64_t kLastPosition = 0xFFFFFFFF;
+
+}  // namespace
+
+int16_t Database::Columns(std::string_view record, uint32_t position,
+                          std::vector<std::string>* out) const {
+  out->clear();
+  for (const KeyDefinition& key : spec_.keys) out->push_back(KeyColumn(spec_, key, record, position));
+  return kStatusSuccess;
+}
+
+int16_t Database::Insert(std::string_view record, int key, Row* row) {
+  int16_t status = WriteBegin();
+  if (status != kStatusSuccess) return status;
+  // Positions are handed out above the highest in use; once the 32-bit range is spent the file
+  // takes no more records rather than reuse a number someone may still hold.
+  int64_t position = 0;
+  {
+    sqlite3_stmt* next = Cached("SELECT coalesce(max(position), 0) + 1 FROM records");
+    if (next == nullptr) return WriteEnd(kStatusIoError);
+    StatementReset reset(next);
+    if (sqlite3_step(next) != SQLITE_ROW) return WriteEnd(kStatusIoError);
+    position = sqlite3_column_int64(next, 0);
+  }
+  if (position > kLastPosition) return WriteEnd(kStatusIoError);
+  std::vector<std::string> columns;
+  Columns(record, static_cast<uint32_t>(position), &columns);
+
+  std::vector<int> new_values;
+  for (size_t k = 0; k < spec_.keys.size(); ++k) {
+    if (!spec_.keys[k].duplicates) continue;
+    bool exists = false;
+    status = ValueExists(int(k), columns[k], &exists);
+    if (status != kStatusSuccess) return WriteEnd(status);
+    if (!exists) new_values.push_back(int(k));
+  }
+  std::string sql = "INSERT INTO records(position, data";
+  std::string values = "VALUES(?1, ?2";
+  for (size_t k = 0; k < columns.size(); ++k) {
+    sql += ", " + KeyColumnName(int(k));
+    values += ", ?" + std::to_string(k + 3);
+  }
+  sqlite3_stmt* insert = Cached(sql + ") " + values + ")");
+  if (insert == nullptr) return WriteEnd(kStatusIoError);
+  {
+    StatementReset reset(insert);
+    sqlite3_bind_int64(insert, 1, position);
+    BindBlob(insert, 2, record);
+    for (size_t k = 0; k < columns.size(); ++k) BindBlob(insert, int(k) + 3, columns[k]);
+    status = StatusFromSqlite(sqlite3_step(insert));
+  }
+  if (status == kStatusSuccess) status = BumpCount(-1, 1);
+  for (int k : new_values) {
+    if (status == kStatusSuccess) status = BumpCount(k, 1);
+  }
+  status = WriteEnd(status);
+  if (status == kStatusSuccess) {
+    row->position = static_cast<uint32_t>(position);
+    row->data.assign(record);
+    row->key = columns[key];
+  }
+  return status;
+}
+
+int16_t Database::Update(uint32_t position, std::string_view record) {
+  int16_t status = WriteBegin();
+  if (status != kStatusSuccess) return status;
+  Row old;
+  status = Find(0, Seek::kAt, {}, position, &old);
+  if (status != kStatusSuccess) return WriteEnd(status);
+  std::vector<std::string> before, after;
+  Columns(old.data, position, &before);
+  Columns(record, position, &after);
+  std::vector<int> changed;
+  for (size_t k = 0; k < spec_.keys.size(); ++k) {
+    if (before[k] == after[k]) continue;
+    // The raw bytes decide: a case-insensitive key may change its letters' case and stay equal.
+    if (!spec_.keys[k].modifiable &&
+        RawKey(spec_.keys[k], old.data) != RawKey(spec_.keys[k], record)) {
+      return WriteEnd(kStatusKeyNotModifiable);
+    }
+    changed.push_back(int(k));
+  }
+  std::vector<int> gained;
+  for (int k : changed) {
+    if (!spec_.keys[k].duplicates) continue;
+    bool exists = false;
+    status = ValueExists(k, after[k], &exists);
+    if (status != kStatusSuccess) return WriteEnd(status);
+    if (!exists) gained.push_back(k);
+  }
+  std::string sql = "UPDATE records SET data = ?2";
+  for (size_t k = 0; k < after.size(); ++k) {
+    sql += ", " + KeyColumnName(int(k)) + " = ?" + std::to_string(k + 3);
+  }
+  sqlite3_stmt* update = Cached(sql + " WHERE position = ?1");
+  if (update == nullptr) return WriteEnd(kStatusIoError);
+  {
+    StatementReset reset(update);
+    sqlite3_bind_int64(update, 1, position);
+    BindBlob(update, 2, record);
+    for (size_t k = 0; k < after.size(); ++k) BindBlob(update, int(k) + 3, after[k]);
+    status = StatusFromSqlite(sqlite3_step(update));
+  }
+  for (int k : gained) {
+    if (status == kStatusSuccess) status = BumpCount(k, 1);
+  }
+  for (int k : changed) {
+    if (status != kStatusSuccess || !spec_.keys[k].duplicates) continue;
+    bool remains = false;
+    status = ValueExists(k, before[k], &remains);
+    if (status == kStatusSuccess && !remains) status = BumpCount(k, -1);
+  }
+  return WriteEnd(status);
+}
+
+int16_t Database::Delete(uint32_t position) {
+  int16_t status = WriteBegin();
+  if (status != kStatusSuccess) return status;
+  Row old;
+  status = Find(0, Seek::kAt, {}, position, &old);
+  if (status != kStatusSuccess) return WriteEnd(status);
+  sqlite3_stmt* remove = Cached("DELETE FROM records WHERE position = ?1");
+  if (remove == nullptr) return WriteEnd(kStatusIoError);
+  {
+    StatementReset reset(remove);
+    sqlite3_bind_int64(remove, 1, position);
+    status = StatusFromSqlite(sqlite3_step(remove));
+  }
+  if (status == kStatusSuccess) status = BumpCount(-1, -1);
+  for (size_t k = 0; k < spec_.keys.size(); ++k) {
+    if (status != kStatusSuccess || !spec_.keys[k].duplicates) continue;
+    bool remains = false;
+    status = ValueExists(int(k), KeyColumn(spec_, spec_.keys[k], old.data, position), &remains);
+    if (status == kStatusSuccess && !remains) status = BumpCount(int(k), -1);
+  }
+  return WriteEnd(status);
+}
+
+int16_t Database::SetOwner(std::string_view owner) {
+  int16_t status = WriteBegin();
+  if (status != kStatusSuccess) return status;
+  sqlite3_stmt* update = Cached("UPDATE record_file SET owner = ?1");
+  if (update == nullptr) return WriteEnd(kStatusIoError);
+  {
+    StatementReset reset(update);
+    BindBlob(update, 1, owner);
+    status = StatusFromSqlite(sqlite3_step(update));
+  }
+  status = WriteEnd(status);
+  if (status == kStatusSuccess) owner_.assign(owner);
+  return status;
+}
+
+int16_t Database::Stat(std::string* out) {
+  *out = spec_.bytes;
+  int64_t records = 0;
+  {
+    sqlite3_stmt* count = Cached("SELECT record_count FROM record_file");
+    if (count == nullptr) return kStatusIoError;
+    StatementReset reset(count);
+    const int rc = sqlite3_step(count);
+    if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? int16_t{kStatusIoError} : StatusFromSqlite(rc);
+    records = sqlite3_column_int64(count, 0);
+  }
+  std::vector<int64_t> unique(spec_.keys.size(), records);
+  {
+    sqlite3_stmt* stats = Cached("SELECT key_number, unique_values FROM key_stats");
+    if (stats == nullptr) return kStatusIoError;
+    StatementReset reset(stats);
+    int rc;
+    while ((rc = sqlite3_step(stats)) == SQLITE_ROW) {
+      const int64_t k = sqlite3_column_int64(stats, 0);
+      if (k >= 0 && k < int64_t(unique.size())) unique[k] = sqlite3_column_int64(stats, 1);
+    }
+    if (rc != SQLITE_DONE) return StatusFromSqlite(rc);
+  }
+  Store32(out->data() + 6, static_cast<uint32_t>(records));
+  size_t offset = 16;
+  for (size_t k = 0; k < spec_.keys.size(); ++k) {
+    for (size_t s = 0; s < spec_.keys[k].segments.size(); ++s, offset += kSegmentSize) {
+      Store32(out->data() + offset + 6, static_cast<uint32_t>(unique[k]));
+    }
+  }
+  return kStatusSuccess;
+}
+
+}  // namespace texlista::recordmanager

@@ -1,0 +1,108 @@
+#include "session/catalogue.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "testing/temp_dir.h"
+
+namespace texlista::session {
+namespace {
+
+const std::string kCatalogue =
+    "Data,Data gl,Data oc,Fecha\r\n"
+    "\" Nom\",\" Nome\",\" Nom oc\",\" Nombre\"\r\n"
+    "\"Propietat, des de\",Propiedade,Proprietat,\"Propiedad, desde\"\r\n"
+    "Buit,,,\r\n"
+    "Data,second gl,second oc,second es\r\n"
+    "Mes   ,Mes gl,Mes oc,\"Mes   \"\r\n"
+    "Sol\r\n";
+
+TEST(Translate, PicksTheItemOfTheLanguage) {
+  struct Case {
+    const char* language;
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"SPA", "Data", "Fecha"},
+      {"GLG", "Data", "Data gl"},
+      {"OCI", "Data", "Data oc"},
+      {"SPA", " Nom", " Nombre"},
+      {"SPA", "Propietat, des de", "Propiedad, desde"},
+      {"SPA", "Buit", ""},           // an empty translation is taken as it is
+      {"SPA", "DATA", "DATA"},       // letter case matters
+      {"SPA", "Data ", "Data "},     // and so do blanks
+      {"SPA", "Mes   ", "Mes   "},
+      {"GLG", "Mes   ", "Mes gl"},
+      {"SPA", "Sol", "Sol"},         // an entry that ends after its key is no entry
+      {"   ", "Data", "Data"},       // no translation for other codes
+      {"spa", "Data", "Data"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + ":" + c.text);
+    EXPECT_EQ(TranslateIn(kCatalogue, c.language, c.text), c.expected);
+  }
+}
+
+TEST(Translate, ACommaOutsideQuotesShiftsTheEntriesAfterIt) {
+  const std::string broken = "a,b,c,d,e\r\nData,x,y,Fecha\r\n";
+  EXPECT_EQ(TranslateIn(broken, "SPA", "Data"), "Data");
+}
+
+TEST(Translate, CatalanTouchesNoFile) {
+  testing::TempDir root;
+  LanguageCatalogue catalogue(root.Prefix(), "CAT", "TEXLISTA");
+  EXPECT_EQ(catalogue.Translate("Data"), "Data");
+  EXPECT_FALSE(std::filesystem::exists(root.path() / "LOCALE"));
+}
+
+TEST(Translate, AMissingCatalogueIsCreatedEmpty) {
+  testing::TempDir root;
+  std::filesystem::create_directory(root.path() / "LOCALE");
+  LanguageCatalogue catalogue(root.Prefix(), "GLG", "TEXLISTA");
+  EXPECT_EQ(catalogue.Translate("Data"), "Data");
+  EXPECT_TRUE(std::filesystem::exists(root.path() / "LOCALE" / "TEXLISTA.LNG"));
+}
+
+TEST(Translate, NoLocaleFolderGivesTheTextBack) {
+  testing::TempDir root;
+  LanguageCatalogue catalogue(root.Prefix(), "SPA", "TEXLISTA");
+  EXPECT_EQ(catalogue.Translate("Data"), "Data");
+}
+
+TEST(Translate, SeesAChangedCatalogueAtOnce) {
+  testing::TempDir root;
+  root.Write("LOCALE/TEXLISTA.LNG", "Data,a,b,Fecha\r\n");
+  LanguageCatalogue catalogue(root.Prefix(), "SPA", "TEXLISTA");
+  EXPECT_EQ(catalogue.Translate("Data"), "Fecha");
+  root.Write("LOCALE/TEXLISTA.LNG", "Data,a,b,Dia\r\n");
+  EXPECT_EQ(catalogue.Translate("Data"), "Dia");
+}
+
+TEST(Translate, FindsAFileWrittenInAnotherLetterCase) {
+  testing::TempDir root;
+  root.Write("locale/texlista.lng", "Data,a,b,Fecha\r\n");
+  LanguageCatalogue catalogue(root.Prefix(), "SPA", "TEXLISTA");
+  EXPECT_EQ(catalogue.Translate("Data"), "Fecha");
+}
+
+TEST(Translate, BadCataloguesNeverFault) {
+  std::string binary;
+  for (int i = 0; i < 70000; ++i) binary += static_cast<char>((i * 131) >> 3);
+  const std::string inputs[] = {
+      binary,
+      std::string(3 << 20, 'x'),
+      std::string(1 << 20, '"'),
+      std::string("Data\0,a,b,c", 11),
+      "Data,a",
+      "\"Data",
+  };
+  for (const auto& input : inputs) {
+    std::string result = TranslateIn(input, "SPA", "Data");
+    EXPECT_LE(result.size(), input.size() + 4);
+  }
+  EXPECT_EQ(TranslateIn("Data,a", "SPA", "Data"), "");  // missing items read as empty
+}
+
+}  // namespace
+}  // namespace texlista::session

@@ -1,0 +1,49 @@
+#include "terminal/dialect.h"
+
+namespace texlista::terminal {
+namespace {
+
+// Alternate screen (1049) and no auto-wrap (7): writing the last column must not scroll.
+// Bracketed paste (2004); Alt with a key as ESC before it (1036), which xterm does not do by
+// default; and the kitty keyboard protocol query, whose answer the console waits for nowhere:
+// terminals that do not know it ignore it.
+constexpr Dialect kXterm{
+    .setup = "\x1b[?1049h\x1b[?7l\x1b[?2004h\x1b[?1036h\x1b[?u",
+    // CAN first aborts a sequence cut short by a signal; then synchronised output, attributes,
+    // mouse, bracketed paste, Alt as ESC, the keyboard protocol, auto-wrap, cursor style and
+    // visibility, and the normal screen.
+    .reset =
+        "\x18\x1b[?2026l\x1b[0m\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1006l\x1b[?2004l"
+        "\x1b[?1036l\x1b[<u\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l",
+    .underline_cursor = "\x1b[3 q",
+    .block_cursor = "\x1b[1 q",
+    .resize_request = "\x1b[8;25;80t",
+    .bright_by_attribute = false,
+    .synchronised_output = true,
+    .clipboard = true,
+};
+
+// No alternate screen: the reset clears what the program drew instead.
+constexpr Dialect kLinuxConsole{
+    .setup = "\x1b[?7l",
+    .reset = "\x18\x1b[0m\x1b[?1000l\x1b[?7h\x1b[?0c\x1b[?25h\x1b[H\x1b[2J",
+    .underline_cursor = "\x1b[?2c",
+    .block_cursor = "\x1b[?6c",
+    .resize_request = "",
+    .bright_by_attribute = true,
+    .synchronised_output = false,
+    .clipboard = false,
+};
+
+}  // namespace
+
+const Dialect& XtermDialect() { return kXterm; }
+const Dialect& LinuxConsoleDialect() { return kLinuxConsole; }
+
+const Dialect& DialectFor(std::string_view term) {
+  // "linux" and its variants ("linux-16color", "linux-m1") name the kernel's console.
+  if (term == "linux" || term.starts_with("linux-")) return kLinuxConsole;
+  return kXterm;
+}
+
+}  // namespace texlista::terminal

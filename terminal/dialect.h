@@ -1,0 +1,66 @@
+// The escape sequences of the terminals the console runs on, as one table per kind of terminal.
+//
+// Two kinds: terminal emulators that follow xterm (tmux, screen, and the graphical ones), and
+// the Linux text console (TERM=linux), which lacks the alternate screen, bright colours by number,
+// the cursor-style sequence and clipboard access, and has its own ways for each.
+//
+// Everything the console switches on is switched off by `reset`, which is written as one block
+// on every way out, also from signal handlers; it therefore has to make sense whatever state the
+// terminal was left in (even in the middle of an escape sequence, which CAN aborts).
+#ifndef TEXLISTA_TERMINAL_DIALECT_H_
+#define TEXLISTA_TERMINAL_DIALECT_H_
+
+#include <cstdint>
+#include <string_view>
+
+namespace texlista::terminal {
+
+struct Dialect {
+  // Written on taking the terminal over and again when the process is continued.
+  std::string_view setup;
+  // Undoes setup and everything the console may have switched on since.
+  std::string_view reset;
+  std::string_view underline_cursor;
+  std::string_view block_cursor;
+  // Asks the terminal's window to become 25 rows by 80 columns; empty where there is no window.
+  std::string_view resize_request;
+  // Bright foreground as bold and bright background as blink, instead of SGR 90-97 / 100-107.
+  bool bright_by_attribute;
+  // Whether the terminal understands synchronised output (CSI ? 2026 h / l).
+  bool synchronised_output;
+  // Whether the terminal takes clipboard text (OSC 52).
+  bool clipboard;
+};
+
+// The dialect for a value of TERM.
+const Dialect& DialectFor(std::string_view term);
+const Dialect& XtermDialect();
+const Dialect& LinuxConsoleDialect();
+
+// Sequences the same on every terminal.
+inline constexpr std::string_view kSyncBegin = "\x1b[?2026h";
+inline constexpr std::string_view kSyncEnd = "\x1b[?2026l";
+inline constexpr std::string_view kShowCursor = "\x1b[?25h";
+inline constexpr std::string_view kHideCursor = "\x1b[?25l";
+inline constexpr std::string_view kClearAll = "\x1b[0m\x1b[H\x1b[2J";
+inline constexpr std::string_view kBell = "\a";
+
+// Mouse reporting: SGR coordinates (1006) with clicks only (1000) or with every movement (1003).
+// Each string brings the terminal from any mouse mode into its own.
+inline constexpr std::string_view kMouseOff = "\x1b[?1003l\x1b[?1000l\x1b[?1006l";
+inline constexpr std::string_view kMouseClicks = "\x1b[?1003l\x1b[?1000h\x1b[?1006h";
+inline constexpr std::string_view kMouseMovement = "\x1b[?1000h\x1b[?1003h\x1b[?1006h";
+
+// The kitty keyboard protocol, pushed once the terminal has answered the query in the setup
+// (popped by the reset): disambiguate (1), event types (2), every key as an escape code (8) so
+// left Alt and the keypad keys are reported, and the text a key types (16) so Shift and the
+// keyboard layout need not be guessed.
+inline constexpr std::string_view kKeyboardProtocolOn = "\x1b[>27u";
+
+// The ANSI colour number (SGR order: black, red, green, yellow, blue, magenta, cyan, white) of
+// a PC colour 0-7 (black, blue, green, cyan, red, magenta, brown, grey).
+inline constexpr uint8_t kAnsiOfPcColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+}  // namespace texlista::terminal
+
+#endif  // TEXLISTA_TERMINAL_DIALECT_H_

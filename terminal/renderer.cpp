@@ -1,0 +1,202 @@
+#include "terminal/renderer.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+
+#include "terminal/glyphs.h"
+
+namespace texlista::terminal {
+namespace {
+
+// An update this small reaches the terminal in one read, so it cannot be seen half done, and
+// synchronised output would only add to it (the brackets cost 16 bytes, a cell about 20).
+constexpr std::size_t kSmallUpdateBytes = 64;
+
+void AppendNumber(std::string& out, int value) {
+  char digits[12];
+  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+// CSI <n> <final>, with n left out when it is 1 (the default of every move).
+std::string Move(int n, char final_byte) {
+  std::string s = "\x1b[";
+  if (n != 1) AppendNumber(s, n);
+  s += final_byte;
+  return s;
+}
+
+std::string AbsoluteMove(int row, int column) {
+  std::string s = "\x1b[";
+  if (row != 1 || column != 1) AppendNumber(s, row);
+  if (column != 1) {
+    s += ';';
+    AppendNumber(s, column);
+  }
+  s += 'H';
+  return s;
+}
+
+int ForegroundCode(int colour, bool bright_by_attribute) {
+  const int ansi = kAnsiOfPcColour[colour & 7];
+  return ((colour & 8) != 0 && !bright_by_attribute ? 90 : 30) + ansi;
+}
+
+int BackgroundCode(int colour, bool bright_by_attribute) {
+  const int ansi = kAnsiOfPcColour[colour & 7];
+  return ((colour & 8) != 0 && !bright_by_attribute ? 100 : 40) + ansi;
+}
+
+}  // namespace
+
+Renderer::Renderer(const Dialect& dialect) : dialect_(dialect) {}
+
+void Renderer::Invalidate() {
+  shown_valid_ = false;
+  attribute_ = -1;
+  row_ = 0;
+  column_ = 0;
+  cursor_visible_ = Known::kUnknown;
+  cursor_style_ = CursorStyle::kUnknown;
+}
+
+void Renderer::Render(const ScreenImage& image, std::string& out) {
+  std::string body;
+  if (!shown_valid_) {
+    // Clearing also blanks whatever lies beyond the 80 by 25 cells on a larger terminal.
+    body += kClearAll;
+    attribute_ = -1;
+    row_ = 1;
+    column_ = 1;
+  }
+  for (int row = 1; row <= kScreenRows; ++row) RenderRow(image, row, body);
+  shown_valid_ = true;
+  RenderCursor(image, body);
+  if (body.empty()) return;
+  const bool synchronise = dialect_.synchronised_output && body.size() > kSmallUpdateBytes;
+  if (synchronise) out += kSyncBegin;
+  out += body;
+  if (synchronise) out += kSyncEnd;
+}
+
+void Renderer::RenderRow(const ScreenImage& image, int row, std::string& out) {
+  const Cell* wanted = &image.cells[(row - 1) * kScreenColumns];
+  const Cell* shown = &shown_[(row - 1) * kScreenColumns];
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    const Cell cell = wanted[column - 1];
+    if (shown_valid_ && shown[column - 1] == cell) continue;
+    // A short run of unchanged cells is cheaper to write again than to jump over.
+    const int rewrite = RewriteCost(image, row, column);
+    if (rewrite >= 0 && rewrite < static_cast<int>(MoveSequence(row, column).size())) {
+      for (int c = column_; c < column; ++c) PutCell(row, c, wanted[c - 1], out);
+    }
+    MoveTo(row, column, out);
+    PutCell(row, column, cell, out);
+  }
+}
+
+int Renderer::RewriteCost(const ScreenImage& image, int row, int column) const {
+  if (row_ != row || column_ < 1 || column_ >= column) return -1;
+  int cost = 0;
+  for (int c = column_; c < column; ++c) {
+    const Cell cell = image.cells[(row - 1) * kScreenColumns + (c - 1)];
+    if (cell.Attribute != attribute_) return -1;
+    cost += static_cast<int>(GlyphOf(cell.Character).size());
+  }
+  return cost;
+}
+
+void Renderer::PutCell(int row, int column, Cell cell, std::string& out) {
+  SetAttribute(cell.Attribute, out);
+  out += GlyphOf(cell.Character);
+  shown_[(row - 1) * kScreenColumns + (column - 1)] = cell;
+  // Without auto-wrap the cursor stays on the last column, but terminals differ in whether the
+  // next character goes there; the next move is made absolute instead of trusting either.
+  column_ = column < kScreenColumns ? column + 1 : 0;
+}
+
+std::string Renderer::MoveSequence(int row, int column) const {
+  if (row == row_ && column == column_) return {};
+  std::string best = AbsoluteMove(row, column);
+  auto consider = [&best](std::string candidate) {
+    if (candidate.size() < best.size()) best = std::move(candidate);
+  };
+  if (row == row_) {
+    consider(Move(column, 'G'));
+    if (column_ > 0) {
+      consider(column > column_ ? Move(column - column_, 'C') : Move(column_ - column, 'D'));
+    }
+  } else if (column == column_) {
+    consider(Move(row, 'd'));
+    if (row_ > 0) consider(row > row_ ? Move(row - row_, 'B') : Move(row_ - row, 'A'));
+  }
+  return best;
+}
+
+void Renderer::MoveTo(int row, int column, std::string& out) {
+  out += MoveSequence(row, column);
+  row_ = row;
+  column_ = column;
+}
+
+void Renderer::SetAttribute(uint8_t attribute, std::string& out) {
+  if (attribute == attribute_) return;
+  const int fore = attribute & 0x0F;
+  const int back = attribute >> 4;
+  const bool by_attribute = dialect_.bright_by_attribute;
+  out += "\x1b[";
+  const int changed = attribute_ < 0 ? 0xFF : (attribute ^ attribute_);
+  // Bold and blink can only be switched off by a full reset, so a change of brightness on the
+  // Linux console starts from scratch.
+  const bool from_scratch = attribute_ < 0 || (by_attribute && (changed & 0x88) != 0);
+  if (from_scratch) {
+    out += '0';
+    if (by_attribute && (fore & 8) != 0) out += ";1";
+    if (by_attribute && (back & 8) != 0) out += ";5";
+    out += ';';
+  }
+  if (from_scratch || (changed & 0x0F) != 0) AppendNumber(out, ForegroundCode(fore, by_attribute));
+  if (from_scratch || (changed & 0xF0) != 0) {
+    if (out.back() != '[' && out.back() != ';') out += ';';
+    AppendNumber(out, BackgroundCode(back, by_attribute));
+  }
+  out += 'm';
+  attribute_ = attribute;
+}
+
+void Renderer::RenderCursor(const ScreenImage& image, std::string& out) {
+  if (image.cursor_shape == 0) {
+    if (cursor_visible_ != Known::kNo) out += kHideCursor;
+    cursor_visible_ = Known::kNo;
+    return;
+  }
+  MoveTo(image.cursor_row, image.cursor_column, out);
+  const CursorStyle style =
+      image.cursor_shape <= kLargestUnderlineCursor ? CursorStyle::kUnderline : CursorStyle::kBlock;
+  if (style != cursor_style_) {
+    out += style == CursorStyle::kUnderline ? dialect_.underline_cursor : dialect_.block_cursor;
+    cursor_style_ = style;
+  }
+  if (cursor_visible_ != Known::kYes) out += kShowCursor;
+  cursor_visible_ = Known::kYes;
+}
+
+void Renderer::RenderNotice(int rows, int columns, std::string& out) {
+  std::string text = "Terminal ";
+  AppendNumber(text, columns);
+  text += 'x';
+  AppendNumber(text, rows);
+  text += " < 80x25";
+  text.resize(std::min(text.size(), static_cast<std::size_t>(std::max(columns, 0))));
+  if (dialect_.synchronised_output) out += kSyncBegin;
+  out += kClearAll;
+  out += kHideCursor;
+  out +=
+      AbsoluteMove(std::max((rows + 1) / 2, 1), (columns - static_cast<int>(text.size())) / 2 + 1);
+  out += text;
+  if (dialect_.synchronised_output) out += kSyncEnd;
+  Invalidate();
+}
+
+}  // namespace texlista::terminal

@@ -1,0 +1,276 @@
+#include "terminal/terminal_console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+
+#include "terminal/tty_guard.h"
+#include "util/cp850.h"
+
+namespace texlista::terminal {
+namespace {
+
+bool g_insert_lock = false;
+
+std::string Base64(std::string_view bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t left = bytes.size() - i;
+    uint32_t group = static_cast<uint8_t>(bytes[i]) << 16;
+    if (left > 1) group |= static_cast<uint8_t>(bytes[i + 1]) << 8;
+    if (left > 2) group |= static_cast<uint8_t>(bytes[i + 2]);
+    out += kDigits[(group >> 18) & 63];
+    out += kDigits[(group >> 12) & 63];
+    out += left > 1 ? kDigits[(group >> 6) & 63] : '=';
+    out += left > 2 ? kDigits[group & 63] : '=';
+  }
+  return out;
+}
+
+}  // namespace
+
+TerminalConsole::OpenResult TerminalConsole::Open(std::string_view term) {
+  const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return {nullptr, std::string("no terminal: ") + std::strerror(errno)};
+  const Dialect& dialect = DialectFor(term);
+  std::string error = TakeOverTerminal(fd, dialect);
+  if (!error.empty()) {
+    close(fd);
+    return {nullptr, std::move(error)};
+  }
+  return {std::unique_ptr<TerminalConsole>(new TerminalConsole(fd, dialect)), {}};
+}
+
+TerminalConsole::TerminalConsole(int fd, const Dialect& dialect)
+    : fd_(fd), dialect_(dialect), renderer_(dialect), mouse_mode_(kMouseOff) {
+  ReadSize();
+  if (TooSmall()) pending_ += dialect_.resize_request;
+}
+
+TerminalConsole::~TerminalConsole() {
+  ReleaseTerminal();
+  close(fd_);
+}
+
+void TerminalConsole::ReadSize() {
+  winsize size{};
+  // A terminal that does not know its size is taken to be large enough.
+  if (ioctl(fd_, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) {
+    terminal_rows_ = kScreenRows;
+    terminal_columns_ = kScreenColumns;
+    return;
+  }
+  terminal_rows_ = size.ws_row;
+  terminal_columns_ = size.ws_col;
+}
+
+bool TerminalConsole::TooSmall() const {
+  return terminal_rows_ < kScreenRows || terminal_columns_ < kScreenColumns;
+}
+
+void TerminalConsole::TakeSignalNewsIntoAccount() {
+  const SignalNews news = TakeSignalNews();
+  if (news.continued) {
+    // The terminal was someone else's in between: its modes, mouse and contents are unknown.
+    pending_ += mouse_mode_;
+    // The setup written again asks anew; the answer switches the protocol on again.
+    keyboard_protocol_ = false;
+    renderer_.Invalidate();
+    notice_shown_ = false;
+  }
+  if (news.resized || news.continued) {
+    const int rows = terminal_rows_;
+    const int columns = terminal_columns_;
+    ReadSize();
+    if (rows != terminal_rows_ || columns != terminal_columns_) {
+      // Terminals treat the old contents differently on a resize (kept, reflowed, cleared).
+      renderer_.Invalidate();
+      notice_shown_ = false;
+    }
+  }
+}
+
+void TerminalConsole::Flush() {
+  TakeSignalNewsIntoAccount();
+  std::string out = std::move(pending_);
+  pending_.clear();
+  if (TooSmall()) {
+    if (!notice_shown_) renderer_.RenderNotice(terminal_rows_, terminal_columns_, out);
+    notice_shown_ = true;
+  } else {
+    if (notice_shown_) renderer_.Invalidate();
+    notice_shown_ = false;
+    renderer_.Render({grid_.Cells(), grid_.CursorRow(), grid_.CursorColumn(), grid_.CursorShape()},
+                     out);
+  }
+  WriteToTerminal(out);
+}
+
+void TerminalConsole::WriteToTerminal(const std::string& bytes) {
+  const char* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t written = write(fd_, data, left);
+    if (written > 0) {
+      data += written;
+      left -= static_cast<std::size_t>(written);
+    } else if (written < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;  // the terminal is gone; the hang-up is noticed on input
+    }
+  }
+}
+
+void TerminalConsole::ReadAvailable() {
+  if (hung_up_) return;
+  char buffer[4096];
+  // Bounded, so a flood of input cannot keep the program here.
+  for (int reads = 0; reads < 16; ++reads) {
+    const ssize_t got = read(fd_, buffer, sizeof buffer);
+    if (got > 0) {
+      decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+      last_input_ = std::chrono::steady_clock::now();
+      if (got < static_cast<ssize_t>(sizeof buffer)) return;
+    } else if (got < 0 && errno == EINTR) {
+      continue;
+    } else {
+      if (got < 0 && errno == EIO) HangUp();
+      return;
+    }
+  }
+}
+
+int TerminalConsole::MillisecondsSinceInput() const {
+  const auto elapsed = std::chrono::steady_clock::now() - last_input_;
+  return static_cast<int>(std::min<long long>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count(), 1 << 30));
+}
+
+console::InputEvent TerminalConsole::NextInputEvent() {
+  if (ready_) {
+    const console::InputEvent event = *ready_;
+    ready_.reset();
+    return event;
+  }
+  ReadAvailable();
+  return Decode().value_or(console::InputEvent::None());
+}
+
+std::optional<console::InputEvent> TerminalConsole::Decode() {
+  const int elapsed = MillisecondsSinceInput();
+  while (auto decoded = decoder_.Next(elapsed)) {
+    switch (decoded->kind) {
+      case InputDecoder::Decoded::Kind::kPaste:
+        clipboard_ = std::move(decoded->paste);
+        return console::InputEvent::OfKey({22, 0x2F, console::kLeftCtrl});
+      case InputDecoder::Decoded::Kind::kKeyboardProtocolReply:
+        if (!keyboard_protocol_) WriteToTerminal(std::string(kKeyboardProtocolOn));
+        keyboard_protocol_ = true;
+        break;
+      case InputDecoder::Decoded::Kind::kEvent:
+        if (decoded->event.Kind != console::InputEvent::Type::kMouse ||
+            (decoded->event.Mouse.Kind & mouse_kinds_) != 0) {
+          return decoded->event;
+        }
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
+void TerminalConsole::WaitForInput(int timeout_ms) {
+  Flush();
+  if (!ready_) {
+    ReadAvailable();
+    ready_ = Decode();
+  }
+  if (ready_) return;
+  int wait = timeout_ms;
+  if (decoder_.HasPartial()) {
+    // Bytes held back are decided once they have waited long enough; come back for them then.
+    const int left = std::max(0, decoder_.PartialWaitMs() - MillisecondsSinceInput());
+    wait = wait < 0 ? left : std::min(wait, left);
+  }
+  pollfd fds[2] = {{SignalWakeDescriptor(), POLLIN, 0}, {hung_up_ ? -1 : fd_, POLLIN, 0}};
+  if (poll(fds, 2, wait) <= 0) return;
+  if ((fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0 && (fds[1].revents & POLLIN) == 0) {
+    HangUp();
+  }
+  // A resize or a continue is shown at once, not after the next key.
+  if ((fds[0].revents & POLLIN) != 0) Flush();
+}
+
+void TerminalConsole::HangUp() {
+  // Nobody can use the program without its terminal; end as a hang-up would (restoring first).
+  // When SIGHUP is ignored the program goes on, no longer waiting on the terminal.
+  hung_up_ = true;
+  raise(SIGHUP);
+}
+
+void TerminalConsole::FlushInput() {
+  ReadAvailable();
+  decoder_.Clear();
+  ready_.reset();
+}
+
+void TerminalConsole::SetMouseReporting(uint16_t kinds) {
+  mouse_kinds_ = kinds;
+  const std::string_view mode = kinds == 0                           ? kMouseOff
+                                : (kinds & console::kMouseMove) != 0 ? kMouseMovement
+                                                                     : kMouseClicks;
+  if (mode == mouse_mode_) return;
+  mouse_mode_ = mode;
+  pending_ += mode;
+}
+
+bool TerminalConsole::InsertLock() const { return g_insert_lock; }
+void TerminalConsole::SetInsertLock(bool on) { g_insert_lock = on; }
+
+void TerminalConsole::SetClipboardText(std::string_view text) {
+  clipboard_ = std::string(text);
+  if (!dialect_.clipboard) return;
+  pending_ += "\x1b]52;c;";
+  pending_ += Base64(util::ToUtf8(text));
+  pending_ += "\x1b\\";
+}
+
+void TerminalConsole::Beep() {
+  pending_ += kBell;
+  Flush();
+}
+
+void TerminalConsole::Sleep(int milliseconds) {
+  Flush();
+  if (milliseconds <= 0) return;
+  timespec left{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace texlista::terminal
+
+namespace texlista::terminal {
+
+void TerminalConsole::HandOver() {
+  Flush();
+  RestoreTerminalNow();
+}
+
+void TerminalConsole::TakeBack() {
+  ResumeTerminal();
+  TakeSignalNewsIntoAccount();
+  Flush();
+}
+
+}  // namespace texlista::terminal

@@ -1,0 +1,140 @@
+// The console on the terminal the program runs in.
+//
+// The 80 by 25 console is drawn at the terminal's top-left corner, on the alternate screen.
+// Drawing operations only change the CellGrid; the terminal sees them when output is flushed:
+// by Flush(), WaitForInput(), Sleep() and Beep(). A flush writes, in one write(), the difference
+// between the grid and what the terminal shows (see Renderer). While the terminal is smaller
+// than 80 by 25 it shows a short notice instead, and the whole console again once it is large
+// enough; the console asks the terminal once, at the start, to take that size.
+//
+// The terminal is in raw mode for as long as the console lives, and is put back as it was on
+// every way out of the process, crashes and signals included (see tty_guard.h; start-up code
+// that must end the process without unwinding calls RestoreTerminalNow() declared there, or
+// simply std::exit, whose hook does the same).
+//
+// Input: NextInputEvent() never blocks; it reads what the terminal has sent and decodes it with
+// InputDecoder. WaitForInput() sleeps in poll() on the terminal and on the signal self-pipe, so a
+// resize or a continue after a stop repaints at once even while the program waits; bytes held
+// back by the decoder (a lone Esc) wake it when they are decided, so it never spins.
+// A bracketed paste becomes the clipboard text and a Ctrl+V key, so the field being edited takes
+// it as Ctrl+V would. Where the terminal answers the kitty keyboard protocol query written at
+// start-up, the protocol is switched on, so left Alt and the keypad are reported exactly (for
+// typing a character by its code); the dialect's reset switches it off.
+//
+// The Insert lock is a flag of the process (terminals have none), starting in overwrite mode.
+// The clipboard is kept in the program; text put there is also offered to the terminal, whose
+// own clipboard may take it.
+//
+// One console at a time; single-threaded.
+#ifndef TEXLISTA_TERMINAL_TERMINAL_CONSOLE_H_
+#define TEXLISTA_TERMINAL_TERMINAL_CONSOLE_H_
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "console/cell_grid.h"
+#include "console/console.h"
+#include "terminal/dialect.h"
+#include "terminal/input_decoder.h"
+#include "terminal/renderer.h"
+
+namespace texlista::terminal {
+
+class TerminalConsole final : public console::Console {
+ public:
+  struct OpenResult {
+    std::unique_ptr<TerminalConsole> console;  // null on failure
+    std::string error;                         // why, when it failed
+  };
+
+  // Takes over the process's controlling terminal. `term` is the value of TERM, which chooses
+  // the dialect of escape sequences. Fails when there is no terminal or another console is open.
+  static OpenResult Open(std::string_view term);
+
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+  // Puts the terminal back as it was.
+  ~TerminalConsole() override;
+
+  // Console.
+  int ScreenRows() const override { return kScreenRows; }
+  int ScreenColumns() const override { return kScreenColumns; }
+  void Locate(int row, int column) override { grid_.Locate(row, column); }
+  int CursorRow() const override { return grid_.CursorRow(); }
+  int CursorColumn() const override { return grid_.CursorColumn(); }
+  void Print(std::string_view text) override { grid_.Print(text); }
+  void PrintBlanks(int count) override { grid_.PrintBlanks(count); }
+  void NewLine() override { grid_.NewLine(); }
+  void SetColour(int foreground, int background) override {
+    grid_.SetColour(foreground, background);
+  }
+  uint8_t CurrentAttribute() const override { return grid_.CurrentAttribute(); }
+  void SetCursorShape(int size) override { grid_.SetCursorShape(size); }
+  int CursorShape() const override { return grid_.CursorShape(); }
+  console::Cell ReadCell(int row, int column) const override { return grid_.ReadCell(row, column); }
+  void ClearScreen() override { grid_.ClearScreen(); }
+  void ScrollRectangle(int top, int left, int bottom, int right, int lines) override {
+    grid_.ScrollRectangle(top, left, bottom, right, lines);
+  }
+  console::InputEvent NextInputEvent() override;
+  void WaitForInput(int timeout_ms) override;
+  void FlushInput() override;
+  // Clicks only, or clicks and movement when kMouseMove is asked for; reported by the terminal
+  // in its SGR encoding.
+  void SetMouseReporting(uint16_t kinds) override;
+  int MouseButtons() const override { return 3; }
+  bool InsertLock() const override;
+  void SetInsertLock(bool on) override;
+  std::string ClipboardText() const override { return clipboard_; }
+  void SetClipboardText(std::string_view text) override;
+  void Beep() override;
+  void Sleep(int milliseconds) override;
+  void Flush() override;
+
+  // Lends the terminal to a child program: shows pending output, then puts the terminal back in
+  // its normal modes (cooked, main screen, cursor shown, mouse off).
+  void HandOver();
+  // Takes the terminal back after the child ended: the console's modes again and a full repaint.
+  void TakeBack();
+
+ private:
+  TerminalConsole(int fd, const Dialect& dialect);
+
+  void TakeSignalNewsIntoAccount();
+  void ReadSize();
+  bool TooSmall() const;
+  // Reads what the terminal has sent into the decoder.
+  void ReadAvailable();
+  // The next event from the decoder, after acting on pastes and replies and leaving out the
+  // mouse events not asked for.
+  std::optional<console::InputEvent> Decode();
+  int MillisecondsSinceInput() const;
+  void WriteToTerminal(const std::string& bytes);
+  void HangUp();
+
+  const int fd_;
+  const Dialect& dialect_;
+  console::CellGrid grid_;
+  Renderer renderer_;
+  InputDecoder decoder_;
+  // An event decoded by WaitForInput() to see whether it needs to wait, not yet handed out.
+  std::optional<console::InputEvent> ready_;
+  std::chrono::steady_clock::time_point last_input_;
+  // Mode changes, clipboard offers and beeps waiting for the next flush.
+  std::string pending_;
+  std::string_view mouse_mode_;
+  uint16_t mouse_kinds_ = 0;
+  bool keyboard_protocol_ = false;
+  std::string clipboard_;
+  int terminal_rows_ = kScreenRows;
+  int terminal_columns_ = kScreenColumns;
+  bool notice_shown_ = false;
+  bool hung_up_ = false;
+};
+
+}  // namespace texlista::terminal
+
+#endif  // TEXLISTA_TERMINAL_TERMINAL_CONSOLE_H_

@@ -1,0 +1,254 @@
+#include "terminal/tty_guard.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+namespace texlista::terminal {
+namespace {
+
+// Everything the handlers touch is prepared before they are installed and lives in plain
+// static storage, so a handler never allocates or locks.
+struct GuardState {
+  int fd = -1;
+  termios saved{};
+  termios raw{};
+  char setup[64] = {};
+  std::size_t setup_length = 0;
+  char reset[256] = {};
+  std::size_t reset_length = 0;
+  int wake_read = -1;
+  int wake_write = -1;
+  struct sigaction previous[NSIG] = {};
+  bool installed[NSIG] = {};
+};
+GuardState g_state;
+
+volatile sig_atomic_t g_taken_over = 0;  // between TakeOverTerminal and ReleaseTerminal
+volatile sig_atomic_t g_modes_on = 0;    // the terminal is in the console's modes right now
+volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_continued = 0;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
+                                  SIGBUS, SIGFPE,  SIGILL, SIGABRT};
+constexpr int kFaultSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+
+void WriteAll(int fd, const char* data, std::size_t length) {
+  // Bounded, so a terminal that stopped reading cannot hold the process in a handler for ever.
+  for (int attempts = 0; length > 0 && attempts < 64; ++attempts) {
+    const ssize_t written = write(fd, data, length);
+    if (written > 0) {
+      data += written;
+      length -= static_cast<std::size_t>(written);
+    } else if (written < 0 && errno != EINTR && errno != EAGAIN) {
+      return;
+    }
+  }
+}
+
+void Wake() {
+  if (g_state.wake_write >= 0) {
+    const char byte = 0;
+    [[maybe_unused]] ssize_t ignored = write(g_state.wake_write, &byte, 1);
+  }
+}
+
+void SetModesAgain() {
+  if (!g_taken_over || g_modes_on) return;
+  tcsetattr(g_state.fd, TCSANOW, &g_state.raw);
+  WriteAll(g_state.fd, g_state.setup, g_state.setup_length);
+  g_modes_on = 1;
+}
+
+bool IsFault(int signal_number) {
+  for (int fault : kFaultSignals) {
+    if (fault == signal_number) return true;
+  }
+  return false;
+}
+
+void OnEndingSignal(int signal_number, siginfo_t* info, void*) {
+  RestoreTerminalNow();
+  sigaction(signal_number, &g_state.previous[signal_number], nullptr);
+  // A real fault happens again when the handler returns, now into the previous handler (the
+  // default, or a sanitizer's report); a signal that was sent is sent again.
+  const bool real_fault = IsFault(signal_number) && info != nullptr && info->si_code > 0;
+  if (!real_fault) raise(signal_number);
+}
+
+void OnStop(int, siginfo_t*, void*) {
+  const int saved_errno = errno;
+  RestoreTerminalNow();
+  struct sigaction ours;
+  sigaction(SIGTSTP, &g_state.previous[SIGTSTP], &ours);
+  raise(SIGTSTP);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // stops here until SIGCONT
+  sigaction(SIGTSTP, &ours, nullptr);
+  errno = saved_errno;
+}
+
+void OnContinue(int, siginfo_t*, void*) {
+  const int saved_errno = errno;
+  if (g_taken_over) {
+    SetModesAgain();
+    g_continued = 1;
+    Wake();
+  }
+  errno = saved_errno;
+}
+
+void OnResize(int, siginfo_t*, void*) {
+  const int saved_errno = errno;
+  g_resized = 1;
+  Wake();
+  errno = saved_errno;
+}
+
+void RestoreAtExit() { RestoreTerminalNow(); }
+
+}  // namespace
+
+void ResumeTerminal() {
+  if (!g_taken_over) return;
+  SetModesAgain();
+  g_continued = 1;
+  Wake();
+}
+
+namespace {
+
+void Install(int signal_number, void (*handler)(int, siginfo_t*, void*), bool keep_ignored) {
+  struct sigaction previous;
+  if (sigaction(signal_number, nullptr, &previous) != 0) return;
+  if (keep_ignored && previous.sa_handler == SIG_IGN) return;
+  struct sigaction action = {};
+  action.sa_sigaction = handler;
+  action.sa_flags = SA_SIGINFO | SA_RESTART;
+  // Nothing else of ours runs in between, so a stop cannot interleave with a crash's restore.
+  sigfillset(&action.sa_mask);
+  g_state.previous[signal_number] = previous;
+  g_state.installed[signal_number] = true;
+  sigaction(signal_number, &action, nullptr);
+}
+
+bool CopyInto(std::string_view text, char* buffer, std::size_t capacity, std::size_t* length) {
+  if (text.size() > capacity) return false;
+  std::memcpy(buffer, text.data(), text.size());
+  *length = text.size();
+  return true;
+}
+
+termios RawModes(const termios& saved) {
+  termios raw = saved;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  // read() returns at once with what is there: waiting is done in poll().
+  raw.c_cc[VMIN] = 0;
+  raw.c_cc[VTIME] = 0;
+  return raw;
+}
+
+}  // namespace
+
+std::string TakeOverTerminal(int fd, const Dialect& dialect) {
+  if (g_taken_over) return "the terminal is already taken over";
+  termios saved;
+  if (tcgetattr(fd, &saved) != 0) {
+    return std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+  }
+  int pipe_ends[2];
+  if (pipe2(pipe_ends, O_CLOEXEC | O_NONBLOCK) != 0) {
+    return std::string("cannot create a pipe: ") + std::strerror(errno);
+  }
+  if (!CopyInto(dialect.setup, g_state.setup, sizeof g_state.setup, &g_state.setup_length) ||
+      !CopyInto(dialect.reset, g_state.reset, sizeof g_state.reset, &g_state.reset_length)) {
+    close(pipe_ends[0]);
+    close(pipe_ends[1]);
+    return "terminal sequences too long";
+  }
+  g_state.fd = fd;
+  g_state.saved = saved;
+  g_state.raw = RawModes(saved);
+  g_state.wake_read = pipe_ends[0];
+  g_state.wake_write = pipe_ends[1];
+  g_resized = 0;
+  g_continued = 0;
+
+  static bool exit_hooks_registered = false;
+  if (!exit_hooks_registered) {
+    std::atexit(RestoreAtExit);
+    std::at_quick_exit(RestoreAtExit);
+    exit_hooks_registered = true;
+  }
+  g_taken_over = 1;
+  for (int signal_number : kEndingSignals) {
+    Install(signal_number, OnEndingSignal, /*keep_ignored=*/!IsFault(signal_number));
+  }
+  Install(SIGTSTP, OnStop, /*keep_ignored=*/true);
+  Install(SIGCONT, OnContinue, /*keep_ignored=*/false);
+  Install(SIGWINCH, OnResize, /*keep_ignored=*/false);
+  if (tcsetattr(fd, TCSANOW, &g_state.raw) != 0) {
+    const std::string error =
+        std::string("cannot set the terminal's modes: ") + std::strerror(errno);
+    ReleaseTerminal();
+    return error;
+  }
+  WriteAll(fd, g_state.setup, g_state.setup_length);
+  g_modes_on = 1;
+  return {};
+}
+
+void ReleaseTerminal() {
+  if (!g_taken_over) return;
+  g_taken_over = 0;  // first, so a SIGCONT from here on leaves the terminal alone
+  RestoreTerminalNow();
+  for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
+    if (!g_state.installed[signal_number]) continue;
+    sigaction(signal_number, &g_state.previous[signal_number], nullptr);
+    g_state.installed[signal_number] = false;
+  }
+  close(g_state.wake_read);
+  close(g_state.wake_write);
+  g_state.wake_read = -1;
+  g_state.wake_write = -1;
+  g_state.fd = -1;
+}
+
+void RestoreTerminalNow() {
+  if (!g_modes_on) return;
+  g_modes_on = 0;
+  const int saved_errno = errno;
+  WriteAll(g_state.fd, g_state.reset, g_state.reset_length);
+  tcsetattr(g_state.fd, TCSANOW, &g_state.saved);
+  errno = saved_errno;
+}
+
+int SignalWakeDescriptor() { return g_taken_over ? g_state.wake_read : -1; }
+
+SignalNews TakeSignalNews() {
+  SignalNews news;
+  if (!g_taken_over) return news;
+  char drain[64];
+  while (read(g_state.wake_read, drain, sizeof drain) > 0) {
+  }
+  news.resized = g_resized != 0;
+  news.continued = g_continued != 0;
+  g_resized = 0;
+  g_continued = 0;
+  return news;
+}
+
+}  // namespace texlista::terminal

@@ -1,0 +1,56 @@
+// Puts the terminal into the console's modes and puts it back on every way out of the process.
+//
+// Taking the terminal over saves its modes, switches it to raw mode (no echo, no line editing,
+// no signals from keys: Ctrl+C and Ctrl+Z reach the program as keys, no output processing) and
+// writes the dialect's setup. From then on the terminal is put back (the saved modes and the
+// dialect's reset, written as one block) by:
+//   - ReleaseTerminal(), called by the console's destructor;
+//   - the exit hooks (atexit, at_quick_exit), for a std::exit from deep inside the program;
+//   - SIGINT, SIGTERM, SIGHUP, SIGQUIT and the crashes SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT:
+//     the handler restores, puts back the disposition it found and lets the signal take its
+//     course (a fault runs again into the previous handler, a sent signal is raised again);
+//   - SIGTSTP: restores and stops; SIGCONT sets the modes again and asks for a full repaint.
+// A signal that was ignored when the terminal was taken over stays ignored.
+//
+// The handlers only use async-signal-safe calls (write, tcsetattr, sigaction, sigprocmask,
+// raise) on state prepared beforehand. SIGWINCH and SIGCONT also write a byte to a self-pipe,
+// whose read end the console polls beside the terminal, so a wait wakes up for them.
+//
+// Process-wide: one terminal at a time. Not for use from several threads.
+#ifndef TEXLISTA_TERMINAL_TTY_GUARD_H_
+#define TEXLISTA_TERMINAL_TTY_GUARD_H_
+
+#include <string>
+
+#include "terminal/dialect.h"
+
+namespace texlista::terminal {
+
+// Takes the terminal open on `fd` over. Returns an empty text on success, else why it failed
+// (the terminal is then untouched). REQUIRES: no terminal is taken over.
+std::string TakeOverTerminal(int fd, const Dialect& dialect);
+
+// Puts the terminal back and removes the handlers. Does nothing when none is taken over.
+void ReleaseTerminal();
+
+// Puts the terminal back at once (modes and reset), keeping the handlers. Safe in a signal
+// handler and from an exit path; does nothing when the terminal is already back.
+void RestoreTerminalNow();
+
+// Sets the console's modes again after RestoreTerminalNow() (a child program had the terminal);
+// the next TakeSignalNews() reports it as a continue, so the console repaints everything.
+void ResumeTerminal();
+
+// The read end of the self-pipe, to poll for readability; -1 when no terminal is taken over.
+int SignalWakeDescriptor();
+
+// What the signals reported since the last call, each at most once; empties the self-pipe.
+struct SignalNews {
+  bool resized = false;    // SIGWINCH: the terminal's size may have changed
+  bool continued = false;  // SIGCONT: the modes were set again; the screen needs a full repaint
+};
+SignalNews TakeSignalNews();
+
+}  // namespace texlista::terminal
+
+#endif  // TEXLISTA_TERMINAL_TTY_GUARD_H_
