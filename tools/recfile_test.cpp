@@ -269,6 +269,9 @@ TEST_F(RecfileTest, DefineRefusesAMistakeAndNamesItsLine) {
       {head + "key 0 1 4 alternate\n", "line 3: alternate collating sequences"},
       {head + "key 0 1\n", "line 3: key takes a key number"},
       {head + "key 0 1 4\nkey 2 5 4\n", "line 4: key 2 follows key 0"},
+      {head + "key 1 1 4\n", "line 3: key 1 comes first"},
+      {head + "# keys\n\nkey 1 1 4\nkey 2 5 4\n", "line 5: key 1 comes first"},
+      {head + "key 0 1 4\nkey 1 5 4\nkey 0 9 4\n", "line 5: key 0 follows key 1"},
       {head + "key 0 13 5\n", "line 3: the segment does not lie inside the record"},
       {head + "kye 0 1 4\n", "line 3: unknown statement kye"},
       {"record-length 16\npage-size 700\nkey 0 1 4\n", "page-size must be a multiple of 512"},
@@ -284,6 +287,20 @@ TEST_F(RecfileTest, DefineRefusesAMistakeAndNamesItsLine) {
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     EXPECT_EQ(dir_.Read("old.xdf"), "kept");
   }
+}
+
+TEST_F(RecfileTest, WhatDefineAcceptsAtItsLimitsCreateTakes) {
+  // Twenty-four keys, the last of 255 bytes in two segments: the most define lets through.
+  std::string text = "record-length 300\npage-size 4096\n";
+  for (int k = 0; k < 23; ++k) {
+    text += "key " + std::to_string(k) + " " + std::to_string(k + 1) + " 1\n";
+  }
+  text += "key 23 1 200\nkey 23 201 55\n";
+  dir_.Write("wide.def", text);
+  const Result define = Run({"define", Path("wide.xdf"), Path("wide.def")});
+  ASSERT_EQ(define.code, kExitOk) << define.err;
+  const Result create = Run({"create", Path("wide.dat"), Path("wide.xdf")});
+  EXPECT_EQ(create.code, kExitOk) << create.err;
 }
 
 TEST_F(RecfileTest, CreateNeverReplacesAndRefusesWhatItCannotDo) {
