@@ -12,16 +12,10 @@
 #include "records/file_specification.h"
 #include "util/cp850.h"
 
-#ifndef TEXLISTA_OWNER_NAME
-#define TEXLISTA_OWNER_NAME ""
-#endif
-
 namespace texlista::records {
 namespace rm = recordmanager;
 namespace {
 
-constexpr std::string_view kOwnerName = TEXLISTA_OWNER_NAME;
-static_assert(kOwnerName.size() <= 4, "TEXLISTA_OWNER_NAME holds at most four characters");
 constexpr std::size_t kOwnerBufferSize = 5;
 constexpr int kFatalMessageRow = 12;
 
@@ -50,8 +44,6 @@ std::array<char, kKeyAreaSize> PathKey(const std::string& path) {
 }
 
 }  // namespace
-
-std::string_view OwnerName() { return kOwnerName; }
 
 RecordFileName SplitRecordFileName(std::string_view name) {
   RecordFileName parts{"", std::string(name), ".dat"};
@@ -129,7 +121,7 @@ int16_t RecordFiles::OpenOrCreate(FileSlot& slot, const std::string& path,
                                   std::string_view base) {
   for (;;) {
     std::array<char, kOwnerBufferSize> owner{};
-    std::memcpy(owner.data(), kOwnerName.data(), kOwnerName.size());
+    settings_.OwnerName.copy(owner.data(), kOwnerBufferSize - 1);
     uint32_t length = kOwnerBufferSize;
     std::array<char, kKeyAreaSize> key = PathKey(path);
     const int16_t status =

@@ -73,10 +73,6 @@ struct FileStatistics {
   int32_t RecordLength = 0;
 };
 
-// The owner name every Open gives (at most four characters), a setting of the installation
-// chosen when the program is built (TEXLISTA_OWNER_NAME); empty unless it was set.
-std::string_view OwnerName();
-
 // A record file's name taken apart: the extension runs from the first "." of the last part of
 // the path, ".dat" when it has none; the directory keeps its separator.
 struct RecordFileName {

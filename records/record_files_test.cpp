@@ -61,15 +61,14 @@ class RecordFilesTest : public ::testing::Test {
 };
 
 TEST_F(RecordFilesTest, OpenPassesThePathAndOwnerAndTakesTheLengthsFromStat) {
+  rig_.settings.OwnerName = "K\x80V9";  // the installation's, as the session read it
   ASSERT_EQ(Open(506, "C:\\APP\\DADES\\FinquesV"), 0);
 
   ASSERT_EQ(rig_.manager.Operations(), (std::vector<int16_t>{rm::kOpOpen, rm::kOpStat}));
   const testing::RecordCall& open = rig_.manager.Calls()[0];
   EXPECT_EQ(open.Key, "C:\\APP\\DADES\\FinquesV.dat");
   EXPECT_EQ(open.KeyNumber, 0);
-  std::string owner(OwnerName());
-  owner.resize(5, '\0');
-  EXPECT_EQ(open.Data, owner);
+  EXPECT_EQ(open.Data, std::string("K\x80V9\0", 5));
   const testing::RecordCall& stat = rig_.manager.Calls()[1];
   EXPECT_EQ(stat.Data, std::string(1536, ' '));
   EXPECT_EQ(stat.Key, std::string(255, ' '));

@@ -350,6 +350,23 @@ TEST_F(RecfileTest, OwnerGivenAtCreateGuardsEveryOpen) {
   EXPECT_EQ(dir_.Read("out.seq"), Sequential({kR1}));
 }
 
+TEST_F(RecfileTest, CreateTakesOnlyAnOwnerNameTheProgramCanGive) {
+  // The program gives the four characters of its settings, or none.
+  for (std::string owner : {"ABC", "ABCDE", "AB;D", "AB\tD"}) {
+    SCOPED_TRACE(owner);
+    const Result refused = Run({"create", Path("o.dat"), Path("Textos.xdf"), "--owner", owner});
+    EXPECT_EQ(refused.code, kExitFailed);
+    EXPECT_NE(refused.err.find("the owner name must be four characters"), std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("o.dat")));
+  }
+  // Four characters of code page 850, given as UTF-8: four bytes to the record manager.
+  ASSERT_EQ(Run({"create", Path("o.dat"), Path("Textos.xdf"), "--owner", "\xC3\x87$ 9"}).code,
+            kExitOk);
+  EXPECT_EQ(Run({"stat", Path("o.dat"), "--owner", "\xC3\x87$ 9"}).code, kExitOk);
+  EXPECT_EQ(Run({"stat", Path("o.dat")}).code, kExitFailed);
+}
+
 TEST_F(RecfileTest, FailedSaveLeavesTheOldOutput) {
   CreateWith({kR1});
   dir_.Write("out.seq", "earlier");
