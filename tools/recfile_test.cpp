@@ -568,5 +568,34 @@ TEST_F(RecfileTest, KilledLoadLeavesTheFileAsItWas) {
   EXPECT_EQ(after.Open(*SystemPath(file_), rm::kOpenExclusive, ""), rm::kStatusSuccess);
 }
 
+TEST_F(RecfileTest, SaveThatFailsPartwayKeepsTheOldOutput) {
+  ASSERT_EQ(Run({"create", file_, Path("Textos.xdf")}).code, kExitOk);
+  std::string input;
+  for (int i = 0; i < 3000; ++i) {
+    char record[13];
+    std::snprintf(record, sizeof record, "%04dAA%02d%04d", i, i % 100, i);
+    input += Sequential({std::string(record, 12)});
+  }
+  dir_.Write("in.seq", input);
+  ASSERT_EQ(Run({"load", file_, Path("in.seq")}).code, kExitOk);
+  // The first pages, where the file's description and its first records are, stay readable.
+  const std::string intact = dir_.Read("Textos.dat");
+  dir_.Write("Textos.dat", intact.substr(0, intact.size() / 2) + std::string(8192, 'U') +
+                               intact.substr(intact.size() / 2 + 8192));
+  dir_.Write("out.seq", "earlier");
+  for (const std::string key : {"0", "2"}) {
+    SCOPED_TRACE("key " + key);
+    const Result save = Run({"save", file_, Path("out.seq"), "--key", key});
+    EXPECT_EQ(save.code, kExitFailed) << save.out;
+    std::smatch read;
+    ASSERT_TRUE(std::regex_search(save.err, read, std::regex("reading record ([0-9]+)"))) << save.err;
+    EXPECT_GT(std::stoi(read[1]), 1) << "not partway: " << save.err;
+    EXPECT_EQ(dir_.Read("out.seq"), "earlier");
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    EXPECT_EQ(entry.path().string().find(".recfile-"), std::string::npos) << entry.path();
+  }
+}
+
 }  // namespace
 }  // namespace texlista::tools

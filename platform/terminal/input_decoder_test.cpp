@@ -111,6 +111,12 @@ const Case kCases[] = {
     {"shift+tab", "\x1b[Z", {Key(0, 0x0F, kShift)}},
     {"keypad 5", "\x1b[E\x1bOE\x1b[G", {Key(0, 0x4C), Key(0, 0x4C), Key(0, 0x4C)}},
     {"application keypad", "\x1bOp\x1bOy\x1bOk\x1bOM", {Key('0', 0), Key('9', 0), Key('+', 0), kEnter}},
+    {"application keypad, every key",
+     "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw"
+     "\x1bOx\x1bOy\x1bOM",
+     {Key('*', 0), Key('+', 0), Key(',', 0), Key('-', 0), Key('.', 0), Key('/', 0), Key('0', 0),
+      Key('1', 0), Key('2', 0), Key('3', 0), Key('4', 0), Key('5', 0), Key('6', 0), Key('7', 0),
+      Key('8', 0), Key('9', 0), kEnter}},
     // VT220, screen and tmux.
     {"vt220 home end", "\x1b[1~\x1b[4~", {Key(0, 0x47), Key(0, 0x4F)}},
     // rxvt.
