@@ -95,6 +95,7 @@ int16_t RecordFiles::OpenRecordFile(int16_t file_number, std::string_view name,
   const RecordFileName parts = SplitRecordFileName(name);
   std::string path = parts.Directory + parts.Base + parts.Extension;
   if (path.size() > kMaxPathLength) path.resize(kMaxPathLength);
+  slot.Path = path;
 
   int16_t status = OpenOrCreate(slot, path, parts.Base);
   std::string layout;

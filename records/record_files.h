@@ -60,6 +60,7 @@ enum LockMode : int16_t {
 
 struct FileSlot {
   int16_t FileNumber = 0;  // 0: free
+  std::string Path;        // as given to the record manager, for the operator's messages
   std::array<char, kPositionBlockSize> PositionBlock{};
   std::span<char> RecordArea;  // the caller's record variable
   int32_t RecordLength = 0;

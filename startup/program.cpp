@@ -96,7 +96,7 @@ int RunDialogue(Session& session, forms::FormDefinition& form, console::Console&
   criteria.SetScreenRunner([&dialogue](int16_t& s, input::KeyCode& key) {
     forms::ScreenDialogue(dialogue, s, key);
   });
-  browse::BrowseLists lists(form, screen, keys, active_keys, files, variables, settings.TmpDir);
+  browse::BrowseLists lists(form, screen, keys, active_keys, files, variables, settings);
   lists.SetScreenRunner([&dialogue](int16_t& s, input::KeyCode& key) {
     forms::ScreenDialogue(dialogue, s, key);
   });

@@ -194,6 +194,38 @@ TEST(TerminalInputDecoderTest, SplittingAtAnyByteChangesNothing) {
   }
 }
 
+// Alt with a digit types a character by its code only with the keypad's digits. Without the
+// kitty protocol ESC digit may be either, and counts as the keypad's; with it, the keypad has
+// sequences of its own and the top row's digits are ordinary Alt keys, however they come.
+TEST(TerminalInputDecoderTest, OnlyKeypadDigitsWithAltTypeACodeOnceTheProtocolIsOn) {
+  struct ProtocolCase {
+    const char* name;
+    bool protocol;
+    std::string bytes;
+    std::vector<std::string> events;
+  };
+  const ProtocolCase cases[] = {
+      {"legacy: esc digit is the keypad's", false, "\x1b" "1\x1b" "0",
+       {Key(0, 0x4F, kAlt), Key(0, 0x52, kAlt)}},
+      {"protocol: esc digit is the top row's", true, "\x1b" "1\x1b" "0",
+       {Key('1', 0, kAlt), Key('0', 0, kAlt)}},
+      {"protocol: top-row digits as kitty sends them", true, "\x1b[49;3u\x1b[48;3u",
+       {Key('1', 0, kAlt), Key('0', 0, kAlt)}},
+      {"protocol: keypad digits stay the keypad's", true, "\x1b[57400;3u\x1b[57399;3u",
+       {Key(0, 0x4F, kAlt), Key(0, 0x52, kAlt)}},
+      {"protocol: esc letter unchanged", true, "\x1bx", {Key(0, 0x2D, kAlt)}},
+  };
+  for (const ProtocolCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputDecoder decoder;
+    decoder.SetKeyboardProtocol(c.protocol);
+    decoder.Feed(c.bytes);
+    std::vector<std::string> out;
+    while (auto d = decoder.Next(kLater)) out.push_back(Describe(*d));
+    EXPECT_EQ(out, c.events);
+  }
+}
+
 TEST(TerminalInputDecoderTest, HeldBackBytesWaitOnlyTheirTime) {
   InputDecoder decoder;
   decoder.Feed("\x1b");

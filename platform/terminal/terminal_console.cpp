@@ -85,6 +85,7 @@ void TerminalConsole::TakeSignalNewsIntoAccount() {
     pending_ += mouse_mode_;
     // The setup written again asks anew; the answer switches the protocol on again.
     keyboard_protocol_ = false;
+    decoder_.SetKeyboardProtocol(false);
     renderer_.Invalidate();
     notice_shown_ = false;
   }
@@ -177,6 +178,7 @@ std::optional<console::InputEvent> TerminalConsole::Decode() {
       case InputDecoder::Decoded::Kind::kKeyboardProtocolReply:
         if (!keyboard_protocol_) WriteToTerminal(std::string(kKeyboardProtocolOn));
         keyboard_protocol_ = true;
+        decoder_.SetKeyboardProtocol(true);
         break;
       case InputDecoder::Decoded::Kind::kEvent:
         if (decoded->event.Kind != console::InputEvent::Type::kMouse ||
