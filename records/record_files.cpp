@@ -21,6 +21,8 @@ namespace rm = recordmanager;
 namespace {
 
 constexpr std::string_view kOwnerName = TEXLISTA_OWNER_NAME;
+// How many creates may find the file made meanwhile by someone else before the open fails.
+constexpr int kMaxLostCreations = 3;
 static_assert(kOwnerName.size() <= 4, "TEXLISTA_OWNER_NAME holds at most four characters");
 constexpr std::size_t kOwnerBufferSize = 5;
 constexpr int kFatalMessageRow = 12;
@@ -127,6 +129,7 @@ int16_t RecordFiles::OpenRecordFile(int16_t file_number, std::string_view name,
 
 int16_t RecordFiles::OpenOrCreate(FileSlot& slot, const std::string& path,
                                   std::string_view base) {
+  int creations_lost = 0;
   for (;;) {
     std::array<char, kOwnerBufferSize> owner{};
     std::memcpy(owner.data(), kOwnerName.data(), kOwnerName.size());
@@ -141,6 +144,9 @@ int16_t RecordFiles::OpenOrCreate(FileSlot& slot, const std::string& path,
     }
     if (status != rm::kStatusFileNotFound) return status;
     const int16_t created = CreateFromDefinition(slot, path, base);
+    // Another workstation created the file between our open and our create: it is there now,
+    // so open it. Bounded, in case the record manager keeps saying both "missing" and "exists".
+    if (created == rm::kStatusFileExists && ++creations_lost < kMaxLostCreations) continue;
     if (created != 0) return created;
   }
 }
