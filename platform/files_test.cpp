@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -69,6 +71,21 @@ TEST(Files, FailedReplaceLeavesNoTemporary) {
     names.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"pent.tmp"});
+}
+
+TEST(Files, AFailedReplaceSaysWhyAndLeavesNothingBehind) {
+  testing::TempDir root;
+  EXPECT_EQ(ReplaceFileReason(root.Prefix() + "missing\\pent.tmp", "x"),
+            std::strerror(ENOENT));
+  // The rename is refused: the name is taken by a folder, which stays as it was.
+  root.Write("pent.tmp/kept", "k");
+  EXPECT_EQ(ReplaceFileReason(root.Prefix() + "pent.tmp", "x"), std::strerror(EISDIR));
+  EXPECT_EQ(ReadFile(root.Prefix() + "pent.tmp\\kept"), "k");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+  EXPECT_EQ(ReplaceFileReason(root.Prefix() + "other.tmp", "y"), "");
+  EXPECT_EQ(ReadFile(root.Prefix() + "other.tmp"), "y");
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ namespace texlista::records {
 namespace rm = recordmanager;
 namespace {
 
+// How many creates may find the file made meanwhile by someone else before the open fails.
+constexpr int kMaxLostCreations = 3;
 constexpr std::size_t kOwnerBufferSize = 5;
 constexpr int kFatalMessageRow = 12;
 
@@ -120,6 +122,7 @@ int16_t RecordFiles::OpenRecordFile(int16_t file_number, std::string_view name,
 
 int16_t RecordFiles::OpenOrCreate(FileSlot& slot, const std::string& path,
                                   std::string_view base) {
+  int creations_lost = 0;
   for (;;) {
     std::array<char, kOwnerBufferSize> owner{};
     settings_.OwnerName.copy(owner.data(), kOwnerBufferSize - 1);
@@ -134,6 +137,9 @@ int16_t RecordFiles::OpenOrCreate(FileSlot& slot, const std::string& path,
     }
     if (status != rm::kStatusFileNotFound) return status;
     const int16_t created = CreateFromDefinition(slot, path, base);
+    // Another workstation created the file between our open and our create: it is there now,
+    // so open it. Bounded, in case the record manager keeps saying both "missing" and "exists".
+    if (created == rm::kStatusFileExists && ++creations_lost < kMaxLostCreations) continue;
     if (created != 0) return created;
   }
 }

@@ -164,6 +164,8 @@ console::InputEvent TerminalConsole::NextInputEvent() {
     ready_.reset();
     return event;
   }
+  // The size is taken in before reading, so that input is judged by the size it was typed at.
+  TakeSignalNewsIntoAccount();
   ReadAvailable();
   return Decode().value_or(console::InputEvent::None());
 }
@@ -171,6 +173,10 @@ console::InputEvent TerminalConsole::NextInputEvent() {
 std::optional<console::InputEvent> TerminalConsole::Decode() {
   const int elapsed = MillisecondsSinceInput();
   while (auto decoded = decoder_.Next(elapsed)) {
+    // While the terminal is too small the operator sees only the notice, not the screen that keys,
+    // clicks and pastes would act on: they are dropped. The terminal's replies still count.
+    const bool operator_input = decoded->kind != InputDecoder::Decoded::Kind::kKeyboardProtocolReply;
+    if (operator_input && TooSmall()) continue;
     switch (decoded->kind) {
       case InputDecoder::Decoded::Kind::kPaste:
         clipboard_ = std::move(decoded->paste);
