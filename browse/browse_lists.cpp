@@ -4,7 +4,10 @@
 
 #include "browse/browse_scratch.h"
 #include "browse/list_window.h"
+#include "console/message_box.h"
 #include "util/calendar.h"
+#include "util/cp850.h"
+#include "util/language.h"
 #include "util/numeric_mask.h"
 #include "util/text.h"
 
@@ -16,6 +19,7 @@ constexpr std::string_view kListKeys = "d,1b,4800,5000,4900,5100,4b00,4d00";
 constexpr std::string_view kNestedListKey = ",3e00";
 
 constexpr int16_t kCriteriaScreen = 1;
+constexpr int16_t kMessageRow = 12;
 constexpr std::string_view kColumnGap = "  ";
 constexpr std::size_t kGroupWidth = 8;
 
@@ -42,19 +46,39 @@ constexpr ListStart kStarts[] = {
     {4, StartKind::kSearchText, 1},
 };
 
+// Runs `undo` when the scope that holds it is left, however it is left.
+template <typename Undo>
+class OnExit {
+ public:
+  explicit OnExit(Undo undo) : undo_(std::move(undo)) {}
+  ~OnExit() { undo_(); }
+  OnExit(const OnExit&) = delete;
+  OnExit& operator=(const OnExit&) = delete;
+
+ private:
+  Undo undo_;
+};
+
+// Followed by the file's path and, in brackets, the record manager's status.
+std::string ReadFailureText(util::Language language) {
+  return util::FromUtf8(util::InLanguage(language, "ERROR EN LLEGIR EL FITXER ",
+                                         "ERROR AL LEER EL FICHERO ", "ERRO AO LER O FICHEIRO ",
+                                         "ERROR EN LÉGER ETH FICHÈR "));
+}
+
 }  // namespace
 
 BrowseLists::BrowseLists(forms::FormDefinition& form, console::Screen& screen,
                          input::KeyReader& keys, input::ActiveKeys& active_keys,
                          records::RecordFiles& files, records::RecordVariables& variables,
-                         std::string tmp_dir)
+                         const session::SessionSettings& settings)
     : form_(form),
       screen_(screen),
       keys_(keys),
       active_keys_(active_keys),
       files_(files),
       variables_(variables),
-      tmp_dir_(std::move(tmp_dir)) {}
+      settings_(settings) {}
 
 std::string BrowseLists::FieldValue(int16_t screen, int16_t field) const {
   if (screen < 1 || screen > form_.ScreenCount()) return {};
@@ -119,9 +143,24 @@ std::string BrowseLists::BrowseRowText(int16_t list) {
   }
 }
 
+void BrowseLists::TellReadFailure(int16_t file, int16_t status) {
+  const int16_t slot = files_.FindFileSlot(file);
+  std::string message = ReadFailureText(settings_.language()) +
+                        (slot > 0 ? files_.Slot(slot).Path : std::to_string(file)) + " (" +
+                        std::to_string(status) + ")";
+  console::MessageBox(screen_, kMessageRow, message);
+  screen_.console.Beep();
+  // Keys typed ahead were meant for the list, not to dismiss a message not yet read.
+  keys_.FlushKeys();
+  keys_.WaitKey();
+  screen_.windows.PopWindow();
+}
+
 void BrowseLists::RunBrowseList(int16_t list, int16_t& result) {
   result = kNoChoice;
   if (list < 1 || list > form_.BrowseListCount()) return;
+  // Before the search screen, whose dialogue saves and restores the lists in its own way.
+  const input::ActiveKeysScope field_keys(active_keys_);
   const forms::BrowseList definition = form_.GetList(list);
   if (definition.ListSearchScreen != 0) {
     if (!run_screen_) return;
@@ -132,19 +171,26 @@ void BrowseLists::RunBrowseList(int16_t list, int16_t& result) {
   }
   const int16_t file = definition.ListFile;
   if (file >= 1) files_.SetLockMode(file, "+d");
+  const OnExit lock_mode([this, file] {
+    if (file >= 1) files_.SetLockMode(file, "-");
+  });
   screen_.colours.SelectColour("+n");
   screen_.windows.PushWindow(definition.ListTop, definition.ListLeft, definition.ListBottom,
                              definition.ListRight);
+  const OnExit window([this] {
+    screen_.windows.PopWindow();
+    screen_.colours.SelectColour("-");
+  });
   screen_.windows.DrawFrame(console::kFrameDouble);
   screen_.colours.SelectColour("h");
   const bool nested = definition.ListNested != 0;
   std::string keys(kListKeys);
   if (nested) keys += kNestedListKey;
-  active_keys_.KeyListCommand("+ea", keys);
+  active_keys_.KeyListCommand("ea", keys);
 
   input::KeyCode key = 0;
   {
-    BrowseScratch scratch(tmp_dir_ + std::string(kBrowseFile));
+    BrowseScratch scratch(settings_.TmpDir + std::string(kBrowseFile));
     if (file != 0) {
       scratch.Create();
     } else {
@@ -152,7 +198,8 @@ void BrowseLists::RunBrowseList(int16_t list, int16_t& result) {
     }
     ListWindow window(screen_, keys_, definition,
                       RowSource{files_, file, definition.ListKey, BrowseStartKey(list),
-                                [this, list] { return BrowseRowText(list); }},
+                                [this, list] { return BrowseRowText(list); },
+                                [this, file](int16_t status) { TellReadFailure(file, status); }},
                       scratch);
     key = window.Run(nested);
     if (key == input::kEnter && window.HasRow()) {
@@ -175,11 +222,6 @@ void BrowseLists::RunBrowseList(int16_t list, int16_t& result) {
                            form_.GetList(definition.ListNested).ListFile == file;
     result = nested_result == 0 && !same_file ? kNoChoice : nested_result;
   }
-
-  active_keys_.KeyListCommand("-", "");
-  screen_.windows.PopWindow();
-  screen_.colours.SelectColour("-");
-  if (file > 0) files_.SetLockMode(file, "-");
 }
 
 }  // namespace texlista::browse

@@ -24,7 +24,12 @@
 // Browse.tmp (browse/browse_scratch.h).
 //
 // While a list is open its file is read without locks (the lock mode is saved with "+d" and
-// restored with "-"), and the active keys are the list's. A list's ListNested opens from it with
+// restored with "-"), and the active keys are the list's; however the list ends, the active keys
+// are then exactly those of the field it was opened from, even from a search screen.
+//
+// A read of the record file that fails with anything but "no (further) record" is shown to the
+// operator (the file and the status), and the list ends at the rows fetched until then: a damaged
+// file must not pass for a short one. A list's ListNested opens from it with
 // F4, after the outer list's Browse.tmp is removed and while its window stays; a record picked
 // there counts as this list's pick only when the nested list reads the same record file (the
 // record is then in the variable this list's field takes its key from); from a list over another
@@ -46,6 +51,7 @@
 #include "input/key_reader.h"
 #include "records/record_files.h"
 #include "records/record_variables.h"
+#include "session/session_settings.h"
 
 namespace texlista::browse {
 
@@ -63,10 +69,10 @@ class BrowseLists {
   // Runs a screen of the form (the dialogue); the list's search screen goes through it.
   using ScreenRunner = std::function<void(int16_t& screen, input::KeyCode& key)>;
 
-  // `tmp_dir`: the session's TmpDir, a prefix ending in a separator.
+  // Browse.tmp is made in the settings' TmpDir; messages are in the settings' language.
   BrowseLists(forms::FormDefinition& form, console::Screen& screen, input::KeyReader& keys,
               input::ActiveKeys& active_keys, records::RecordFiles& files,
-              records::RecordVariables& variables, std::string tmp_dir);
+              records::RecordVariables& variables, const session::SessionSettings& settings);
 
   // REQUIRES: set before a list with a search screen is run; without one such a list is
   // left at once without a pick.
@@ -90,6 +96,8 @@ class BrowseLists {
   // The value of field `field` of screen `screen`; empty when the form has no such field.
   std::string FieldValue(int16_t screen, int16_t field) const;
   std::string TextGroupColumn();
+  // Tells the operator that reading record file `file` failed with `status`; waits for a key.
+  void TellReadFailure(int16_t file, int16_t status);
 
   forms::FormDefinition& form_;
   console::Screen& screen_;
@@ -97,7 +105,7 @@ class BrowseLists {
   input::ActiveKeys& active_keys_;
   records::RecordFiles& files_;
   records::RecordVariables& variables_;
-  std::string tmp_dir_;
+  const session::SessionSettings& settings_;
   ScreenRunner run_screen_;
   BrowseChoice choice_;
 };

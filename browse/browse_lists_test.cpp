@@ -9,6 +9,7 @@
 
 #include "browse/browse_test_rig.h"
 #include "platform/files.h"
+#include "recordmanager/record_manager_call.h"
 
 namespace texlista::browse {
 namespace {
@@ -339,6 +340,115 @@ TEST_F(BrowseListsTest, LockModeIsRestored) {
   EXPECT_EQ(mode_in_list, records::kLockNone);
   EXPECT_EQ(rig_.files.Slot(slot).LockMode, records::kLockAndWait);
   EXPECT_TRUE(rig_.files.LockModeStack().empty());
+}
+
+// A list opens over a field being edited: the level saved before the field's keys is the
+// field's, and the list must give the field back its own keys (and that level) however it ends.
+TEST_F(BrowseListsTest, TheFieldsActiveKeysComeBackHoweverTheListEnds) {
+  Properties(3);
+  rig_.Insert("DepartaV", {DepartmentRecord(1, 1, "Pis 1r", "Habitatge")});
+  rig_.form.SetValue(1, 2, "1");
+  rig_.form.SetValue(1, 4, "1");
+  // The search screen's dialogue saves and restores the lists for each of its fields, and finds
+  // the one level taken.
+  input::KeyCode search_key = input::kEnter;
+  rig_.lists.SetScreenRunner([&](int16_t&, KeyCode& key) {
+    rig_.active_keys.KeyListCommand("+ea", "d,1b");
+    rig_.active_keys.KeyListCommand("-", "");
+    key = search_key;
+  });
+  struct Case {
+    const char* what;
+    int16_t list;
+    std::vector<KeyCode> keys;
+    KeyCode search_key;
+  };
+  const std::vector<Case> cases = {
+      {"Esc", 1, {input::kEsc}, input::kEnter},
+      {"Enter", 1, {input::kDown, input::kEnter}, input::kEnter},
+      {"F4 into a nested list, then Enter", 2, {input::kF4, input::kEnter}, input::kEnter},
+      {"Esc on the search screen", 4, {}, input::kEsc},
+      {"Esc after the search screen", 4, {input::kEsc}, input::kEnter},
+  };
+  rig_.form.GetList(2).ListNested = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    input::ActiveKeys& keys = rig_.active_keys;
+    keys = input::ActiveKeys();
+    keys.KeyListCommand("a", "4f00");                      // before the screen
+    keys.KeyListCommand("+ea", "d,1b,4800,5000,3e00,3b00");  // the field's, on entering it
+    search_key = c.search_key;
+    rig_.Script(c.keys);
+    rig_.Run(c.list);
+    EXPECT_EQ(rig_.given, c.keys.size());
+    for (const KeyCode key : {input::kEnter, input::kEsc, input::kUp, input::kF4, input::kF1}) {
+      EXPECT_EQ(keys.Lookup(key), key) << key;
+    }
+    for (const KeyCode key : {input::Extended(0x3F), input::kEnd, input::kLeft}) {
+      EXPECT_FALSE(keys.IsListed(key)) << key;
+    }
+    keys.KeyListCommand("-", "");
+    EXPECT_EQ(keys.Lookup(input::kEnd), input::kEnd) << "the level saved before the field";
+    EXPECT_FALSE(keys.IsListed(input::kEnter));
+  }
+}
+
+// Six departments of property 5 in a file that fails to read after some of them: the operator is
+// told which file and what status, and the list keeps the rows read until then. The end of the
+// file, or no key at or after the start, only ends the list.
+TEST_F(BrowseListsTest, AReadFailureIsToldAndTheListKeepsWhatWasRead) {
+  namespace rm = recordmanager;
+  std::vector<std::string> departments;
+  for (int d = 1; d <= 6; ++d) {
+    departments.push_back(DepartmentRecord(5, d, "Departament " + std::to_string(d), "Local"));
+  }
+  rig_.Insert("DepartaV", departments);
+  rig_.form.SetValue(1, 2, "5");
+  struct Case {
+    const char* what;
+    int16_t operation;
+    int healthy;
+    int16_t status;
+    int rows;
+    const char* shown;  // the status as the message shows it; "" when there is no message
+  };
+  const Case cases[] = {
+      {"damaged after two records", rm::kOpGetNext, 1, rm::kStatusIoError, 2, "(2)"},
+      {"damaged at the first record", rm::kOpGetGreaterOrEqual, 0, rm::kStatusIoError, 0, "(2)"},
+      {"the key given up", rm::kOpGetNext, 3, rm::kStatusDifferentKeyNumber, 4, "(7)"},
+      {"end of file early", rm::kOpGetNext, 1, rm::kStatusEndOfFile, 2, ""},
+      {"no key at or after the start", rm::kOpGetGreaterOrEqual, 0, rm::kStatusKeyNotFound, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    rig_.damage.Fail(c.operation, c.healthy, c.status);
+    std::string message;  // the screen while the message waits
+    std::string rows;
+    // With a message, the first wait is for its key: 'x' dismisses it, and would close the list.
+    // Without one, Esc closes the list and the second Esc is left over.
+    const bool told = *c.shown != '\0';
+    const std::vector<KeyCode> keys = {told ? KeyCode{'x'} : input::kEsc, input::kEsc};
+    rig_.Script(keys, [&](std::size_t given) {
+      if (told && given == 0) message = rig_.Rows(1, 25);
+      if (given == (told ? 1u : 0u)) rows = Cells(rig_.console, 4, 31, 10, 77);
+    });
+    EXPECT_EQ(rig_.Run(2), kNoChoice);
+    EXPECT_EQ(rig_.given, told ? 2u : 1u);
+    std::string expected;
+    for (int d = 1; d <= 7; ++d) {
+      expected += d <= c.rows ? "00" + std::to_string(d) + "  Departament " + std::to_string(d) +
+                                    std::string(19, ' ') + "Local\n"
+                              : "\n";
+    }
+    EXPECT_EQ(rows, expected);
+    if (told) {
+      EXPECT_NE(message.find("ERROR EN LLEGIR EL FITXER "), std::string::npos) << message;
+      EXPECT_NE(message.find("DepartaV.dat " + std::string(c.shown)), std::string::npos)
+          << message;
+    }
+    EXPECT_EQ(rig_.screen.windows.Depth(), 0);
+    rig_.damage.Fail(-1, 0, 0);
+  }
 }
 
 }  // namespace

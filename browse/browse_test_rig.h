@@ -61,6 +61,33 @@ inline forms::BrowseList MakeList(int16_t file, int16_t key, int16_t left, int16
   return {file, key, 3, left, 14, right, search_screen, std::move(heading), nested};
 }
 
+// The engine, except that reads of one operation fail with a given status from a given call on,
+// as a damaged file would make them.
+class DamagedFile final : public records::RecordManager {
+ public:
+  explicit DamagedFile(records::RecordManager& engine) : engine_(engine) {}
+
+  // Calls of `operation` after the first `healthy` ones give `status` without reading.
+  void Fail(int16_t operation, int healthy, int16_t status) {
+    operation_ = operation;
+    healthy_ = healthy;
+    status_ = status;
+  }
+
+  int16_t Call(int16_t operation, void* position_block, void* data_buffer, uint32_t* data_length,
+               void* key_buffer, uint8_t key_length, int8_t key_number) override {
+    if (operation == operation_ && healthy_-- <= 0) return status_;
+    return engine_.Call(operation, position_block, data_buffer, data_length, key_buffer,
+                        key_length, key_number);
+  }
+
+ private:
+  records::RecordManager& engine_;
+  int16_t operation_ = -1;
+  int healthy_ = 0;
+  int16_t status_ = 0;
+};
+
 struct BrowseRig {
   BrowseRig() : settings(records::RigSettings(dir, "CAT")) {
     namespace rm = recordmanager;
@@ -161,10 +188,11 @@ struct BrowseRig {
   input::KeyReader keys{console};
   input::ActiveKeys active_keys;
   recordmanager::EngineRecordManager engine;
-  records::RecordFiles files{engine, screen, settings};
+  DamagedFile damage{engine};
+  records::RecordFiles files{damage, screen, settings};
   records::RecordVariables variables;
   forms::FormDefinition form;
-  BrowseLists lists{form, screen, keys, active_keys, files, variables, settings.TmpDir};
+  BrowseLists lists{form, screen, keys, active_keys, files, variables, settings};
   std::vector<input::KeyCode> script;
   std::size_t given = 0;
   std::string search_text;

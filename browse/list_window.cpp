@@ -16,6 +16,10 @@ constexpr char kFrameLine = '\xCD';       // ═
 constexpr char kMoreLeft = '\x11';        // ◄
 constexpr char kMoreRight = '\x10';       // ►
 
+// The record manager's statuses that only say there is no (further) record to read.
+constexpr int16_t kStatusKeyNotFound = 4;
+constexpr int16_t kStatusEndOfFile = 9;
+
 std::string TrimTrailingBlanks(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
@@ -95,7 +99,11 @@ bool ListWindow::FetchFromSource(BrowseEntry& entry) {
     started_ = true;
     const int16_t status = files.FindRecordByKey(file, source_.Key, source_.StartKey, 1);
     bound_ = files.CollationForm(source_.StartKey, file);
-    if (status != 0 || BeyondBound()) {
+    if (status != 0) {
+      EndOfSource(status);
+      return false;
+    }
+    if (BeyondBound()) {
       exhausted_ = true;
       return false;
     }
@@ -109,7 +117,11 @@ bool ListWindow::FetchFromSource(BrowseEntry& entry) {
       entry.Text = std::move(text);
       last_written_ = scratch_.Append(entry);
     }
-    if (files.MoveRecords(file, 1) != 0 || BeyondBound()) {
+    if (const int16_t status = files.MoveRecords(file, 1); status != 0) {
+      EndOfSource(status);
+      return appended;
+    }
+    if (BeyondBound()) {
       exhausted_ = true;
       return appended;
     }
@@ -120,6 +132,13 @@ bool ListWindow::FetchFromSource(BrowseEntry& entry) {
       return appended;
     }
     if (appended) return true;
+  }
+}
+
+void ListWindow::EndOfSource(int16_t status) {
+  exhausted_ = true;
+  if (status != kStatusEndOfFile && status != kStatusKeyNotFound && source_.ReadFailed) {
+    source_.ReadFailed(status);
   }
 }
 

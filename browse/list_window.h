@@ -39,12 +39,15 @@ namespace texlista::browse {
 // Where a list's rows come from: the records of `files`'s file `FileNumber` along key `Key`,
 // from `StartKey` on, those whose key begins (in collation order) with it; `RowText` gives the
 // row of the record in the file's record variable, empty to leave the record out.
+// `ReadFailed`, when set, is told the status of a read that ended the rows with anything but
+// "no (further) record" (end of file, key not found); the rows end there all the same.
 struct RowSource {
   records::RecordFiles& Files;
   int16_t FileNumber = 0;  // 0: no record file, the rows are all in the scratch file
   int16_t Key = 0;
   std::string StartKey;
   std::function<std::string()> RowText;
+  std::function<void(int16_t status)> ReadFailed;
 };
 
 class ListWindow {
@@ -76,6 +79,8 @@ class ListWindow {
 
  private:
   bool FetchFromSource(BrowseEntry& entry);
+  // Ends the rows after a read that gave `status` (not 0).
+  void EndOfSource(int16_t status);
   // The current record's key lies past the bound.
   bool BeyondBound();
   void PrintRow(int row, const std::string& text);

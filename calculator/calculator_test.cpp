@@ -41,6 +41,9 @@ TEST(CalculatorTest, KeysGiveTheEntryShown) {
       {"100+50\r", "150"},
       {"200+10%", "20"},  // a percentage of the running result
       {"200+10%=", "220"},
+      {"200-10%", "20"},  // after a subtraction as after an addition
+      {"200-10%=", "180"},
+      {"200/10%=", "2,000"},  // a hundredth again: 200 / 0.1
       {"50*3%", "0.03"},  // with no + or - pending, just a hundredth
       {"50*3%=", "1.5"},
       {"2.125r", "2.12"},  // halves go to the even neighbour

@@ -26,7 +26,6 @@ function(texlista_layer name folder)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${export_root})
   target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} ${ARG_SYSTEM})
-  target_compile_definitions(${name} PRIVATE "TEXLISTA_OWNER_NAME=\"${TEXLISTA_OWNER_NAME}\"")
 endfunction()
 
 function(texlista_collect_tests out)

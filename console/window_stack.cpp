@@ -1,6 +1,13 @@
 #include "console/window_stack.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <utility>
@@ -90,10 +97,66 @@ std::string FrameRow(char first, char middle, char last, int width) {
   return first + std::string(static_cast<std::size_t>(width - 2), middle) + last;
 }
 
+// How the stack file was before the first window still open was pushed, prepared for a signal
+// handler: it only reads plain static storage, after the flag says the rest is complete.
+struct FoundStackFile {
+  char HostPath[4096] = {};
+  bool Existed = false;
+  int64_t Size = 0;
+  char Head[kPositionBytes] = {};  // its first bytes, as many as it had of these
+};
+FoundStackFile g_found;
+const WindowStack* g_found_by = nullptr;  // the stack that prepared g_found
+volatile sig_atomic_t g_found_ready = 0;
+
 }  // namespace
+
+void UnwindWindowStackFileNow() {
+  if (!g_found_ready) return;
+  g_found_ready = 0;
+  const int saved_errno = errno;
+  if (!g_found.Existed) {
+    unlink(g_found.HostPath);
+  } else {
+    const int fd = open(g_found.HostPath, O_WRONLY | O_CLOEXEC);
+    if (fd >= 0) {
+      const auto head = static_cast<std::size_t>(std::min<int64_t>(g_found.Size, kPositionBytes));
+      [[maybe_unused]] const ssize_t written = pwrite(fd, g_found.Head, head, 0);
+      [[maybe_unused]] const int truncated = ftruncate(fd, static_cast<off_t>(g_found.Size));
+      close(fd);
+    }
+  }
+  errno = saved_errno;
+}
 
 WindowStack::WindowStack(Console& console, std::string tmp_dir)
     : console_(console), path_(std::move(tmp_dir) + std::string(kWindowStackFile)) {}
+
+WindowStack::~WindowStack() { ForgetFoundFile(); }
+
+void WindowStack::RememberFoundFile() {
+  g_found_ready = 0;
+  const std::string host = platform::HostPath(path_).string();
+  if (host.size() >= sizeof g_found.HostPath) return;  // no name to put back: nothing to do
+  g_found = FoundStackFile{};
+  std::memcpy(g_found.HostPath, host.c_str(), host.size() + 1);
+  if (std::optional<StackFile> file = StackFile::Open(path_, /*create=*/false)) {
+    g_found.Existed = true;
+    g_found.Size = file->Size();
+    const int64_t head = std::min<int64_t>(g_found.Size, kPositionBytes);
+    if (std::optional<std::string> bytes = file->ReadAt(1, head)) {
+      std::memcpy(g_found.Head, bytes->data(), bytes->size());
+    }
+  }
+  g_found_by = this;
+  g_found_ready = 1;
+}
+
+void WindowStack::ForgetFoundFile() {
+  if (g_found_by != this) return;
+  g_found_ready = 0;
+  g_found_by = nullptr;
+}
 
 void WindowStack::PushWindow(int16_t top, int16_t left, int16_t bottom, int16_t right) {
   const int rows = console_.ScreenRows();
@@ -114,6 +177,7 @@ void WindowStack::PushWindow(int16_t top, int16_t left, int16_t bottom, int16_t 
     }
   }
 
+  if (pushed_.empty()) RememberFoundFile();
   current_ = record.Rectangle;
   Pushed pushed{NextWritePosition(), std::move(record)};
   WriteToFile(pushed);
@@ -165,6 +229,7 @@ void WindowStack::PopWindow() {
   // may still hold a window that never was, and frames would be drawn on it.
   current_ = top.Record.SavedWindow;
   UnwindFile(top.Start);
+  if (pushed_.empty()) ForgetFoundFile();
 }
 
 // The file's top record when it is the one pushed and still parses; else the copy in memory.

@@ -28,6 +28,12 @@
 // cannot be created or written, the stack goes on in memory alone. So a pop always restores the
 // screen of its push, and nothing is read outside the file or written outside the console.
 //
+// A process that ends without popping (a signal, std::exit) would leave its records on top of
+// the stack, and every later program of the session would stack above them for good. So the
+// stack that opens the first of its windows notes how the file was, and
+// UnwindWindowStackFileNow() puts it back so (or removes it, when there was none); start-up has
+// the terminal's ending-signal and exit hooks call it.
+//
 // A WindowStack holds a reference to the console, which must outlive it. One per process, built
 // by start-up and handed down; tests build their own on a scratch directory.
 #ifndef TEXLISTA_CONSOLE_WINDOW_STACK_H_
@@ -51,6 +57,9 @@ class WindowStack {
  public:
   // `tmp_dir` is a directory prefix ending in a separator (SessionSettings::TmpDir).
   WindowStack(Console& console, std::string tmp_dir);
+  WindowStack(const WindowStack&) = delete;
+  WindowStack& operator=(const WindowStack&) = delete;
+  ~WindowStack();
 
   // Saves the rectangle (screen coordinates, inclusive) and makes it the current window. Does
   // nothing at all when a coordinate is off the console, so the matching pop then closes the
@@ -92,12 +101,21 @@ class WindowStack {
   WindowRecord ReadTopRecord(const Pushed& expected) const;
   void UnwindFile(int64_t start) const;
   void Restore(const WindowRecord& record);
+  void RememberFoundFile();
+  void ForgetFoundFile();
 
   Console& console_;
   std::string path_;
   WindowRect current_;
   std::vector<Pushed> pushed_;
 };
+
+// Puts the stack file back as it was before the first window still open was pushed: its
+// length and position bytes as they were, or no file when there was none. The console is not
+// touched and the stack in memory is left as it is: this is for a process about to end. Uses only
+// async-signal-safe calls, so a signal handler may call it; does nothing when no window is open,
+// and nothing more after its first call until a window is pushed again.
+void UnwindWindowStackFileNow();
 
 }  // namespace texlista::console
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -145,6 +146,58 @@ TEST_F(WindowStackTest, WindowsOfAStartedProgramGoOnTopOfThoseLeftOpenBelowIt) {
 
   parent.PopWindow();
   EXPECT_FALSE(StackFileExists());
+}
+
+// What a reader of a stack file goes by: the position and the records below it.
+std::string LivePart(const std::string& file) {
+  if (file.size() < 4) return file;
+  uint32_t top = 0;
+  for (int i = 3; i >= 0; --i) top = top << 8 | static_cast<uint8_t>(file[static_cast<std::size_t>(i)]);
+  return file.substr(0, std::min<std::size_t>(top - 1, file.size()));
+}
+
+// A process ending with windows open puts the shared file back as it found it, whatever it was;
+// once its windows are closed, there is nothing left to put back.
+TEST_F(WindowStackTest, UnwindingPutsTheFileBackAsTheFirstPushFoundIt) {
+  struct Case {
+    const char* what;
+    std::function<void()> before;
+  } cases[] = {
+      {"no stack", [] {}},
+      {"an earlier program's windows",
+       [this] {
+         WindowStack earlier(console_, dir_.Prefix());
+         earlier.PushWindow(2, 2, 3, 3);
+         earlier.PushWindow(4, 4, 8, 9);
+         earlier.PopWindow();  // its record stays in the file, past the top
+       }},
+      {"a file too short to hold a position", [this] { dir_.Write("WinPush.tmp", "ab"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(dir_.path() / "WinPush.tmp");
+    c.before();
+    const bool existed = StackFileExists();
+    const std::string found = StackFile();
+
+    OpenPopUp(5, 10, 12, 40, "outer");
+    OpenPopUp(8, 30, 20, 75, "inner");
+    ASSERT_NE(StackFile(), found);
+    UnwindWindowStackFileNow();
+    EXPECT_EQ(StackFileExists(), existed);
+    // Records popped before ours came are dead bytes past the top, which ours overwrote.
+    EXPECT_EQ(LivePart(StackFile()), LivePart(found));
+    EXPECT_EQ(StackFile().size(), found.size());
+
+    windows_.PopWindow();
+    windows_.PopWindow();
+    // Closed in the ordinary way, windows leave nothing for an unwinding to undo.
+    OpenPopUp(5, 10, 12, 40, "again");
+    windows_.PopWindow();
+    dir_.Write("WinPush.tmp", "written later by another program");
+    UnwindWindowStackFileNow();
+    EXPECT_EQ(StackFile(), "written later by another program");
+  }
 }
 
 // The stack file damaged while two windows are open: both pops still put back what they saved.

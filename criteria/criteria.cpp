@@ -57,12 +57,14 @@ double NumericValue(std::string_view text) {
   return negative ? -value : value;
 }
 
-// The column that centres a text of `length` on the 80 columns: 41 - length / 2, the half rounded
-// to even; never left of the first column.
+// The column that centres a text of `length` on the 80 columns: 41 - length / 2 taken whole and
+// rounded half to even (32.5 gives 32, 31.5 gives 32); never left of the first column.
 int16_t CentredColumn(std::size_t length) {
-  std::size_t half = length / 2;
-  if (length % 2 == 1 && half % 2 == 1) ++half;
-  return half >= 40 ? 1 : static_cast<int16_t>(41 - half);
+  if (length >= 80) return 1;
+  const int twice = 82 - static_cast<int>(length);
+  int column = twice / 2;
+  if (twice % 2 != 0 && column % 2 != 0) ++column;
+  return static_cast<int16_t>(std::max(column, 1));
 }
 
 std::string LastThree(std::string digits) {

@@ -16,8 +16,8 @@ TEST(CriteriaField, DrawScreenShowsTitleLabelsAndValuesByKind) {
   rig.form.SetValue(1, 9, "CARTA");
   rig.form.SetValue(1, 10, "S");
   rig.criteria.DrawScreen(1);
-  // Title " LLISTAT DE TEXT " (17 characters): 41 - 8.5 rounded to even, column 33.
-  EXPECT_EQ(rig.Row(1), std::string(33, ' ') + "LLISTAT DE TEXT");
+  // Title " LLISTAT DE TEXT " (17 characters): 41 - 8.5 = 32.5, to even 32; the blank there.
+  EXPECT_EQ(rig.Row(1), std::string(32, ' ') + "LLISTAT DE TEXT");
   const std::string rows[] = {
       " Data: 5/1/2024",
       " De la finca:   1            dept.:   0",
@@ -30,6 +30,33 @@ TEST(CriteriaField, DrawScreenShowsTitleLabelsAndValuesByKind) {
       " Opcio 3: No",
   };
   for (int r = 3; r <= 11; ++r) EXPECT_EQ(rig.Row(r), rows[r - 3]) << "row " << r;
+}
+
+TEST(CriteriaField, TitleColumnRoundsTheWholeColumnHalfToEven) {
+  // The title is shown with a blank on each side: its length is that of the setting plus two.
+  struct Case {
+    std::string setting;
+    std::size_t length;
+    std::size_t column;
+  } cases[] = {
+      {"Llistat de textos", 19, 32},        // the shipped title: 31.5 goes to 32
+      {"LLISTAT DE TEXT", 17, 32},          // 32.5 goes to 32
+      {"LLISTAT DE TEXTOS 2", 21, 30},      // 30.5 goes to 30
+      {"LLISTAT DE TEXTOS 22", 22, 30},     // even: no rounding
+      {"LLISTAT DE TEXTOS DEL 2", 25, 28},  // 28.5 goes to 28
+      {"A", 3, 40},                         // 39.5 goes to 40
+      {"AB", 4, 39},
+      {std::string(77, 'T'), 79, 2},  // 1.5 goes to 2
+      {std::string(78, 'T'), 80, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting);
+    ASSERT_EQ(c.setting.size() + 2, c.length);
+    CriteriaRig rig("CAT", c.setting);
+    rig.criteria.DrawScreen(1);
+    // The title's leading blank stands at the column; its first letter one further on.
+    EXPECT_EQ(rig.Row(1), std::string(c.column, ' ') + c.setting);
+  }
 }
 
 TEST(CriteriaField, OptionLabelIsPaddedOverTheLongerOneAndNoMatchShowsNothing) {

@@ -99,10 +99,10 @@ inline forms::FormDefinition CriteriaForm() {
 
 // The installation's files, written before the session reads them.
 inline platform::FixedEnvironment PrepareRoot(const testing::TempDir& dir,
-                                              std::string_view language) {
+                                              std::string_view language, std::string_view title) {
   dir.Write("OrvoTerm.ini", "[Sistema]\r\nData=20240105\r\nIdioma=" + std::string(language) +
                                 "\r\n");
-  dir.Write("Sessio.ini", "[Menu]\r\nTitol=LLISTAT DE TEXT\r\n");
+  dir.Write("Sessio.ini", "[Menu]\r\nTitol=" + std::string(title) + "\r\n");
   dir.Write("LOCALE/TEXLISTA.LNG",
             "\"*** text inexistent ***\",gl,oc,\"*** texto inexistente ***\"\r\n"
             "\"HEU D'INDICAR UN NOM DE TEXT\",gl,oc,\"DEBE INDICAR UN NOMBRE DE TEXTO\"\r\n");
@@ -115,7 +115,9 @@ inline platform::FixedEnvironment PrepareRoot(const testing::TempDir& dir,
 }
 
 struct CriteriaRig {
-  explicit CriteriaRig(std::string_view language = "CAT") : env(PrepareRoot(dir, language)) {
+  explicit CriteriaRig(std::string_view language = "CAT",
+                       std::string_view title = "LLISTAT DE TEXT")
+      : env(PrepareRoot(dir, language, title)) {
     files.OpenRecordFile(records::kTextsFile, session.Settings().RootDir + "DADES\\Textos",
                          std::span<char>(variables.Text.data(), variables.Text.size()));
     InsertTexts({{"CARTA", "Carta de reclamacio"}, {"AVIS", "Avis de pagament"}});

@@ -235,6 +235,16 @@ TEST_F(DialogueTest, TheTrailingAreaIsClearedAndAHiddenTextNeverShown) {
   EXPECT_EQ(form_.GetField(1, 2).Value, "pw   ");
 }
 
+TEST_F(DialogueTest, TheTrailingAreaSelectsItsFieldUpToItsLastColumn) {
+  AddScreen(2);
+  form_.GetField(1, 2).TrailWidth = 4;  // value in columns 4-8, trailing area in 9-12
+  console_.QueueClick(2, 13);           // one column past it: nothing is selected
+  console_.QueueClick(2, 12);
+  Press({kF10});
+  Run(1);
+  EXPECT_EQ(hooks_.stored_fields, (std::vector<std::string>{"1.1", "1.1", "1.2"}));
+}
+
 TEST_F(DialogueTest, EscGoesToTheFirstFieldThenLeaves) {
   AddScreen(3);
   Press({input::kPgDn, input::kEsc, input::kEsc});

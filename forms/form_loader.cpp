@@ -23,9 +23,9 @@ constexpr int16_t kDefaultedFields = static_cast<int16_t>(kScreenOneDefaults.siz
 // the memory of the machine before a single record proved the file real.
 constexpr long kMaxFieldSlots = 1L << 16;
 
-// The field kind whose display chooses the continuation: "C" screen 2, "A" screen 3.
-constexpr int16_t kChoiceKind = 3;
-constexpr std::array<int16_t, 2> kChoiceContinuations = {2, 3};
+// Screen 2 confirms the criteria (and is the continuation a choice "C" selects); screen 3 is the
+// continuation a choice "A" selects. A form without them loads but can never list.
+constexpr int16_t kScreensNeeded = 3;
 
 std::string Describe(std::string_view what, int line) {
   return std::string(what) + " (line " + std::to_string(line) + ")";
@@ -38,7 +38,8 @@ class FormParser {
 
   // Fills form_; on failure error_ says what is wrong.
   bool Parse() {
-    return ReadHeader() && ReadScreens() && ReadLists() && CheckContinuations();
+    return ReadHeader() && ReadScreens() && ReadLists() && CheckContinuations() &&
+           CheckScreensNeeded();
   }
 
   FormDefinition& Form() { return form_; }
@@ -137,6 +138,13 @@ class FormParser {
     if (screen.WindowTop != 0 && !WindowOnConsole(screen)) {
       return FailAt("the window" + of + " lies off the console", window_line);
     }
+    if (screen.WindowTop != 0 && screen.WindowTop > screen.WindowBottom) {
+      return FailAt("the window" + of + " has its top below its bottom", window_line);
+    }
+    if (screen.WindowTop != 0 && screen.WindowLeft > screen.WindowRight) {
+      return FailAt("the window" + of + " has its left column right of its right one",
+                    window_line);
+    }
     for (int16_t j = 1; j <= screen.FieldCount; ++j) {
       if (!ReadField(s, j)) return false;
     }
@@ -201,9 +209,9 @@ class FormParser {
     return true;
   }
 
-  // Screens nest as deep as their continuations go, so a chain that comes back to a screen in it
-  // would nest without end. A screen with a choice field may continue into either of the
-  // screens the choice selects, whatever its NextScreen says.
+  // Screens nest as deep as their continuations go, so a chain of NextScreens that comes back to a
+  // screen in it would nest without end. The continuation a choice field sets is only known as
+  // the form runs; the dialogue does not enter a screen that is running already.
   bool CheckContinuations() {
     enum class Mark { kUnseen, kInChain, kDone };
     std::vector<Mark> marks(form_.Screens.size() + 1, Mark::kUnseen);
@@ -239,14 +247,15 @@ class FormParser {
     const Screen& screen = form_.GetScreen(s);
     std::vector<int16_t> next;
     if (screen.NextScreen > 0) next.push_back(screen.NextScreen);
-    for (int16_t j = 1; j <= screen.FieldCount; ++j) {
-      if (form_.GetField(s, j).Kind != kChoiceKind) continue;
-      for (int16_t to : kChoiceContinuations) {
-        if (NamesScreen(to)) next.push_back(to);
-      }
-      break;
-    }
     return next;
+  }
+
+  bool CheckScreensNeeded() {
+    const int16_t screens = form_.ScreenCount();
+    if (screens >= kScreensNeeded) return true;
+    return Fail("the form has " + std::to_string(screens) +
+                (screens == 1 ? " screen" : " screens") +
+                "; it needs screen 2, which confirms the criteria, and screen 3");
   }
 
   bool NamesScreen(int16_t s) const { return s >= 0 && s <= form_.ScreenCount(); }

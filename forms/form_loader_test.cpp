@@ -23,9 +23,11 @@ std::string Fields(int count) {
   return out;
 }
 
-// The smallest form the loader takes: one screen of twelve fields and no list.
+// The smallest form the loader takes: screen 1 of twelve fields, screens 2 and 3 empty, no list.
 const std::string kTwelve = Fields(12);
 const std::string kScreenOne = "\"4800,5000\",12,0,0,0,0,0\r\n" + kTwelve;
+const std::string kEmptyScreen = ",0,0,0,0,0,0\r\n";
+const std::string kSmallest = "3,12\r\n" + kScreenOne + kEmptyScreen + kEmptyScreen + "0\r\n";
 
 FormLoadResult Parse(std::string_view content, std::string_view date = "01/02/2024") {
   return ParseFormDefinition(content, "FORMS\\T.PNL", Mark, date);
@@ -91,10 +93,10 @@ TEST(FormLoaderTest, ReadsScreensFieldsAndListsAcrossComments) {
 
 TEST(FormLoaderTest, ScreenOneGetsItsDefaultsCutOrPadded) {
   // Field widths 10, 1, 1, 5, 2 and the rest 3; the file ends right after a list count of 0.
-  std::string content = "1,12\r\n,12,0,0,0,0,0\r\n";
+  std::string content = "3,12\r\n,12,0,0,0,0,0\r\n";
   const int widths[12] = {10, 1, 1, 5, 2, 3, 3, 3, 3, 3, 3, 3};
   for (int j = 0; j < 12; ++j) content += "1,1,L," + std::to_string(widths[j]) + ",0,0,0,0,0,\r\n";
-  content += "0";
+  content += kEmptyScreen + kEmptyScreen + "0";
   const FormLoadResult result = Parse(content, "1/2/24");
   ASSERT_TRUE(result.Form) << result.Error;
   std::vector<std::string> values;
@@ -185,16 +187,22 @@ INSTANTIATE_TEST_SUITE_P(
                 "the window of screen 1 lies off the console (line 2)"},
         Refusal{"window right of the console", "1,12\r\n" + ScreenWith(",12,0,5,0,20,80") + "0",
                 "the window of screen 1 lies off the console (line 2)"},
+        Refusal{"window upside down", "3,12\r\n" + kScreenOne + ",0,0,12,10,11,70\r\n",
+                "the window of screen 2 has its top below its bottom (line 15)"},
+        Refusal{"window back to front", "3,12\r\n" + kScreenOne + ",0,0,5,71,20,70\r\n",
+                "the window of screen 2 has its left column right of its right one (line 15)"},
+        Refusal{"only screen 1", "1,12\r\n" + kScreenOne + "0",
+                "the form has 1 screen; it needs screen 2, which confirms the criteria, and "
+                "screen 3"},
+        Refusal{"no screen 3", "2,12\r\n" + kScreenOne + kEmptyScreen + "0",
+                "the form has 2 screens; it needs screen 2, which confirms the criteria, and "
+                "screen 3"},
         Refusal{"continues into itself",
                 "2,12\r\n" + kScreenOne + ",0,2,0,0,0,0\r\n0",
                 "the continuations of screen 2 come back to screen 2"},
         Refusal{"chain back to its start",
                 "3,12\r\n" + ScreenWith(",12,2,0,0,0,0") + ",0,3,0,0,0,0\r\n,0,1,0,0,0,0\r\n0",
-                "the continuations of screen 3 come back to screen 1"},
-        // A choice field on screen 2 may make screen 2 its own continuation.
-        Refusal{"choice field continuing into its screen",
-                "3,12\r\n" + kScreenOne + ",1,0,0,0,0,0\r\n1,1,V,1,0,0,0,3,0,\r\n,0,0,0,0,0,0\r\n0",
-                "the continuations of screen 2 come back to screen 2"}),
+                "the continuations of screen 3 come back to screen 1"}),
     [](const ::testing::TestParamInfo<Refusal>& info) {
       std::string name;
       for (const char* c = info.param.what; *c != '\0'; ++c) {
@@ -203,17 +211,39 @@ INSTANTIATE_TEST_SUITE_P(
       return name;
     });
 
-TEST(FormLoaderTest, ChoiceFieldsMayContinueIntoScreensThatDoNotComeBack) {
-  // Screen 1 holds a choice field (kind 3) and continues into 2 or 3, which end there.
-  const std::string content = "3,12\r\n,12,0,0,0,0,0\r\n1,1,V,1,0,0,0,3,0,\r\n" + Fields(11) +
-                              ",0,0,0,0,0,0\r\n,0,0,0,0,0,0\r\n0";
-  const FormLoadResult result = Parse(content);
-  EXPECT_TRUE(result.Form) << result.Error;
+TEST(FormLoaderTest, ChoiceFieldsLoadOnEveryScreen) {
+  // A choice field (kind 3) sets its screen's continuation to 2 or 3 as the form runs, so it may
+  // name the screen it stands on; the dialogue enters no screen that is running already.
+  const std::string choice = ",1,0,0,0,0,0\r\n1,1,V,1,0,0,0,3,0,\r\n";
+  const std::string screen_one_choice =
+      ",12,0,0,0,0,0\r\n1,1,V,1,0,0,0,3,0,\r\n" + Fields(11);
+  const struct {
+    const char* where;
+    std::string content;
+  } cases[] = {
+      {"screen 1", "3,12\r\n" + screen_one_choice + kEmptyScreen + kEmptyScreen + "0"},
+      {"screen 2", "3,12\r\n" + kScreenOne + choice + kEmptyScreen + "0"},
+      {"screen 3", "3,12\r\n" + kScreenOne + kEmptyScreen + choice + "0"},
+      {"screens 2 and 3", "3,12\r\n" + kScreenOne + choice + choice + "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.where);
+    const FormLoadResult result = Parse(c.content);
+    EXPECT_TRUE(result.Form) << result.Error;
+  }
+}
+
+TEST(FormLoaderTest, WindowOfOneRowOrColumnLoads) {
+  const FormLoadResult result =
+      Parse("3,12\r\n" + kScreenOne + ",0,0,5,10,5,70\r\n,0,0,5,10,20,10\r\n0");
+  ASSERT_TRUE(result.Form) << result.Error;
+  EXPECT_EQ(result.Form->GetScreen(2).WindowBottom, 5);
+  EXPECT_EQ(result.Form->GetScreen(3).WindowRight, 10);
 }
 
 TEST(FormLoaderTest, LoadsFromTheFileAndNamesAMissingOne) {
   const testing::TempDir dir;
-  const std::string path = dir.Write("FORMS/T.PNL", "1,12\r\n" + kScreenOne + "0\r\n").string();
+  const std::string path = dir.Write("FORMS/T.PNL", kSmallest).string();
   const FormLoadResult loaded = LoadFormDefinition(path, Mark, "x");
   ASSERT_TRUE(loaded.Form) << loaded.Error;
   EXPECT_EQ(loaded.Form->GetField(1, 1).Label, "<F1>");

@@ -45,6 +45,22 @@ class ActiveKeys {
   uint8_t input_mask_ = 0;
 };
 
+// Puts the active keys back exactly as they were when it was made (both lists, the saved level
+// and the mask), however the scope that holds it is left. For whatever opens over a field being
+// edited: the one saved level is then the field's already, so a "+" there saves nothing and its
+// "-" would hand back the lists of before the field instead of the field's own.
+class ActiveKeysScope {
+ public:
+  explicit ActiveKeysScope(ActiveKeys& keys) : keys_(keys), saved_(keys) {}
+  ~ActiveKeysScope() { keys_ = saved_; }
+  ActiveKeysScope(const ActiveKeysScope&) = delete;
+  ActiveKeysScope& operator=(const ActiveKeysScope&) = delete;
+
+ private:
+  ActiveKeys& keys_;
+  const ActiveKeys saved_;
+};
+
 }  // namespace texlista::input
 
 #endif  // TEXLISTA_INPUT_ACTIVE_KEYS_H_

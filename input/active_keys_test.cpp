@@ -86,5 +86,33 @@ TEST(ActiveKeysTest, InputMaskFromHUntilV) {
   EXPECT_EQ(keys.InputMask(), 0);
 }
 
+// A field's lists with the level saved before them, as the screen dialogue leaves them; then a
+// pop-up's scope that replaces them, saves and masks. After it, the field's lists, the saved level
+// and the mask are as they were, whether the scope ends normally or by an exception.
+TEST(ActiveKeysTest, AScopePutsBackListsLevelAndMask) {
+  for (const bool thrown : {false, true}) {
+    SCOPED_TRACE(thrown ? "thrown" : "normal");
+    ActiveKeys keys;
+    keys.KeyListCommand("a", "1b");
+    keys.KeyListCommand("+ea", "d,4800");
+    try {
+      ActiveKeysScope scope(keys);
+      keys.KeyListCommand("ea", "3e00");
+      keys.KeyListCommand("-", "");  // hands the level back, as a pop-up's own "-" would
+      keys.KeyListCommand("h+", "");
+      if (thrown) throw 1;
+    } catch (int) {
+    }
+    EXPECT_EQ(keys.Lookup(kEnter), kEnter);
+    EXPECT_EQ(keys.Lookup(kUp), kUp);
+    EXPECT_FALSE(keys.IsListed(kF4));
+    EXPECT_FALSE(keys.IsListed(kEsc));
+    EXPECT_EQ(keys.InputMask(), 0);
+    keys.KeyListCommand("-", "");  // the level saved before the scope is still there
+    EXPECT_EQ(keys.Lookup(kEsc), kEsc);
+    EXPECT_FALSE(keys.IsListed(kEnter));
+  }
+}
+
 }  // namespace
 }  // namespace texlista::input

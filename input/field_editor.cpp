@@ -79,6 +79,7 @@ class FieldEdit {
 
  private:
   bool HasOptions() const { return !options_.empty(); }
+  bool Hidden() const;
   void LocateOnScreen(int row, int column);
   void PrintAt(int line, int offset, std::string_view text);
   void Draw();
@@ -424,7 +425,12 @@ Outcome FieldEdit::WordRight() {
   return Outcome::kGoOn;
 }
 
+// A hidden value must not leave the program: the clipboard reaches the desktop (and, through
+// the terminal, possibly another machine).
+bool FieldEdit::Hidden() const { return context_.active_keys.InputMask() != 0; }
+
 Outcome FieldEdit::CopyValue() {
+  if (Hidden()) return Outcome::kGoOn;
   console_.SetClipboardText(TrimBlanks(value_));
   return Outcome::kGoOn;
 }
@@ -469,6 +475,7 @@ Outcome FieldEdit::NextOption() {
 }
 
 Outcome FieldEdit::CopyLabel() {
+  if (Hidden()) return Outcome::kGoOn;
   console_.SetClipboardText(options_[current_].Label);
   return Outcome::kGoOn;
 }

@@ -12,7 +12,8 @@
 //
 // Invariants: the value keeps its length (insertion pushes the last character off, deletion lets
 // a blank in at the end); the cursor is a 1-based position 1..end, end being length + 1. With an
-// InputMask set the value is never shown, each line shows line_width - 1 mask characters.
+// InputMask set the value is never shown, each line shows line_width - 1 mask characters, and
+// Ctrl+C copies nothing.
 //
 // The insert state is the console's Insert lock, so it carries over from field to field; it
 // starts as the console has it (overwrite on a fresh console). Ins toggles it and is never

@@ -290,6 +290,46 @@ TEST_F(FieldEditorTest, AClickInsideMovesTheCursorAndOneOutsideIsReturned) {
   EXPECT_EQ(edited.key, -3020);
 }
 
+// The area a click moves the cursor in is every line drawn, line_width columns each; a click
+// anywhere else ends the edit with its code.
+TEST_F(FieldEditorTest, TheClickAreaIsEveryDrawnLine) {
+  struct Case {
+    const char* what;
+    std::string value;
+    int16_t width;
+    int row;
+    int column;
+    int16_t cursor;  // after the click, when it falls inside
+    KeyCode key;     // the key that ended the edit
+  };
+  const std::string n23 = "abcdefghijklmnopqrstuvw";
+  const std::string n20 = "abcdefghijklmnopqrst";
+  const Case cases[] = {
+      {"first cell", n23, 10, 5, 10, 1, kEsc},
+      {"last column of the first line", n23, 10, 5, 19, 10, kEsc},
+      {"start of the partly filled last line", n23, 10, 7, 10, 21, kEsc},
+      {"last character of the last line", n23, 10, 7, 12, 23, kEsc},
+      {"past the value on the last line: end", n23, 10, 7, 19, 24, kEsc},
+      {"one column right of the lines", n23, 10, 6, 20, 1, -2006},
+      {"one column left of the lines", n23, 10, 6, 9, 1, -906},
+      {"the row above", n23, 10, 4, 12, 1, -1204},
+      {"the row below the last drawn line", n23, 10, 8, 10, 1, -1008},
+      {"no line is drawn below a full last line", n20, 10, 7, 10, 1, -1007},
+      {"one line: the cell of end", "abc", 0, 5, 13, 4, kEsc},
+      {"one line: one past end", "abc", 0, 5, 14, 1, -1405},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Desk desk;
+    desk.active_.KeyListCommand("a", "1b");
+    desk.console_.QueueClick(c.row, c.column);
+    const Edited edited = desk.Edit(c.value, 1, c.width);
+    EXPECT_EQ(edited.key, c.key);
+    EXPECT_EQ(edited.cursor, c.cursor);
+    EXPECT_EQ(edited.value, c.value);
+  }
+}
+
 TEST_F(FieldEditorTest, InsideAWindowPositionsCountFromItsFirstInnerCell) {
   screen_.windows.PushWindow(5, 10, 12, 40);
   console_.QueueClick(7, 14);  // row 2, column 4 of the window: the field's second character
@@ -377,6 +417,21 @@ TEST_F(OptionFieldTest, TheMarksStepAndAClickOnTheLabelEndsWithNoKey) {
 
   console_.QueueClick(6, 12);
   EXPECT_EQ(Edit("1").key, -1206);
+}
+
+// Ctrl+C in a masked field, free text or options, leaves the clipboard as it was; editing goes
+// on.
+TEST_F(OptionFieldTest, AMaskedFieldCopiesNothing) {
+  for (const bool options : {false, true}) {
+    SCOPED_TRACE(options ? "options" : "free text");
+    Desk desk;
+    if (options) desk.keys_.SetOptionList(keys_.OptionList());
+    desk.active_.KeyListCommand("h", "");
+    desk.console_.SetClipboardText("earlier");
+    desk.Press({kCtrlC, kEsc});
+    EXPECT_EQ(desk.Edit("2 secret").key, kEsc);
+    EXPECT_EQ(desk.console_.ClipboardText(), "earlier");
+  }
 }
 
 TEST_F(OptionFieldTest, CtrlCCopiesTheLabelAndUpEnds) {

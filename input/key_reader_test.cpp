@@ -90,6 +90,8 @@ TEST(KeyReaderTest, TurnsKeyEventsIntoKeyCodes) {
       {"Alt code 0 gives no key", {AltPad(0x52), kAltUp, {'y', 0x15, 0}}, {0, 'y'}},
       {"a keypad key without Alt is a cursor key", {{0, 0x4D, 0}}, {kRight}},
       {"keypad digits with NumLock on are characters", {{'6', 0x4D, kLeftAlt}}, {'6'}},
+      {"top-row digits with Alt are characters, not a code",
+       {{'6', 0, kLeftAlt}, {'5', 0, kLeftAlt}, kAltUp}, {'6', '5', 0}},
       {"right Alt collects no code", {{0, 0x4D, kRightAlt}, kAltUp}, {kRight, 0}},
       {"a keypad key without Alt ends the code and is lost",
        {AltPad(0x4D), AltPad(0x4C), {0, 0x48, 0}, {'y', 0x15, 0}},

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <system_error>
 #include <vector>
 
@@ -126,17 +127,23 @@ bool TouchFile(std::string_view system_path) {
   return true;
 }
 
-bool ReplaceFile(std::string_view system_path, std::string_view content) {
+std::string ReplaceFileReason(std::string_view system_path, std::string_view content) {
   fs::path target = HostPath(system_path);
   fs::path temporary = target;
   temporary += ".new-" + std::to_string(::getpid());
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  bool ok = WriteAll(fd, content);
-  ok = (::close(fd) == 0) && ok;
-  if (ok) ok = ::rename(temporary.c_str(), target.c_str()) == 0;
-  if (!ok) ::unlink(temporary.c_str());
-  return ok;
+  if (fd < 0) return std::strerror(errno);
+  int error = WriteAll(fd, content) ? 0 : errno;
+  // A full disk may only show when the data is written out at the close.
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
+  if (error == 0) return {};
+  ::unlink(temporary.c_str());
+  return std::strerror(error);
+}
+
+bool ReplaceFile(std::string_view system_path, std::string_view content) {
+  return ReplaceFileReason(system_path, content).empty();
 }
 
 bool FileExists(std::string_view system_path) {

@@ -43,6 +43,9 @@ bool TouchFile(std::string_view system_path);
 // Replaces the file's content: writes a temporary file beside it and renames it over the old
 // one, so that a reader sees the old content or the new, never half of it.
 bool ReplaceFile(std::string_view system_path, std::string_view content);
+// The same, saying why it failed: empty when the file was replaced, else the system's reason
+// (UTF-8). The old content is then left as it was.
+std::string ReplaceFileReason(std::string_view system_path, std::string_view content);
 
 bool FileExists(std::string_view system_path);
 bool RemoveFile(std::string_view system_path);

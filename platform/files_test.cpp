@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "testing/temp_dir.h"
 
@@ -53,6 +57,35 @@ TEST(Files, ReplaceReadTouchRemove) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.path()),
                           std::filesystem::directory_iterator()),
             0);  // no temporary left behind
+}
+
+TEST(Files, FailedReplaceLeavesNoTemporary) {
+  testing::TempDir root;
+  // A folder where the file should be: the new content is written, but cannot take its name.
+  std::filesystem::create_directory(root.path() / "pent.tmp");
+  root.Write("pent.tmp/kept", "kept");
+  EXPECT_FALSE(ReplaceFile(root.Prefix() + "pent.tmp", "new\r\n"));
+  EXPECT_EQ(ReadFile(root.Prefix() + "pent.tmp\\kept"), "kept");
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(root.path())) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"pent.tmp"});
+}
+
+TEST(Files, AFailedReplaceSaysWhyAndLeavesNothingBehind) {
+  testing::TempDir root;
+  EXPECT_EQ(ReplaceFileReason(root.Prefix() + "missing\\pent.tmp", "x"),
+            std::strerror(ENOENT));
+  // The rename is refused: the name is taken by a folder, which stays as it was.
+  root.Write("pent.tmp/kept", "k");
+  EXPECT_EQ(ReplaceFileReason(root.Prefix() + "pent.tmp", "x"), std::strerror(EISDIR));
+  EXPECT_EQ(ReadFile(root.Prefix() + "pent.tmp\\kept"), "k");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.path()),
+                          std::filesystem::directory_iterator()),
+            1);
+  EXPECT_EQ(ReplaceFileReason(root.Prefix() + "other.tmp", "y"), "");
+  EXPECT_EQ(ReadFile(root.Prefix() + "other.tmp"), "y");
 }
 
 }  // namespace

@@ -177,10 +177,18 @@ KeyCode WaitViewerKey(console::Console& console) {
 }  // namespace
 
 bool IsSafeTopic(std::string_view topic) {
-  return !topic.empty() && std::ranges::all_of(topic, [](char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           c == '_' || c == '-';
+  if (topic.empty() || topic.find("..") != std::string_view::npos) return false;
+  return std::ranges::none_of(topic, [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7F || c == '\\' || c == '/' || c == ':';
   });
+}
+
+bool IsPlainForInterpreter(std::string_view topic) {
+  // The characters the command interpreter gives a meaning: separators, redirections, command
+  // chaining, quoting, escapes and variable expansion.
+  constexpr std::string_view kInterpreted = " \t,;=&|<>^\"%!()";
+  return IsSafeTopic(topic) && topic.find_first_of(kInterpreted) == std::string_view::npos;
 }
 
 void HelpLauncher::ShowHelp(std::string_view topic) {
@@ -195,7 +203,11 @@ bool HelpLauncher::StartDocument(std::string_view topic) {
   const std::string page = std::string(topic) + ".HTM";
   const std::string comspec = environment_.Get("COMSPEC");
   if (!comspec.empty()) {
-    runner_.Run(util::ToUtf8(comspec), {"/C", "DOCRUN", std::string(kHelpFolder) + page});
+    // The interpreter reads its /C line as a command of its own: a topic it would take apart
+    // goes to the viewer instead.
+    if (!IsPlainForInterpreter(topic)) return false;
+    runner_.Run(util::ToUtf8(comspec),
+                {"/C", "DOCRUN", util::ToUtf8(std::string(kHelpFolder) + page)});
     return true;
   }
   constexpr std::string_view kOpener = "xdg-open";

@@ -9,9 +9,12 @@
 //   3. Otherwise, and whenever the routes above cannot be taken, the text viewer pages
 //      AJUDA\<topic>.HLP (help_page.h) in a double frame over rows 4 to ScreenRows - 3.
 //
-// The topic comes from a settings file (NomMenu), so it is never trusted: it only becomes part of
-// a path or a command line when it is letters, digits, "_" and "-" alone. Any other topic, like
-// a missing help file, opens the viewer empty, which Esc closes. No route goes through a shell.
+// The topic comes from a settings file (NomMenu), so it is never trusted, but any name a help
+// file may have is a topic ("MENU$1", "\x80AIXA" in code page 850). It becomes part of a path only
+// when it can name nothing outside AJUDA: no "\", "/", ":", "..", nor control characters. Any other
+// topic, like a missing help file, opens the viewer empty, which Esc closes. The command
+// interpreter of route 1 is given a topic only when it holds none of the characters it
+// interprets; otherwise the viewer shows the text page. No route goes through a POSIX shell.
 //
 // Viewer keys: Down/Up a line, PgDn/PgUp a page, Home the first page, End the last, Esc leaves;
 // F1 opens the suite menu's help (topic "QORDALIN") over the current one, except inside it.
@@ -38,8 +41,13 @@ inline constexpr std::string_view kHelpFolder = "AJUDA\\";
 // The help of the suite's menu program, reachable with F1 from any help page.
 inline constexpr std::string_view kMenuHelpTopic = "QORDALIN";
 
-// True for a topic that may become part of a path: not empty, letters, digits, "_" and "-" only.
+// True for a topic that may become part of a path below the help folder: not empty, without path
+// separators ("\", "/", ":"), "..", or control characters.
 bool IsSafeTopic(std::string_view topic);
+
+// True for a safe topic the command interpreter would pass on as it stands: also without blanks
+// and the characters the interpreter gives a meaning (, ; = & | < > ^ " % ! and parentheses).
+bool IsPlainForInterpreter(std::string_view topic);
 
 class HelpLauncher {
  public:

@@ -9,6 +9,7 @@
 
 #include "popups/help_page.h"
 #include "popups/popup_test_rig.h"
+#include "util/cp850.h"
 
 namespace texlista::popups {
 namespace {
@@ -42,7 +43,7 @@ struct HelpRig : PopupRig {
       line.resize(kHelpRecordLength, ' ');
       bytes += line;
     }
-    dir.Write(std::string("AJUDA/").append(topic).append(".HLP"), bytes);
+    dir.Write("AJUDA/" + util::ToUtf8(topic) + ".HLP", bytes);
   }
 
   std::vector<std::string> Show(std::string_view topic,
@@ -180,10 +181,22 @@ TEST(HelpViewerTest, F1OpensTheMenuHelpOverThePageOnce) {
   EXPECT_EQ(rig.screen.windows.Depth(), 0);
 }
 
+TEST(HelpViewerTest, ATopicOfAnyLegalNameOpensItsPage) {
+  // "\x80" is C cedilla in code page 850.
+  for (std::string_view topic : {"MENU$1", "\x80" "AIXA", "A B", "x & calc", "$(X)", "A.B", "~1"}) {
+    SCOPED_TRACE(topic);
+    HelpRig rig;
+    rig.WriteHelp(topic, {"Pagina propia"});
+    const auto screens = rig.Show(topic, {{}, {input::kEsc}});
+    ASSERT_EQ(screens.size(), 1u);
+    EXPECT_EQ(Page(screens[0]).substr(0, 14), "Pagina propia ");
+  }
+}
+
 TEST(HelpViewerTest, AMissingFileOrAnUnsafeTopicOpensAnEmptyViewer) {
   // A file the unsafe topics would reach if they were made into paths.
-  for (std::string_view topic :
-       {"NOHIHA", "../SECRET", "..", "AJUDA\\..\\SECRET", "A/B", "X;rm", "A B", "$(X)", ""}) {
+  for (std::string_view topic : {"NOHIHA", "../SECRET", "..", "..SECRET", "AJUDA\\..\\SECRET",
+                                 "A/B", "A\\B", "C:SECRET", "SECRET\n", "\x1B[2J", ""}) {
     SCOPED_TRACE(topic);
     HelpRig rig;
     rig.dir.Write("SECRET.HLP", "secret");
@@ -246,23 +259,57 @@ TEST(HelpLauncherTest, WindowsHandsThePageToTheDocumentStarterOrTheOpener) {
   }
 }
 
-TEST(HelpLauncherTest, AnUnsafeTopicNeverReachesACommandLine) {
-  for (std::string_view comspec : {"CMD.EXE", ""}) {
+TEST(HelpLauncherTest, TheInterpreterGetsOnlyATopicItTakesAsItStands) {
+  struct Case {
+    std::string_view topic;
+    std::string_view call;  // empty: the viewer shows the text page instead
+  };
+  const Case cases[] = {
+      {"MENU$1", "CMD.EXE /C DOCRUN AJUDA\\MENU$1.HTM"},
+      {"\x80" "AIXA", "CMD.EXE /C DOCRUN AJUDA\\\xC3\x87" "AIXA.HTM"},  // as UTF-8 on the host
+      {"x & calc", ""}, {"A|B", ""}, {"A>B", ""}, {"%PATH%", ""}, {"A^B", ""}, {"A\"B", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.topic);
     TerminalSettings settings;
     settings.Windows = true;
-    settings.Comspec = comspec;
+    settings.Comspec = "CMD.EXE";
     HelpRig rig(settings);
-    rig.runner.runnable.insert("xdg-open");
-    rig.dir.Write("x & calc.HTM", "<html></html>");
-    const auto screens = rig.Show("x & calc", {{}, {input::kEsc}});
-    EXPECT_TRUE(rig.runner.calls.empty());
-    EXPECT_EQ(screens.size(), 1u);
+    rig.WriteHelp(c.topic, {"Ajuda"});
+    const auto screens = rig.Show(
+        c.topic, c.call.empty() ? std::vector<std::vector<KeyCode>>{{}, {input::kEsc}}
+                                : std::vector<std::vector<KeyCode>>{{}});
+    const std::vector<std::string> calls =
+        c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{std::string(c.call)};
+    EXPECT_EQ(rig.runner.calls, calls);
+    ASSERT_EQ(screens.size(), c.call.empty() ? 1u : 0u);
+    if (!screens.empty()) {
+      EXPECT_EQ(Page(screens[0]).substr(0, 6), "Ajuda ");
+    }
   }
 }
 
-TEST(HelpLauncherTest, OnlyLettersDigitsUnderscoreAndHyphenMakeASafeTopic) {
-  for (std::string_view topic : {"TEXLISTA", "qordalin", "AJ_2-B"}) EXPECT_TRUE(IsSafeTopic(topic));
-  for (std::string_view topic : {"", "A.B", "A\\B", "A/B", "..", "A B", "A;B", "A|B", "\xC7"}) {
+TEST(HelpLauncherTest, TheOpenerGetsThePageOfAnyLegalTopicAsOneArgument) {
+  TerminalSettings settings;
+  settings.Windows = true;
+  HelpRig rig(settings);
+  rig.runner.runnable.insert("xdg-open");
+  const auto page = rig.dir.Write("AJUDA/x & calc.HTM", "<html></html>");
+  const auto screens = rig.Show("x & calc", {{}});
+  EXPECT_TRUE(screens.empty());
+  EXPECT_EQ(rig.runner.calls,
+            std::vector<std::string>{"xdg-open " + std::filesystem::absolute(page).string()});
+}
+
+TEST(HelpLauncherTest, ASafeTopicCannotNameAFileOutsideTheHelpFolder) {
+  for (std::string_view topic : {"TEXLISTA", "qordalin", "AJ_2-B", "MENU$1", "\x80" "AIXA", "A.B",
+                                 "A B", "A;B", ".HIDDEN"}) {
+    EXPECT_TRUE(IsSafeTopic(topic)) << topic;
+  }
+  for (std::string_view topic :
+       {std::string_view(""), std::string_view(".."), std::string_view("A..B"),
+        std::string_view("A\\B"), std::string_view("A/B"), std::string_view("C:B"),
+        std::string_view("A\tB"), std::string_view("A\x7F" "B"), std::string_view("A\0B", 3)}) {
     EXPECT_FALSE(IsSafeTopic(topic)) << topic;
   }
 }

@@ -169,5 +169,56 @@ TEST_F(EngineLockTest, FilesThatAreNotSoundGiveAStatus) {
   }
 }
 
+// Writes go through the current record of the block that makes them; another block's lock on that
+// record, in this process or another, must turn them away and leave the record as it was.
+TEST_F(EngineLockTest, ALockedRecordIsNeitherUpdatedNorDeletedThroughAnotherBlock) {
+  auto contents = [&](Block& reader) {
+    std::string all, record;
+    for (int16_t status = reader.Get(kOpGetFirst, 0, &record); status == 0;
+         status = reader.Get(kOpGetNext, 0, &record)) {
+      all += record + ";";
+    }
+    return all;
+  };
+  const std::string original = Record('A') + ";" + Record('B') + ";" + Record('C') + ";";
+  const struct {
+    int16_t op;
+    char target;
+  } cases[] = {{kOpUpdate, 'A'}, {kOpDelete, 'B'}, {kOpUpdate, 'C'}, {kOpDelete, 'C'}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "operation " << c.op << " on " << c.target);
+    Block holder, writer;
+    ASSERT_EQ(holder.Open(path_), 0);
+    ASSERT_EQ(writer.Open(path_), 0);
+    std::string record;
+    ASSERT_EQ(holder.Get(kOpGetEqual + kLockBias, 0, &record, std::string(1, c.target)), 0);
+    ASSERT_EQ(writer.Get(kOpGetEqual, 0, &record, std::string(1, c.target)), 0);
+    std::string changed = Record(c.target);
+    changed[7] = 'X';
+    EXPECT_EQ(writer.Call(c.op, changed), kStatusRecordLocked);
+    EXPECT_EQ(contents(writer), original);
+    ASSERT_EQ(holder.Close(), 0);
+    ASSERT_EQ(writer.Close(), 0);
+  }
+
+  // The same against a lock held by another process.
+  const pid_t other = Child([&] {
+    Block b;
+    std::string record;
+    return b.Open(path_) == 0 && b.Get(kOpGetEqual + kLockBias, 0, &record, "B") == 0;
+  });
+  Block writer;
+  ASSERT_EQ(writer.Open(path_), 0);
+  std::string record;
+  ASSERT_EQ(writer.Get(kOpGetEqual, 0, &record, "B"), 0);
+  EXPECT_EQ(writer.Call(kOpDelete, record), kStatusRecordLocked);
+  EXPECT_EQ(contents(writer), original);
+  Kill(other);
+  // Once the lock is gone the same delete goes through: the refusal was the lock's.
+  ASSERT_EQ(writer.Get(kOpGetEqual, 0, &record, "B"), 0);
+  EXPECT_EQ(writer.Call(kOpDelete, record), 0);
+  EXPECT_EQ(contents(writer), Record('A') + ";" + Record('C') + ";");
+}
+
 }  // namespace
 }  // namespace texlista::recordmanager

@@ -113,6 +113,10 @@ TEST_F(EngineTest, KeyedReadsFindTheirRecords) {
       {kOpGetLessOrEqual, 1, "pere", 0, 6},  // the last of the PEREs
       {kOpGetGreater, 1, "\x90MIL", kStatusEndOfFile, 0},
       {kOpGetLess, 1, "ANNA", kStatusEndOfFile, 0},
+      // Get Equal finds no key, whether or not any key lies beyond the value.
+      {kOpGetEqual, 1, "\xFE\xFE\xFE\xFE", kStatusKeyNotFound, 0},
+      {kOpGetEqual, 0, "\xFF\xFF", kStatusKeyNotFound, 0},
+      {kOpGetEqual, 1, std::string("\0\0\0\0", 4), kStatusKeyNotFound, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);

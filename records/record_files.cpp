@@ -12,16 +12,12 @@
 #include "records/file_specification.h"
 #include "util/cp850.h"
 
-#ifndef TEXLISTA_OWNER_NAME
-#define TEXLISTA_OWNER_NAME ""
-#endif
-
 namespace texlista::records {
 namespace rm = recordmanager;
 namespace {
 
-constexpr std::string_view kOwnerName = TEXLISTA_OWNER_NAME;
-static_assert(kOwnerName.size() <= 4, "TEXLISTA_OWNER_NAME holds at most four characters");
+// How many creates may find the file made meanwhile by someone else before the open fails.
+constexpr int kMaxLostCreations = 3;
 constexpr std::size_t kOwnerBufferSize = 5;
 constexpr int kFatalMessageRow = 12;
 
@@ -50,8 +46,6 @@ std::array<char, kKeyAreaSize> PathKey(const std::string& path) {
 }
 
 }  // namespace
-
-std::string_view OwnerName() { return kOwnerName; }
 
 RecordFileName SplitRecordFileName(std::string_view name) {
   RecordFileName parts{"", std::string(name), ".dat"};
@@ -103,6 +97,7 @@ int16_t RecordFiles::OpenRecordFile(int16_t file_number, std::string_view name,
   const RecordFileName parts = SplitRecordFileName(name);
   std::string path = parts.Directory + parts.Base + parts.Extension;
   if (path.size() > kMaxPathLength) path.resize(kMaxPathLength);
+  slot.Path = path;
 
   int16_t status = OpenOrCreate(slot, path, parts.Base);
   std::string layout;
@@ -127,9 +122,10 @@ int16_t RecordFiles::OpenRecordFile(int16_t file_number, std::string_view name,
 
 int16_t RecordFiles::OpenOrCreate(FileSlot& slot, const std::string& path,
                                   std::string_view base) {
+  int creations_lost = 0;
   for (;;) {
     std::array<char, kOwnerBufferSize> owner{};
-    std::memcpy(owner.data(), kOwnerName.data(), kOwnerName.size());
+    settings_.OwnerName.copy(owner.data(), kOwnerBufferSize - 1);
     uint32_t length = kOwnerBufferSize;
     std::array<char, kKeyAreaSize> key = PathKey(path);
     const int16_t status =
@@ -141,6 +137,9 @@ int16_t RecordFiles::OpenOrCreate(FileSlot& slot, const std::string& path,
     }
     if (status != rm::kStatusFileNotFound) return status;
     const int16_t created = CreateFromDefinition(slot, path, base);
+    // Another workstation created the file between our open and our create: it is there now,
+    // so open it. Bounded, in case the record manager keeps saying both "missing" and "exists".
+    if (created == rm::kStatusFileExists && ++creations_lost < kMaxLostCreations) continue;
     if (created != 0) return created;
   }
 }

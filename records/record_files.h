@@ -60,6 +60,7 @@ enum LockMode : int16_t {
 
 struct FileSlot {
   int16_t FileNumber = 0;  // 0: free
+  std::string Path;        // as given to the record manager, for the operator's messages
   std::array<char, kPositionBlockSize> PositionBlock{};
   std::span<char> RecordArea;  // the caller's record variable
   int32_t RecordLength = 0;
@@ -72,10 +73,6 @@ struct FileStatistics {
   int16_t KeyLength = 0;
   int32_t RecordLength = 0;
 };
-
-// The owner name every Open gives (at most four characters), a setting of the installation
-// chosen when the program is built (TEXLISTA_OWNER_NAME); empty unless it was set.
-std::string_view OwnerName();
 
 // A record file's name taken apart: the extension runs from the first "." of the last part of
 // the path, ".dat" when it has none; the directory keeps its separator.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -61,15 +62,14 @@ class RecordFilesTest : public ::testing::Test {
 };
 
 TEST_F(RecordFilesTest, OpenPassesThePathAndOwnerAndTakesTheLengthsFromStat) {
+  rig_.settings.OwnerName = "K\x80V9";  // the installation's, as the session read it
   ASSERT_EQ(Open(506, "C:\\APP\\DADES\\FinquesV"), 0);
 
   ASSERT_EQ(rig_.manager.Operations(), (std::vector<int16_t>{rm::kOpOpen, rm::kOpStat}));
   const testing::RecordCall& open = rig_.manager.Calls()[0];
   EXPECT_EQ(open.Key, "C:\\APP\\DADES\\FinquesV.dat");
   EXPECT_EQ(open.KeyNumber, 0);
-  std::string owner(OwnerName());
-  owner.resize(5, '\0');
-  EXPECT_EQ(open.Data, owner);
+  EXPECT_EQ(open.Data, std::string("K\x80V9\0", 5));
   const testing::RecordCall& stat = rig_.manager.Calls()[1];
   EXPECT_EQ(stat.Data, std::string(1536, ' '));
   EXPECT_EQ(stat.Key, std::string(255, ' '));
@@ -140,6 +140,35 @@ TEST_F(RecordFilesTest, AMissingFileIsCreatedFromItsDefinitionAndOpenedAgain) {
   }
 }
 
+// Two workstations find the file missing at once; the one whose create comes second opens the
+// file the other made. A record manager that keeps contradicting itself still ends the program.
+TEST_F(RecordFilesTest, AFileCreatedMeanwhileByAnotherWorkstationIsOpened) {
+  RecordFilesRig rig;
+  rig.manager.SetDefault(rm::kOpStat, {0, kLayout, {}});
+  rig.dir.Write("ddf/FinquesV.xdf", LengthWord(2) + "xx");
+  rig.manager.Queue(rm::kOpOpen, {rm::kStatusFileNotFound, {}, {}});
+  rig.manager.Queue(rm::kOpCreate, {rm::kStatusFileExists, {}, {}});
+  rig.manager.Queue(rm::kOpOpen, {rm::kStatusFileInUse, {}, {}});  // still being created
+
+  ASSERT_EQ(rig.files.OpenRecordFile(506, rig.settings.RootDir + "DADES\\FinquesV", area_), 0);
+  EXPECT_EQ(rig.manager.Operations(), (std::vector<int16_t>{rm::kOpOpen, rm::kOpCreate,
+                                                            rm::kOpOpen, rm::kOpOpen, rm::kOpStat}));
+  EXPECT_TRUE(rig.exit_codes.empty());
+  EXPECT_EQ(rig.files.FindFileSlot(506), 40);
+  EXPECT_EQ(rig.console.ScreenText(), std::string(24, '\n'));
+
+  RecordFilesRig stuck;
+  stuck.dir.Write("ddf/FinquesV.xdf", LengthWord(2) + "xx");
+  stuck.manager.SetDefault(rm::kOpOpen, {rm::kStatusFileNotFound, {}, {}});
+  stuck.manager.SetDefault(rm::kOpCreate, {rm::kStatusFileExists, {}, {}});
+  stuck.console.SetIdleHandler([&] { stuck.console.QueueKey(' '); });
+  EXPECT_EQ(stuck.files.OpenRecordFile(506, stuck.settings.RootDir + "DADES\\FinquesV", area_),
+            rm::kStatusFileExists);
+  const std::vector<int16_t> operations = stuck.manager.Operations();
+  EXPECT_EQ(std::count(operations.begin(), operations.end(), rm::kOpCreate), 3);
+  EXPECT_EQ(stuck.exit_codes, (std::vector<int>{kFatalExitCode}));
+}
+
 // Every failed open ends the program after the operator has read why and pressed a key.
 struct FatalCase {
   std::string_view what;
@@ -156,10 +185,10 @@ TEST_F(RecordFilesTest, AFailedOpenTellsTheOperatorClosesEverythingAndEnds) {
       {"open refused", {{46, {}, {}}}, {}, {}, "", 46, {rm::kOpOpen, rm::kOpReset}},
       {"create refused",
        {{12, {}, {}}},
-       {{59, {}, {}}},
+       {{46, {}, {}}},
        {},
        LengthWord(2) + "xx",
-       59,
+       46,
        {rm::kOpOpen, rm::kOpCreate, rm::kOpReset}},
       {"stat refused", {}, {}, {{2, {}, {}}}, "", 2, {rm::kOpOpen, rm::kOpStat, rm::kOpReset}},
       {"no definition", {{12, {}, {}}}, {}, {}, "", 12, {rm::kOpOpen, rm::kOpReset}},

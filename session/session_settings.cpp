@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include "platform/files.h"
 #include "session/ini_file.h"
 #include "util/calendar.h"
@@ -50,6 +52,13 @@ std::string KindOfEnvironment(const platform::Environment& environment) {
 }
 
 }  // namespace
+
+bool IsOwnerName(std::string_view name) {
+  return name.size() == kOwnerNameLength && std::ranges::none_of(name, [](char c) {
+           const auto byte = static_cast<unsigned char>(c);
+           return byte < 0x20 || byte == 0x7F || c == ';';
+         });
+}
 
 std::string CompleteDirectory(std::string directory) {
   if (!directory.empty() && directory.back() != ':' && !platform::IsPathSeparator(directory.back())) {
@@ -102,6 +111,10 @@ SessionSettings LoadSessionSettings(const platform::Environment& environment) {
         FirstThree(IniValue(environment.Get("KIVROOT") + "Orvo.ini", "Usuari", "Idioma"));
   }
   settings.EnvironmentKind = KindOfEnvironment(environment);
+  // A value that is not a whole owner name is no owner name: an open of a file that has one
+  // then fails with "wrong owner name" and says which file.
+  std::string owner = IniValue(environment.Get("KIVROOT") + "Orvo.ini", "Dades", "Propietari");
+  if (IsOwnerName(owner)) settings.OwnerName = std::move(owner);
   return settings;
 }
 

@@ -14,10 +14,13 @@
 //   LanguageCode "OrvoTerm.ini" [Sistema] Idioma, else KIVROOT "Orvo.ini" [Usuari] Idioma;
 //                three characters, blank-padded
 //   EnvironmentKind "CGI" (HTTP_USER_AGENT or HTTP_ACCEPT), "WIN" (WINDIR or SYSTEMROOT), "DOS"
+//   OwnerName    KIVROOT "Orvo.ini" [Dades] Propietari when IsOwnerName holds for it, else empty
+//                (no owner name)
 #ifndef TEXLISTA_SESSION_SESSION_SETTINGS_H_
 #define TEXLISTA_SESSION_SESSION_SETTINGS_H_
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -36,6 +39,14 @@ struct ColourPair {
 
 inline constexpr std::string_view kDefaultColours = "15000700000700070007";
 
+// The owner name every open of a record file gives, when the installation sets one, is exactly
+// this many characters.
+inline constexpr std::size_t kOwnerNameLength = 4;
+
+// True for a name the program can give as its owner name: four characters that a settings file
+// can hold, so none a control character (the line ends) and no ";" (it starts a comment).
+bool IsOwnerName(std::string_view name);
+
 struct SessionSettings {
   std::string RootDir;
   std::string ExeDir;
@@ -47,6 +58,7 @@ struct SessionSettings {
   std::string WorkingDate;  // packed digits, 4 bytes when set
   std::string LanguageCode = "   ";
   std::string EnvironmentKind = "DOS";
+  std::string OwnerName;  // four characters, or empty for none
 
   util::Language language() const { return util::LanguageFromCode(LanguageCode); }
 };

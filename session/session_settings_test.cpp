@@ -91,6 +91,43 @@ TEST_F(SessionFiles, LanguageFallsBackToTheUserSettings) {
   }
 }
 
+TEST_F(SessionFiles, OwnerNameIsTheInstallationsFourCharactersOrNone) {
+  struct Case {
+    std::string line;  // of [Dades] in the root's Orvo.ini
+    std::string owner;
+  } cases[] = {
+      {"Propietari=KIV1", "KIV1"},
+      {"propietari =\x80$-9", "\x80$-9"},  // code page 850; key case and blanks do not count
+      {"Propietari=\" AB \"", " AB "},      // quotes keep the blanks at the ends
+      {"Propietari=AB D;the owner", "AB D"},
+      {"Propietari=ABCD ", ""},  // the value is taken as it stands: five characters
+      {"Propietari=", ""},
+      {"Propietari=ABC", ""},  // three characters are no owner name the program gives
+      {"Propietari=ABCDE", ""},
+      {"Propietari=AB\tC", ""},  // a control character
+      {"Other=ABCD", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    root_.Write("Orvo.ini", "[Usuari]\r\nIdioma=CAT\r\n[Dades]\r\n" + c.line + "\r\n");
+    EXPECT_EQ(LoadSessionSettings(env_).OwnerName, c.owner);
+  }
+  root_.Write("Orvo.ini", "[Usuari]\r\nPropietari=ABCD\r\n");
+  EXPECT_EQ(LoadSessionSettings(env_).OwnerName, "");  // only [Dades] holds it
+}
+
+TEST(SessionSettings, AnOwnerNameIsFourCharactersASettingsFileCanHold) {
+  for (std::string_view name : {"ABCD", "a b ", "\x80\xFF\xA5\xC7", "====", "\"AB\""}) {
+    EXPECT_TRUE(IsOwnerName(name)) << name;
+  }
+  for (std::string_view name :
+       {std::string_view(""), std::string_view("ABC"), std::string_view("ABCDE"),
+        std::string_view("AB;D"), std::string_view("AB\rD"), std::string_view("AB\x7F" "D"),
+        std::string_view("AB\0D", 4)}) {
+    EXPECT_FALSE(IsOwnerName(name)) << name;
+  }
+}
+
 TEST_F(SessionFiles, TerminalFolderStandsInForAMissingTemporaryFolder) {
   testing::TempDir terminal;
   FixedEnvironment env{{"KIVROOT", root_.Prefix()}};

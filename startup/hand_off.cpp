@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/files.h"
+#include "util/cp850.h"
 
 extern char** environ;
 
@@ -25,32 +27,62 @@ std::string CriteriaFileContent(const forms::FormDefinition& form) {
   return content;
 }
 
-bool WriteCriteriaFile(const forms::FormDefinition& form, std::string_view tmp_dir) {
-  return platform::ReplaceFile(std::string(tmp_dir) + "pent.tmp", CriteriaFileContent(form));
+HandOffStatus WriteCriteriaFile(const forms::FormDefinition& form, std::string_view tmp_dir) {
+  const std::string path = std::string(tmp_dir) + std::string(kCriteriaFile);
+  const std::string reason = platform::ReplaceFileReason(path, CriteriaFileContent(form));
+  if (reason.empty()) return HandOffStatus::Done();
+  return HandOffStatus::Failed(path, util::FromUtf8(reason));
 }
 
 std::optional<std::string> FindListingProgram(std::string_view exe_dir) {
+  std::optional<std::string> found;
   for (const char* name : {"TEXIMPRA.EXE", "TEXIMPRA"}) {
     const std::string path = platform::HostPath(std::string(exe_dir) + name).string();
     struct stat info;
-    if (::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-        ::access(path.c_str(), X_OK) == 0) {
-      return path;
-    }
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (::access(path.c_str(), X_OK) == 0) return path;
+    if (!found) found = path;
   }
-  return std::nullopt;
+  return found;
 }
 
-int RunChildProgram(const std::string& host_path) {
+ChildRun RunChildProgram(const std::string& host_path) {
+  const auto failed = [&host_path](int error) {
+    return ChildRun{HandOffStatus::Failed(util::FromUtf8(host_path),
+                                          util::FromUtf8(std::strerror(error))),
+                    0};
+  };
   std::string argument0 = host_path;
   char* argv[] = {argument0.data(), nullptr};
   pid_t child;
-  if (posix_spawn(&child, host_path.c_str(), nullptr, nullptr, argv, environ) != 0) return -1;
+  // Reports a program that cannot be run (no permission, not a program for this system) as an
+  // error of its own, not as a child that ends at once.
+  if (const int error = posix_spawn(&child, host_path.c_str(), nullptr, nullptr, argv, environ);
+      error != 0) {
+    return failed(error);
+  }
   int status = 0;
   while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return -1;
+    if (errno != EINTR) return failed(errno);
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return {HandOffStatus::Done(), WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+}
+
+HandOffResult HandOverCriteria(const forms::FormDefinition& form, std::string_view tmp_dir,
+                               ListingProgram& listing) {
+  HandOffStatus written = WriteCriteriaFile(form, tmp_dir);
+  // An earlier pent.tmp may still be there: it is not what the operator has just confirmed.
+  if (!written.Ok) return {HandOff::kNotWritten, std::move(written)};
+  ListingResult run = listing.Run();
+  switch (run.Outcome) {
+    case ListingOutcome::kRan:
+      return {HandOff::kListed, HandOffStatus::Done()};
+    case ListingOutcome::kMissing:
+      return {HandOff::kLeftForSuite, HandOffStatus::Done()};
+    case ListingOutcome::kNotStarted:
+      break;
+  }
+  return {HandOff::kNotStarted, std::move(run.Status)};
 }
 
 }  // namespace texlista::startup

@@ -6,6 +6,10 @@
 // half of it. The listing program is ExeDir + "TEXIMPRA" (".EXE" or none, any letter case); it
 // runs as a child, without a shell, with the terminal lent to it, and the dialogue starts again
 // when it ends.
+//
+// The listing program only ever runs on criteria written in the same attempt: when pent.tmp
+// cannot be written nothing is run, whatever an earlier pent.tmp holds. Every failure carries
+// what failed (the file or the program) and why, for the operator's message.
 #ifndef TEXLISTA_STARTUP_HAND_OFF_H_
 #define TEXLISTA_STARTUP_HAND_OFF_H_
 
@@ -17,26 +21,68 @@
 
 namespace texlista::startup {
 
+inline constexpr std::string_view kCriteriaFile = "pent.tmp";
+
 // The content of the criteria file for `form`.
 std::string CriteriaFileContent(const forms::FormDefinition& form);
 
-// Writes the criteria file into `tmp_dir` (a directory prefix). False when it could not be written.
-bool WriteCriteriaFile(const forms::FormDefinition& form, std::string_view tmp_dir);
+// Whether a file was written or a program started; when not, Subject names the file or program
+// (as a system path) and Reason says why, both code page 850.
+struct [[nodiscard]] HandOffStatus {
+  bool Ok = true;
+  std::string Subject;
+  std::string Reason;
+  static HandOffStatus Done() { return {}; }
+  static HandOffStatus Failed(std::string subject, std::string reason) {
+    return {false, std::move(subject), std::move(reason)};
+  }
+};
 
-// The host path of the listing program in `exe_dir`, when there is one that can be run.
+// Writes the criteria file into `tmp_dir` (a directory prefix), replacing any earlier one; an
+// earlier file is left as it was when the new one cannot be written.
+HandOffStatus WriteCriteriaFile(const forms::FormDefinition& form, std::string_view tmp_dir);
+
+// The host path of the listing program in `exe_dir`, when there is a file of that name: an
+// executable one first, else one that cannot be run (so that the operator learns why).
 std::optional<std::string> FindListingProgram(std::string_view exe_dir);
 
-// Runs `host_path` as a child process without a shell and waits for it. Returns its exit
-// status, or -1 when it could not be started.
-int RunChildProgram(const std::string& host_path);
+// What became of a child program.
+struct [[nodiscard]] ChildRun {
+  HandOffStatus Started;  // not Ok when it could not be started
+  int ExitStatus = 0;     // its exit code, or 128 + the signal that ended it; once started
+};
+
+// Runs `host_path` as a child process without a shell and waits for it.
+ChildRun RunChildProgram(const std::string& host_path);
+
+// What became of a run of the listing program.
+enum class ListingOutcome {
+  kRan,         // the listing program ran (whatever its exit code)
+  kMissing,     // there is no listing program: the criteria are left for the suite
+  kNotStarted,  // there is one, but it could not be started; see Status
+};
+struct ListingResult {
+  ListingOutcome Outcome = ListingOutcome::kRan;
+  HandOffStatus Status;
+};
 
 // What the main sequence calls after a confirmed screen 1.
 class ListingProgram {
  public:
   virtual ~ListingProgram() = default;
-  // Runs the listing program on the criteria file; false when there is no listing program.
-  virtual bool Run() = 0;
+  // Runs the listing program on the criteria file just written.
+  virtual ListingResult Run() = 0;
 };
+
+// One attempt at handing the criteria over: writes them, then runs `listing` on them when the
+// file was written.
+enum class HandOff { kListed, kLeftForSuite, kNotWritten, kNotStarted };
+struct HandOffResult {
+  HandOff Outcome = HandOff::kListed;
+  HandOffStatus Status;  // the failure, for kNotWritten and kNotStarted
+};
+HandOffResult HandOverCriteria(const forms::FormDefinition& form, std::string_view tmp_dir,
+                               ListingProgram& listing);
 
 }  // namespace texlista::startup
 

@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
 #include "testing/temp_dir.h"
+#include "util/cp850.h"
 
 namespace texlista::startup {
 namespace {
@@ -22,22 +28,106 @@ forms::FormDefinition TwoScreens() {
   return form;
 }
 
+// A listing program that reports what it is told to and keeps what pent.tmp held when it ran.
+class FakeListing final : public ListingProgram {
+ public:
+  FakeListing(ListingOutcome outcome, std::string criteria_path)
+      : outcome_(outcome), criteria_path_(std::move(criteria_path)) {}
+  ListingResult Run() override {
+    FILE* file = std::fopen(criteria_path_.c_str(), "rb");
+    std::string seen;
+    if (file != nullptr) {
+      char buffer[256];
+      seen.assign(buffer, std::fread(buffer, 1, sizeof buffer, file));
+      std::fclose(file);
+    }
+    seen_.push_back(seen);
+    if (outcome_ != ListingOutcome::kNotStarted) return {outcome_, HandOffStatus::Done()};
+    return {outcome_, HandOffStatus::Failed("TEXIMPRA", "Exec format error")};
+  }
+  std::vector<std::string> seen_;
+
+ private:
+  ListingOutcome outcome_;
+  std::string criteria_path_;
+};
+
 TEST(HandOff, CriteriaFileHoldsEveryValueInFullWidth) {
   testing::TempDir tmp;
-  ASSERT_TRUE(WriteCriteriaFile(TwoScreens(), tmp.Prefix()));
+  ASSERT_TRUE(WriteCriteriaFile(TwoScreens(), tmp.Prefix()).Ok);
   EXPECT_EQ(tmp.Read("pent.tmp"), "050124  \r\n1  \r\nS\r\n");
 }
 
-TEST(HandOff, FindsTheListingProgramInAnyLetterCase) {
+TEST(HandOff, TheListingProgramOnlyEverRunsOnCriteriaWrittenInThisAttempt) {
+  struct Case {
+    const char* what;
+    bool folder_missing;
+    ListingOutcome listing;
+    HandOff expected;
+    int runs;
+  } cases[] = {
+      {"listed", false, ListingOutcome::kRan, HandOff::kListed, 1},
+      {"left for the suite", false, ListingOutcome::kMissing, HandOff::kLeftForSuite, 1},
+      {"listing not started", false, ListingOutcome::kNotStarted, HandOff::kNotStarted, 1},
+      {"folder missing", true, ListingOutcome::kRan, HandOff::kNotWritten, 0},
+      {"folder missing, no listing", true, ListingOutcome::kMissing, HandOff::kNotWritten, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing::TempDir root;
+    const std::string tmp_dir = root.Prefix() + (c.folder_missing ? "gone/" : "");
+    FakeListing listing(c.listing, tmp_dir + "pent.tmp");
+    const HandOffResult handed = HandOverCriteria(TwoScreens(), tmp_dir, listing);
+    EXPECT_EQ(handed.Outcome, c.expected);
+    ASSERT_EQ(listing.seen_.size(), static_cast<std::size_t>(c.runs));
+    if (c.runs > 0) {
+      EXPECT_EQ(listing.seen_[0], "050124  \r\n1  \r\nS\r\n");
+    }
+    switch (c.expected) {
+      case HandOff::kNotWritten:
+        EXPECT_FALSE(handed.Status.Ok);
+        EXPECT_EQ(handed.Status.Subject, tmp_dir + "pent.tmp");
+        EXPECT_EQ(handed.Status.Reason, std::strerror(ENOENT));
+        break;
+      case HandOff::kNotStarted:
+        EXPECT_EQ(handed.Status.Subject, "TEXIMPRA");
+        EXPECT_EQ(handed.Status.Reason, "Exec format error");
+        break;
+      default:
+        EXPECT_TRUE(handed.Status.Ok);
+    }
+  }
+}
+
+TEST(HandOff, FindsTheListingProgramAndSaysWhyItCannotStart) {
   testing::TempDir exe;
   EXPECT_FALSE(FindListingProgram(exe.Prefix()));
   exe.Write("teximpra", "#!/bin/sh\nexit 7\n");
-  EXPECT_FALSE(FindListingProgram(exe.Prefix()));  // not executable
-  chmod((exe.path() / "teximpra").c_str(), 0755);
+  // There, but not executable: found, so that the operator hears why it does not run.
   auto found = FindListingProgram(exe.Prefix());
   ASSERT_TRUE(found);
-  EXPECT_EQ(RunChildProgram(*found), 7);
-  EXPECT_EQ(RunChildProgram((exe.path() / "missing").string()), -1);
+  ChildRun run = RunChildProgram(*found);
+  EXPECT_FALSE(run.Started.Ok);
+  EXPECT_EQ(run.Started.Subject, util::FromUtf8(*found));
+  EXPECT_EQ(run.Started.Reason, std::strerror(EACCES));
+
+  chmod((exe.path() / "teximpra").c_str(), 0755);
+  run = RunChildProgram(*FindListingProgram(exe.Prefix()));
+  EXPECT_TRUE(run.Started.Ok);
+  EXPECT_EQ(run.ExitStatus, 7);
+
+  // Not a program for this system: no shell steps in to run it as a script.
+  exe.Write("TEXIMPRA.EXE", std::string("MZ\x90\0\3\0\0\0", 8));
+  chmod((exe.path() / "TEXIMPRA.EXE").c_str(), 0755);
+  found = FindListingProgram(exe.Prefix());
+  ASSERT_TRUE(found);
+  EXPECT_EQ(*found, (exe.path() / "TEXIMPRA.EXE").string());
+  run = RunChildProgram(*found);
+  EXPECT_FALSE(run.Started.Ok);
+  EXPECT_EQ(run.Started.Reason, std::strerror(ENOEXEC));
+
+  run = RunChildProgram((exe.path() / "missing").string());
+  EXPECT_EQ(run.Started.Reason, std::strerror(ENOENT));
 }
 
 }  // namespace

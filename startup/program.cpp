@@ -5,7 +5,9 @@
 
 #include "browse/browse_lists.h"
 #include "calculator/calculator_popup.h"
+#include "console/message_box.h"
 #include "console/screen.h"
+#include "console/window_stack.h"
 #include "criteria/criteria.h"
 #include "forms/dialogue.h"
 #include "forms/form_loader.h"
@@ -14,29 +16,70 @@
 #include "platform/files.h"
 #include "recordmanager/engine_record_manager.h"
 #include "terminal/terminal_console.h"
+#include "terminal/tty_guard.h"
 #include "popups/calendar_popup.h"
 #include "popups/help.h"
 #include "records/record_files.h"
 #include "records/record_variables.h"
 #include "util/cp850.h"
+#include "util/language.h"
 
 namespace texlista::startup {
 namespace {
 
 constexpr int16_t kCriteriaScreen = 1;
 constexpr int16_t kConfirmationScreen = 2;
-constexpr input::KeyCode kEsc = input::kEsc;
 
 std::string TrimTrailingBlanks(std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
   return text;
 }
 
-// Screen 1 was left through an accepted confirmation, not with Esc.
-bool Confirmed(const forms::FormDefinition& form, input::KeyCode key) {
-  if (key == kEsc || form.ScreenCount() < kConfirmationScreen) return false;
+constexpr int16_t kMessageRow = 12;
+
+// Screen 1 was left through an accepted confirmation. The answer stored decides, not the key
+// that left screen 2: an "S" stored by a click and screen 2 then left with Esc is accepted by the
+// criteria check too. The answer is cleared before every attempt and before every run of screen
+// 2, so an "S" found here was given in this attempt.
+bool Confirmed(const forms::FormDefinition& form) {
+  if (form.ScreenCount() < kConfirmationScreen) return false;
   if (form.GetScreen(kConfirmationScreen).FieldCount < 1) return false;
   return criteria::ValueIs(form.GetField(kConfirmationScreen, 1).Value, "S");
+}
+
+int ExitCodeOf(HandOff outcome) {
+  switch (outcome) {
+    case HandOff::kNotWritten: return kExitCriteriaNotWritten;
+    case HandOff::kNotStarted: return kExitListingNotStarted;
+    case HandOff::kListed:
+    case HandOff::kLeftForSuite: break;
+  }
+  return kExitNormal;
+}
+
+// The operator's message for a hand-off that failed: what could not be done, to which file or
+// program, and the system's reason.
+std::string HandOffMessage(util::Language language, const HandOffResult& handed) {
+  const std::string_view text =
+      handed.Outcome == HandOff::kNotWritten
+          ? util::InLanguage(language, "NO ES POT ESCRIURE EL FITXER ",
+                             "NO SE PUEDE ESCRIBIR EL FICHERO ", "NOM SE PODE ESCREVER O FICHEIRO ",
+                             "NON SE PÒT ESCRÍUER ETH FICHÈR ")
+          : util::InLanguage(language, "NO ES POT EXECUTAR EL PROGRAMA ",
+                             "NO SE PUEDE EJECUTAR EL PROGRAMA ", "NOM SE PODE EXECUTAR O PROGRAMA ",
+                             "NON SE PÒT EXECUTAR ETH PROGRAMA ");
+  return util::FromUtf8(text) + handed.Status.Subject + " (" + handed.Status.Reason + ")";
+}
+
+void TellHandOffFailure(console::Screen& screen, input::KeyReader& keys, util::Language language,
+                        const HandOffResult& handed) {
+  std::string message = HandOffMessage(language, handed);
+  console::MessageBox(screen, kMessageRow, message);
+  screen.console.Beep();
+  // Keys typed ahead were meant for the screen, not to dismiss a message not yet read.
+  keys.FlushKeys();
+  keys.WaitKey();
+  screen.windows.PopWindow();
 }
 
 // The listing program of the suite, run as a child with the terminal lent to it.
@@ -45,13 +88,14 @@ class ChildListingProgram final : public ListingProgram {
   ChildListingProgram(std::string exe_dir, terminal::TerminalConsole& console)
       : exe_dir_(std::move(exe_dir)), console_(console) {}
 
-  bool Run() override {
+  ListingResult Run() override {
     auto program = FindListingProgram(exe_dir_);
-    if (!program) return false;
+    if (!program) return {ListingOutcome::kMissing, HandOffStatus::Done()};
     console_.HandOver();
-    RunChildProgram(*program);
+    ChildRun run = RunChildProgram(*program);
     console_.TakeBack();
-    return true;
+    if (!run.Started.Ok) return {ListingOutcome::kNotStarted, std::move(run.Started)};
+    return {ListingOutcome::kRan, HandOffStatus::Done()};
   }
 
  private:
@@ -96,7 +140,7 @@ int RunDialogue(session::Session& session, forms::FormDefinition& form, console:
   criteria.SetScreenRunner([&dialogue](int16_t& s, input::KeyCode& key) {
     forms::ScreenDialogue(dialogue, s, key);
   });
-  browse::BrowseLists lists(form, screen, keys, active_keys, files, variables, settings.TmpDir);
+  browse::BrowseLists lists(form, screen, keys, active_keys, files, variables, settings);
   lists.SetScreenRunner([&dialogue](int16_t& s, input::KeyCode& key) {
     forms::ScreenDialogue(dialogue, s, key);
   });
@@ -108,20 +152,23 @@ int RunDialogue(session::Session& session, forms::FormDefinition& form, console:
 
   screen.colours.SelectColour("n");
   console.ClearScreen();
+  int exit_code = kExitNormal;
   while (true) {
     // A confirmation belongs to one attempt; the values of screen 1 are kept between attempts.
     if (form.ScreenCount() >= kConfirmationScreen) form.SetValue(kConfirmationScreen, 1, "");
     int16_t s = kCriteriaScreen;
     input::KeyCode key = 0;
     forms::ScreenDialogue(dialogue, s, key);
-    if (!Confirmed(form, key)) break;
-    WriteCriteriaFile(form, settings.TmpDir);
+    if (!Confirmed(form)) break;
+    const HandOffResult handed = HandOverCriteria(form, settings.TmpDir, listing);
+    exit_code = ExitCodeOf(handed.Outcome);
     // Without a listing program the criteria stay in pent.tmp for the suite, and the run ends.
-    if (!listing.Run()) break;
+    if (handed.Outcome == HandOff::kLeftForSuite) break;
+    if (!handed.Status.Ok) TellHandOffFailure(screen, keys, settings.language(), handed);
     screen.colours.SelectColour("n");
   }
   files.CloseAllRecordFiles();
-  return kExitNormal;
+  return exit_code;
 }
 
 int RunProgram() {
@@ -144,6 +191,9 @@ int RunProgram() {
     std::fprintf(stderr, "texlista: %s\n", opened.error.c_str());
     return kExitBadForm;
   }
+  // Windows open when a signal ends the run are taken off the session's shared window stack, so
+  // the programs started after this one do not stack above them.
+  terminal::SetEndingCleanup(&console::UnwindWindowStackFileNow);
   recordmanager::EngineRecordManager record_manager;
   ChildListingProgram listing(session.Settings().ExeDir, *opened.console);
   return RunDialogue(session, *loaded.Form, *opened.console, record_manager, listing);

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "console/memory_console.h"
 #include "platform/files.h"
@@ -17,17 +20,22 @@ constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kPgDnScan = 0x51;
 
+// A listing program that answers each run with the next outcome given (the last one repeats).
 class FakeListing final : public ListingProgram {
  public:
-  explicit FakeListing(bool present) : present_(present) {}
-  bool Run() override {
+  explicit FakeListing(bool present)
+      : FakeListing({present ? ListingOutcome::kRan : ListingOutcome::kMissing}) {}
+  explicit FakeListing(std::vector<ListingOutcome> outcomes) : outcomes_(std::move(outcomes)) {}
+  ListingResult Run() override {
+    const ListingOutcome outcome = outcomes_[std::min<std::size_t>(runs, outcomes_.size() - 1)];
     ++runs;
-    return present_;
+    if (outcome != ListingOutcome::kNotStarted) return {outcome, HandOffStatus::Done()};
+    return {outcome, HandOffStatus::Failed("/opt/kiv/TEXIMPRA.EXE", "Exec format error")};
   }
   int runs = 0;
 
  private:
-  bool present_;
+  std::vector<ListingOutcome> outcomes_;
 };
 
 class ProgramTest : public ::testing::Test {
@@ -102,6 +110,81 @@ TEST_F(ProgramTest, AnUnconfirmedListingKeepsTheOperatorOnScreenOne) {
   EXPECT_EQ(Run(listing), kExitNormal);
   EXPECT_EQ(listing.runs, 0);
   EXPECT_EQ(CriteriaFile(), "");
+}
+
+TEST_F(ProgramTest, AnSStoredByAClickConfirmsEvenWhenScreenTwoIsLeftWithEsc) {
+  console_.QueueKey(0, kPgDnScan);
+  console_.QueueKey(kEnter);
+  console_.QueueKey('S');
+  console_.QueueClick(12, 24);  // inside the confirmation's window, off its field: stores "S"
+  console_.QueueKey(kEsc);      // leaves screen 2
+  console_.QueueKey(kEsc);      // back on screen 1 after the listing: leave
+  FakeListing listing(true);
+  EXPECT_EQ(Run(listing), kExitNormal);
+  EXPECT_EQ(listing.runs, 1);
+  EXPECT_NE(CriteriaFile().find("\r\nS\r\n"), std::string::npos);
+}
+
+// A failed hand-off is shown with the file or program and the reason; the operator stays on
+// screen 1 with the values, and the exit code tells how the last confirmation ended.
+TEST_F(ProgramTest, AFailedHandOffIsToldAndKeepsTheOperatorOnScreenOne) {
+  struct Case {
+    const char* what;
+    bool criteria_unwritable;
+    std::vector<ListingOutcome> outcomes;
+    bool again;  // confirm a second time after the message
+    std::string message;
+    int runs;
+    int exit_code;
+  } cases[] = {
+      {"pent.tmp cannot be written", true, {ListingOutcome::kRan}, false,
+       "NO ES POT ESCRIURE EL FITXER " + installation_.Tmp() + "pent.tmp (Is a directory)", 0,
+       kExitCriteriaNotWritten},
+      {"pent.tmp cannot be written, no listing program", true, {ListingOutcome::kMissing}, false,
+       "NO ES POT ESCRIURE EL FITXER " + installation_.Tmp() + "pent.tmp (Is a directory)", 0,
+       kExitCriteriaNotWritten},
+      {"the listing program cannot start", false, {ListingOutcome::kNotStarted}, false,
+       "NO ES POT EXECUTAR EL PROGRAMA /opt/kiv/TEXIMPRA.EXE (Exec format error)", 1,
+       kExitListingNotStarted},
+      {"it starts at the second confirmation", false,
+       {ListingOutcome::kNotStarted, ListingOutcome::kRan}, true,
+       "NO ES POT EXECUTAR EL PROGRAMA /opt/kiv/TEXIMPRA.EXE (Exec format error)", 2,
+       kExitNormal},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::RemoveFile(installation_.Tmp() + "pent.tmp");
+    std::filesystem::remove_all(installation_.Tmp() + "pent.tmp");
+    if (c.criteria_unwritable) std::filesystem::create_directory(installation_.Tmp() + "pent.tmp");
+    console_.ClearScreen();
+    QueueConfirmation('S');
+    std::string shown;
+    int idle = 0;
+    console_.SetIdleHandler([&] {
+      if (++idle > 1) throw std::runtime_error("the program waits for more input");
+      shown = console_.ScreenText();
+      console_.QueueKey(' ');  // dismisses the message
+      if (c.again) QueueConfirmation('S');
+      console_.QueueKey(kEsc);
+    });
+    FakeListing listing(c.outcomes);
+    EXPECT_EQ(Run(listing), c.exit_code);
+    EXPECT_EQ(listing.runs, c.runs);
+    // The box wraps the message where it likes: compare the text without blanks and frame.
+    const auto squeezed = [](const std::string& text) {
+      std::string kept;
+      for (char ch : text) {
+        if (ch != ' ' && ch != '\n' && ch != '\xB3') kept += ch;
+      }
+      return kept;
+    };
+    EXPECT_NE(squeezed(shown).find(squeezed(c.message)), std::string::npos) << shown;
+    // The message is gone and screen 1 is there with its values.
+    EXPECT_EQ(console_.ScreenText().find("NO ES POT"), std::string::npos);
+    EXPECT_NE(console_.ScreenText().find("Data del llistat .............: 12/12/2026"),
+              std::string::npos);
+    if (c.criteria_unwritable) std::filesystem::remove(installation_.Tmp() + "pent.tmp");
+  }
 }
 
 TEST(ProgramForm, AMissingFormIsRefusedWithItsName) {

@@ -13,7 +13,7 @@ namespace {
 
 class NoListing final : public ListingProgram {
  public:
-  bool Run() override { return false; }
+  ListingResult Run() override { return {ListingOutcome::kMissing, HandOffStatus::Done()}; }
 };
 
 void BM_StartUpToFirstScreen(benchmark::State& state) {

@@ -2,14 +2,18 @@
 // operator would: a date, a reversed range, a letter without its text, a confirmation, and the
 // hand-off to a stand-in listing program that records what it was given.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
+#include "console/memory_console.h"
+#include "console/window_stack.h"
 #include "testing/installation.h"
 #include "testing/tmux.h"
 
@@ -132,6 +136,53 @@ TEST_F(TexlistaInTmux, PopUpsTypeIntoTheFieldAndHelpRestoresTheScreen) {
   EXPECT_TRUE(Shows("Data del llistat .............: " + TodayAsTyped())) << Screen();
   Keys("Escape");
   EXPECT_TRUE(Shows("END 0")) << Screen();
+}
+
+// The pid of the program: the one child of the pane's shell.
+int ProgramPid(const Tmux& tmux) {
+  const std::string shell = tmux.Format("p", "#{pane_pid}");
+  std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+  int pid = 0;
+  children >> pid;
+  return pid;
+}
+
+std::optional<std::string> ReadWhole(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Ended by a signal with a pop-up open, the program leaves the session's window stack as it found
+// it: removed when it was empty, byte for byte the same when an earlier program had windows open.
+TEST_F(TexlistaInTmux, ASignalTakesTheOpenWindowsOffTheSharedStack) {
+  struct Case {
+    const char* name;
+    int signal;
+    bool earlier_windows;
+  } cases[] = {{"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, true}};
+  const std::filesystem::path stack_file = installation_.Tmp() + "WinPush.tmp";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(stack_file);
+    if (c.earlier_windows) {
+      console::MemoryConsole console;
+      console::WindowStack earlier(console, installation_.Tmp());
+      earlier.PushWindow(2, 2, 6, 30);
+    }
+    const std::optional<std::string> before = ReadWhole(stack_file);
+
+    Start(installation_.Root());
+    Keys("M-c");
+    ASSERT_TRUE(Shows("DL DT DC DJ DV DS DG")) << Screen();
+    ASSERT_GT(ReadWhole(stack_file).value_or("").size(), before.value_or("").size());
+    const int pid = ProgramPid(tmux_);
+    ASSERT_GT(pid, 0);
+    kill(pid, c.signal);
+    EXPECT_TRUE(Shows("END " + std::to_string(128 + c.signal))) << Screen();
+    EXPECT_EQ(ReadWhole(stack_file), before);
+    tmux_.Run("kill-session -t p");
+  }
 }
 
 }  // namespace

@@ -23,10 +23,13 @@ constexpr Dialect kXterm{
     .clipboard = true,
 };
 
-// No alternate screen: the reset clears what the program drew instead.
+// No alternate screen: the reset clears what the program drew instead. The kernel knows only
+// mouse mode 1000, but the console asks for movement and SGR coordinates wherever it runs, and an
+// emulator that calls itself "linux" would keep them on; switching them off costs nothing.
 constexpr Dialect kLinuxConsole{
     .setup = "\x1b[?7l",
-    .reset = "\x18\x1b[0m\x1b[?1000l\x1b[?7h\x1b[?0c\x1b[?25h\x1b[H\x1b[2J",
+    .reset = "\x18\x1b[0m\x1b[?1003l\x1b[?1000l\x1b[?1006l\x1b[?7h\x1b[?0c\x1b[?25h\x1b[H"
+             "\x1b[2J",
     .underline_cursor = "\x1b[?2c",
     .block_cursor = "\x1b[?6c",
     .resize_request = "",

@@ -279,12 +279,14 @@ bool InputDecoder::StepEscape(std::string_view s, bool waited, std::optional<Dec
     mode_ = Mode::kString;
     return true;
   }
-  // Alt with a key: the terminal sends ESC before it.
+  // Alt with a key: the terminal sends ESC before it. A digit is taken for the keypad's, to type
+  // a character by its code, unless the keypad has sequences of its own.
   const auto b = static_cast<uint8_t>(kind);
   if (b < 0x80) {
     Consume(2);
-    *out = AsEvent(b >= '0' && b <= '9' ? std::optional(KeypadDigitWithAlt(b - '0', 0))
-                                        : AsciiEvent(b, console::kLeftAlt));
+    const bool keypad_digit = b >= '0' && b <= '9' && !keyboard_protocol_;
+    *out = AsEvent(keypad_digit ? std::optional(KeypadDigitWithAlt(b - '0', 0))
+                                : AsciiEvent(b, console::kLeftAlt));
     return true;
   }
   char32_t code_point = 0;

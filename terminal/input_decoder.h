@@ -14,7 +14,10 @@
 //   ESC letter                       Alt+letter: no character, the letter's scan code, left Alt
 //   ESC digit                        the keypad key of that digit in its cursor meaning (0 Ins,
 //                                    1 End, ... 9 PgUp) with left Alt, for typing a character by
-//                                    its code
+//                                    its code: the keypad and the top row cannot be told apart.
+//                                    Once the kitty protocol is on (SetKeyboardProtocol), the
+//                                    keypad comes in its own sequences, and ESC digit is Alt with
+//                                    the top-row digit, as CSI 49;3u is
 //   ESC other key                    that key with left Alt
 //   ESC ESC [ ... / ESC ESC O ...    rxvt's Alt: the key of the sequence with left Alt
 //   CSI / SS3 key sequences          the xterm, VT220 (CSI n ~), rxvt (CSI n ^ $ @, CSI a..d,
@@ -75,6 +78,11 @@ class InputDecoder {
 
   void Feed(std::string_view bytes);
 
+  // Whether the terminal reports keys by the kitty keyboard protocol (off at start). The console
+  // says so when it has switched the protocol on, and again when a terminal that was someone
+  // else's in between must be asked anew.
+  void SetKeyboardProtocol(bool on) { keyboard_protocol_ = on; }
+
   // The next decoded input, or nothing when the bytes fed so far hold no complete one.
   // `elapsed_ms` is the time since the last Feed(); bytes held back are decided once it reaches
   // PartialWaitMs(): a lone ESC becomes Esc, an unfinished sequence or character is dropped, an
@@ -121,6 +129,7 @@ class InputDecoder {
   std::string paste_;
   uint16_t buttons_ = 0;
   uint16_t modifier_keys_ = 0;  // kitty: the modifier keys held, as control-state bits
+  bool keyboard_protocol_ = false;
 };
 
 }  // namespace texlista::terminal

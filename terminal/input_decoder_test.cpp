@@ -111,6 +111,12 @@ const Case kCases[] = {
     {"shift+tab", "\x1b[Z", {Key(0, 0x0F, kShift)}},
     {"keypad 5", "\x1b[E\x1bOE\x1b[G", {Key(0, 0x4C), Key(0, 0x4C), Key(0, 0x4C)}},
     {"application keypad", "\x1bOp\x1bOy\x1bOk\x1bOM", {Key('0', 0), Key('9', 0), Key('+', 0), kEnter}},
+    {"application keypad, every key",
+     "\x1bOj\x1bOk\x1bOl\x1bOm\x1bOn\x1bOo\x1bOp\x1bOq\x1bOr\x1bOs\x1bOt\x1bOu\x1bOv\x1bOw"
+     "\x1bOx\x1bOy\x1bOM",
+     {Key('*', 0), Key('+', 0), Key(',', 0), Key('-', 0), Key('.', 0), Key('/', 0), Key('0', 0),
+      Key('1', 0), Key('2', 0), Key('3', 0), Key('4', 0), Key('5', 0), Key('6', 0), Key('7', 0),
+      Key('8', 0), Key('9', 0), kEnter}},
     // VT220, screen and tmux.
     {"vt220 home end", "\x1b[1~\x1b[4~", {Key(0, 0x47), Key(0, 0x4F)}},
     // rxvt.
@@ -185,6 +191,38 @@ TEST(TerminalInputDecoderTest, SplittingAtAnyByteChangesNothing) {
       const std::string_view bytes = c.bytes;
       EXPECT_EQ(Decode({bytes.substr(0, at), bytes.substr(at)}), c.events);
     }
+  }
+}
+
+// Alt with a digit types a character by its code only with the keypad's digits. Without the
+// kitty protocol ESC digit may be either, and counts as the keypad's; with it, the keypad has
+// sequences of its own and the top row's digits are ordinary Alt keys, however they come.
+TEST(TerminalInputDecoderTest, OnlyKeypadDigitsWithAltTypeACodeOnceTheProtocolIsOn) {
+  struct ProtocolCase {
+    const char* name;
+    bool protocol;
+    std::string bytes;
+    std::vector<std::string> events;
+  };
+  const ProtocolCase cases[] = {
+      {"legacy: esc digit is the keypad's", false, "\x1b" "1\x1b" "0",
+       {Key(0, 0x4F, kAlt), Key(0, 0x52, kAlt)}},
+      {"protocol: esc digit is the top row's", true, "\x1b" "1\x1b" "0",
+       {Key('1', 0, kAlt), Key('0', 0, kAlt)}},
+      {"protocol: top-row digits as kitty sends them", true, "\x1b[49;3u\x1b[48;3u",
+       {Key('1', 0, kAlt), Key('0', 0, kAlt)}},
+      {"protocol: keypad digits stay the keypad's", true, "\x1b[57400;3u\x1b[57399;3u",
+       {Key(0, 0x4F, kAlt), Key(0, 0x52, kAlt)}},
+      {"protocol: esc letter unchanged", true, "\x1bx", {Key(0, 0x2D, kAlt)}},
+  };
+  for (const ProtocolCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputDecoder decoder;
+    decoder.SetKeyboardProtocol(c.protocol);
+    decoder.Feed(c.bytes);
+    std::vector<std::string> out;
+    while (auto d = decoder.Next(kLater)) out.push_back(Describe(*d));
+    EXPECT_EQ(out, c.events);
   }
 }
 

@@ -85,6 +85,7 @@ void TerminalConsole::TakeSignalNewsIntoAccount() {
     pending_ += mouse_mode_;
     // The setup written again asks anew; the answer switches the protocol on again.
     keyboard_protocol_ = false;
+    decoder_.SetKeyboardProtocol(false);
     renderer_.Invalidate();
     notice_shown_ = false;
   }
@@ -163,6 +164,8 @@ console::InputEvent TerminalConsole::NextInputEvent() {
     ready_.reset();
     return event;
   }
+  // The size is taken in before reading, so that input is judged by the size it was typed at.
+  TakeSignalNewsIntoAccount();
   ReadAvailable();
   return Decode().value_or(console::InputEvent::None());
 }
@@ -170,6 +173,10 @@ console::InputEvent TerminalConsole::NextInputEvent() {
 std::optional<console::InputEvent> TerminalConsole::Decode() {
   const int elapsed = MillisecondsSinceInput();
   while (auto decoded = decoder_.Next(elapsed)) {
+    // While the terminal is too small the operator sees only the notice, not the screen that keys,
+    // clicks and pastes would act on: they are dropped. The terminal's replies still count.
+    const bool operator_input = decoded->kind != InputDecoder::Decoded::Kind::kKeyboardProtocolReply;
+    if (operator_input && TooSmall()) continue;
     switch (decoded->kind) {
       case InputDecoder::Decoded::Kind::kPaste:
         clipboard_ = std::move(decoded->paste);
@@ -177,6 +184,7 @@ std::optional<console::InputEvent> TerminalConsole::Decode() {
       case InputDecoder::Decoded::Kind::kKeyboardProtocolReply:
         if (!keyboard_protocol_) WriteToTerminal(std::string(kKeyboardProtocolOn));
         keyboard_protocol_ = true;
+        decoder_.SetKeyboardProtocol(true);
         break;
       case InputDecoder::Decoded::Kind::kEvent:
         if (decoded->event.Kind != console::InputEvent::Type::kMouse ||

@@ -5,7 +5,9 @@
 // by Flush(), WaitForInput(), Sleep() and Beep(). A flush writes, in one write(), the difference
 // between the grid and what the terminal shows (see Renderer). While the terminal is smaller
 // than 80 by 25 it shows a short notice instead, and the whole console again once it is large
-// enough; the console asks the terminal once, at the start, to take that size.
+// enough; the console asks the terminal once, at the start, to take that size. Keys, clicks and
+// pastes that arrive while the notice is shown are dropped: they would act on a screen the
+// operator cannot see.
 //
 // The terminal is in raw mode for as long as the console lives, and is put back as it was on
 // every way out of the process, crashes and signals included (see tty_guard.h; start-up code

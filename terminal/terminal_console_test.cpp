@@ -73,6 +73,31 @@ TEST(TerminalConsoleTmuxTest, DrawsTheScreenAndTakesKeys) {
   EXPECT_EQ(tmux.Format("draw", "#{pane_dead}"), "0");
 }
 
+// While the terminal is too small the console shows only a notice, so what is typed then cannot
+// be meant for the screen behind it: no key comes out until the terminal is large enough again.
+TEST(TerminalConsoleTmuxTest, KeysTypedWhileTheTerminalIsTooSmallAreIgnored) {
+  if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is missing";
+  Tmux tmux;
+  if (StartDemo(tmux, "small") == 0) return;
+  tmux.Run("resize-window -t small -x 60 -y 20");
+  ASSERT_TRUE(ScreenHas(tmux, "small", "Terminal 60x20 < 80x25"))
+      << tmux.Run("capture-pane -p -t small");
+  tmux.Run("send-keys -t small a");
+  tmux.Run("send-keys -t small -l x");
+  tmux.Run("send-keys -t small Escape");  // would end the demo if it were taken
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  tmux.Run("resize-window -t small -x 80 -y 25");
+  ASSERT_TRUE(ScreenHas(tmux, "small", "READY")) << tmux.Run("capture-pane -p -t small");
+  const std::string screen = tmux.Run("capture-pane -p -t small");
+  EXPECT_EQ(screen.find("key char  97"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("key char 120"), std::string::npos) << screen;
+  EXPECT_EQ(tmux.Format("small", "#{pane_dead}"), "0");
+  EXPECT_EQ(screen.find("END"), std::string::npos) << screen;
+  // Large enough again: keys count.
+  tmux.Run("send-keys -t small b");
+  EXPECT_TRUE(ScreenHas(tmux, "small", "key char  98")) << tmux.Run("capture-pane -p -t small");
+}
+
 TEST(TerminalConsoleTmuxTest, PutsTheTerminalBackOnEveryWayOut) {
   if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is missing";
   struct Case {

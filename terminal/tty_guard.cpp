@@ -34,6 +34,12 @@ volatile sig_atomic_t g_taken_over = 0;  // between TakeOverTerminal and Release
 volatile sig_atomic_t g_modes_on = 0;    // the terminal is in the console's modes right now
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;
+void (*volatile g_ending_cleanup)() = nullptr;
+
+void RunEndingCleanup() {
+  void (*cleanup)() = g_ending_cleanup;
+  if (cleanup != nullptr) cleanup();
+}
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV,
                                   SIGBUS, SIGFPE,  SIGILL, SIGABRT};
@@ -74,6 +80,7 @@ bool IsFault(int signal_number) {
 }
 
 void OnEndingSignal(int signal_number, siginfo_t* info, void*) {
+  RunEndingCleanup();
   RestoreTerminalNow();
   sigaction(signal_number, &g_state.previous[signal_number], nullptr);
   // A real fault happens again when the handler returns, now into the previous handler (the
@@ -113,7 +120,10 @@ void OnResize(int, siginfo_t*, void*) {
   errno = saved_errno;
 }
 
-void RestoreAtExit() { RestoreTerminalNow(); }
+void RestoreAtExit() {
+  if (g_taken_over) RunEndingCleanup();
+  RestoreTerminalNow();
+}
 
 }  // namespace
 
@@ -235,6 +245,8 @@ void RestoreTerminalNow() {
   tcsetattr(g_state.fd, TCSANOW, &g_state.saved);
   errno = saved_errno;
 }
+
+void SetEndingCleanup(void (*cleanup)()) { g_ending_cleanup = cleanup; }
 
 int SignalWakeDescriptor() { return g_taken_over ? g_state.wake_read : -1; }
 

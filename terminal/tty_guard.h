@@ -10,7 +10,8 @@
 //     the handler restores, puts back the disposition it found and lets the signal take its
 //     course (a fault runs again into the previous handler, a sent signal is raised again);
 //   - SIGTSTP: restores and stops; SIGCONT sets the modes again and asks for a full repaint.
-// A signal that was ignored when the terminal was taken over stays ignored.
+// A signal that was ignored when the terminal was taken over stays ignored. On the ending signals
+// and in the exit hooks, the cleanup set by SetEndingCleanup() runs first.
 //
 // The handlers only use async-signal-safe calls (write, tcsetattr, sigaction, sigprocmask,
 // raise) on state prepared beforehand. SIGWINCH and SIGCONT also write a byte to a self-pipe,
@@ -29,6 +30,11 @@ namespace texlista::terminal {
 // Takes the terminal open on `fd` over. Returns an empty text on success, else why it failed
 // (the terminal is then untouched). REQUIRES: no terminal is taken over.
 std::string TakeOverTerminal(int fd, const Dialect& dialect);
+
+// `cleanup` runs when the process ends without unwinding while the terminal is taken over: in
+// the handler of an ending signal, and in the exit hooks. It must be async-signal-safe and may
+// run more than once. nullptr removes it.
+void SetEndingCleanup(void (*cleanup)());
 
 // Puts the terminal back and removes the handlers. Does nothing when none is taken over.
 void ReleaseTerminal();

@@ -83,6 +83,10 @@ class Parser {
       }
       segment.flags |= flag;
     }
+    if (segments_.empty() && segment.key != 0) {
+      return fail("key " + std::to_string(segment.key) +
+                  " comes first; keys go 0, 1, 2... with their segments together");
+    }
     const int expected = segments_.empty() ? 0 : segments_.back().key;
     if (segment.key != expected && segment.key != expected + 1) {
       return fail("key " + std::to_string(segment.key) + " follows key " +

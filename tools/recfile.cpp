@@ -17,6 +17,7 @@
 
 #include "recordmanager/record_manager_call.h"
 #include "recordmanager/verify.h"
+#include "session/session_settings.h"
 #include "tools/definition_text.h"
 #include "tools/progress_bar.h"
 #include "tools/record_file.h"
@@ -108,6 +109,12 @@ int CreateCommand(const std::string& file, const std::string& definition,
                   const std::string& owner, RecfileIo& io) {
   auto target = ToTarget(io, file, owner);
   if (!target) return kExitFailed;
+  // The program gives the owner name of its installation's settings, which holds four characters
+  // or none: a file given any other owner could never be opened by it.
+  if (!target->owner.empty() && !session::IsOwnerName(target->owner)) {
+    return Fail(io, "the owner name must be four characters, none of them a control character "
+                    "or \";\" (" + file + " was not created)");
+  }
   auto specification = ReadDefinition(io, definition);
   if (!specification) return kExitFailed;
   const int16_t status = RecordFile::Create(target->path, *specification);

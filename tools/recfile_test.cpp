@@ -269,6 +269,9 @@ TEST_F(RecfileTest, DefineRefusesAMistakeAndNamesItsLine) {
       {head + "key 0 1 4 alternate\n", "line 3: alternate collating sequences"},
       {head + "key 0 1\n", "line 3: key takes a key number"},
       {head + "key 0 1 4\nkey 2 5 4\n", "line 4: key 2 follows key 0"},
+      {head + "key 1 1 4\n", "line 3: key 1 comes first"},
+      {head + "# keys\n\nkey 1 1 4\nkey 2 5 4\n", "line 5: key 1 comes first"},
+      {head + "key 0 1 4\nkey 1 5 4\nkey 0 9 4\n", "line 5: key 0 follows key 1"},
       {head + "key 0 13 5\n", "line 3: the segment does not lie inside the record"},
       {head + "kye 0 1 4\n", "line 3: unknown statement kye"},
       {"record-length 16\npage-size 700\nkey 0 1 4\n", "page-size must be a multiple of 512"},
@@ -284,6 +287,20 @@ TEST_F(RecfileTest, DefineRefusesAMistakeAndNamesItsLine) {
     EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
     EXPECT_EQ(dir_.Read("old.xdf"), "kept");
   }
+}
+
+TEST_F(RecfileTest, WhatDefineAcceptsAtItsLimitsCreateTakes) {
+  // Twenty-four keys, the last of 255 bytes in two segments: the most define lets through.
+  std::string text = "record-length 300\npage-size 4096\n";
+  for (int k = 0; k < 23; ++k) {
+    text += "key " + std::to_string(k) + " " + std::to_string(k + 1) + " 1\n";
+  }
+  text += "key 23 1 200\nkey 23 201 55\n";
+  dir_.Write("wide.def", text);
+  const Result define = Run({"define", Path("wide.xdf"), Path("wide.def")});
+  ASSERT_EQ(define.code, kExitOk) << define.err;
+  const Result create = Run({"create", Path("wide.dat"), Path("wide.xdf")});
+  EXPECT_EQ(create.code, kExitOk) << create.err;
 }
 
 TEST_F(RecfileTest, CreateNeverReplacesAndRefusesWhatItCannotDo) {
@@ -331,6 +348,23 @@ TEST_F(RecfileTest, OwnerGivenAtCreateGuardsEveryOpen) {
   EXPECT_EQ(Run({"load", file_, Path("in.seq"), "--owner", "ABCD"}).code, kExitOk);
   EXPECT_EQ(Run({"save", file_, Path("out.seq"), "--owner", "ABCD"}).code, kExitOk);
   EXPECT_EQ(dir_.Read("out.seq"), Sequential({kR1}));
+}
+
+TEST_F(RecfileTest, CreateTakesOnlyAnOwnerNameTheProgramCanGive) {
+  // The program gives the four characters of its settings, or none.
+  for (std::string owner : {"ABC", "ABCDE", "AB;D", "AB\tD"}) {
+    SCOPED_TRACE(owner);
+    const Result refused = Run({"create", Path("o.dat"), Path("Textos.xdf"), "--owner", owner});
+    EXPECT_EQ(refused.code, kExitFailed);
+    EXPECT_NE(refused.err.find("the owner name must be four characters"), std::string::npos)
+        << refused.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("o.dat")));
+  }
+  // Four characters of code page 850, given as UTF-8: four bytes to the record manager.
+  ASSERT_EQ(Run({"create", Path("o.dat"), Path("Textos.xdf"), "--owner", "\xC3\x87$ 9"}).code,
+            kExitOk);
+  EXPECT_EQ(Run({"stat", Path("o.dat"), "--owner", "\xC3\x87$ 9"}).code, kExitOk);
+  EXPECT_EQ(Run({"stat", Path("o.dat")}).code, kExitFailed);
 }
 
 TEST_F(RecfileTest, FailedSaveLeavesTheOldOutput) {
@@ -532,6 +566,35 @@ TEST_F(RecfileTest, KilledLoadLeavesTheFileAsItWas) {
   EXPECT_EQ(check.code, kExitOk) << check.out << check.err;
   RecordFile after;  // the killed load left no hold on the file
   EXPECT_EQ(after.Open(*SystemPath(file_), rm::kOpenExclusive, ""), rm::kStatusSuccess);
+}
+
+TEST_F(RecfileTest, SaveThatFailsPartwayKeepsTheOldOutput) {
+  ASSERT_EQ(Run({"create", file_, Path("Textos.xdf")}).code, kExitOk);
+  std::string input;
+  for (int i = 0; i < 3000; ++i) {
+    char record[13];
+    std::snprintf(record, sizeof record, "%04dAA%02d%04d", i, i % 100, i);
+    input += Sequential({std::string(record, 12)});
+  }
+  dir_.Write("in.seq", input);
+  ASSERT_EQ(Run({"load", file_, Path("in.seq")}).code, kExitOk);
+  // The first pages, where the file's description and its first records are, stay readable.
+  const std::string intact = dir_.Read("Textos.dat");
+  dir_.Write("Textos.dat", intact.substr(0, intact.size() / 2) + std::string(8192, 'U') +
+                               intact.substr(intact.size() / 2 + 8192));
+  dir_.Write("out.seq", "earlier");
+  for (const std::string key : {"0", "2"}) {
+    SCOPED_TRACE("key " + key);
+    const Result save = Run({"save", file_, Path("out.seq"), "--key", key});
+    EXPECT_EQ(save.code, kExitFailed) << save.out;
+    std::smatch read;
+    ASSERT_TRUE(std::regex_search(save.err, read, std::regex("reading record ([0-9]+)"))) << save.err;
+    EXPECT_GT(std::stoi(read[1]), 1) << "not partway: " << save.err;
+    EXPECT_EQ(dir_.Read("out.seq"), "earlier");
+  }
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+    EXPECT_EQ(entry.path().string().find(".recfile-"), std::string::npos) << entry.path();
+  }
 }
 
 }  // namespace

@@ -140,7 +140,12 @@ TEST(ParseDateTest, ReadsTypedDates) {
       {"5/1/74", 2024, PackDate(1974, 1, 5)},
       {"5/1/75", 2024, PackDate(1975, 1, 5)},
       {"5/1/24", 1999, PackDate(2024, 1, 5)},
+      {"5/1/48", 1999, PackDate(2048, 1, 5)},
+      {"5/1/49", 1999, PackDate(1949, 1, 5)},  // exactly fifty back stays behind
       {"5/1/50", 1999, PackDate(1950, 1, 5)},
+      {"010148", 1999, PackDate(2048, 1, 1)},
+      {"010149", 1999, PackDate(1949, 1, 1)},
+      {"010150", 1999, PackDate(1950, 1, 1)},
       {"5/1/", 2024, PackDate(2000, 1, 5)},  // an empty year reads as 00
       {"5/1/0024", 2024, PackDate(24, 1, 5)},
       {"5/1/024", 2024, jan5},
@@ -195,6 +200,32 @@ TEST(CheckDateTextTest, AcceptsOnlyRealDates) {
     SCOPED_TRACE(testing::Message() << '"' << c.text << '"');
     EXPECT_EQ(CheckDateText(c.text, kThisYear), c.expected);
   }
+}
+
+// The check only says yes or no, so the century a two-digit year lands in shows through days that
+// exist in one century and not the other: 29 February of 1900 and 2000, and the days dropped from
+// October 1582.
+TEST(CheckDateTextTest, CompletesTwoDigitYearsAroundTheWindowEdges) {
+  struct Case {
+    std::string text;
+    int current_year;
+    int16_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"29/2/00", 1949, -1},  // 1900, forty-nine back
+      {"29/2/00", 1950, -1},  // 1900, exactly fifty back
+      {"29/2/00", 1951, 0},   // 2000: 1900 would be fifty-one back
+      {"290200", 1950, -1},
+      {"290200", 1951, 0},
+      {"10/10/82", 1532, -1},  // 1582, exactly fifty ahead, stays ahead
+      {"10/10/82", 1531, 0},   // 1482: 1582 would be fifty-one ahead
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << '"' << c.text << "\" in " << c.current_year);
+    EXPECT_EQ(CheckDateText(c.text, c.current_year), c.expected);
+  }
+  // The same typed year fifty ahead is stored a century back: the two readings differ there.
+  EXPECT_EQ(ParseDate("10/10/82", 1532), PackDate(1482, 10, 10));
 }
 
 TEST(CheckDateTextTest, HugeTextsAndOddCurrentYears) {

@@ -235,10 +235,10 @@ class MaskWriter {
     char& cell = out_[position - 1];
     const MaskLetter letter = LetterAt(mask_, position);
     // An unsigned mask shows a negative number's "-" in the first free place left of its digits.
-    // Only in the integer area: a number with fewer digits than the mask has decimals must not
-    // get its sign between them ("0'-5" for -0.05).
-    const bool floating_minus =
-        negative_ && !signed_ && !minus_written_ && InIntegerArea(position);
+    // A "9" takes it only in the integer area; the other digit letters and "," take it wherever
+    // they stand, so ZZ9.ZZ shows -0.05 as "0'-5" while ZZ9.99 shows "-'05".
+    const bool floating_minus = negative_ && !signed_ && !minus_written_ &&
+                                (letter != MaskLetter::kDigitZero || InIntegerArea(position));
     if (floating_minus && (IsDigitLetter(letter) || letter == MaskLetter::kThousands)) {
       cell = '-';
       minus_written_ = true;

@@ -54,10 +54,13 @@ TEST(NumericMaskTest, WritesThroughEveryKindOfLetter) {
       {"-Z,ZZ9", -1234, "-1.234"},
       {"999", -5, "0-5"},
       {"99", -5, "-5"},
-      // A floating "-" takes the first free integer place, even a "9" or the units.
+      // A floating "-" takes the first free place left of the digits: on a "9" only in the
+      // integer area (even the units), on the other digit letters wherever they stand.
       {"ZZ9.99", -0.05, "  -'05"},
-      {"ZZ9.ZZ", -0.05, "  -'05"},
-      {"***.**", -0.05, "**-'05"},
+      {"9.99", -0.05, "-'05"},
+      {"ZZ9.ZZ", -0.05, "  0'-5"},
+      {"***.**", -0.05, "***'-5"},
+      {"ZZ9.ZZ", -0.004, "  0'0-"},  // rounds to 0, yet the given value is below it
       {"ZZ9.99", -0.001, "  -'00"},  // the sign is the given value's, not the rounded one's
       {"(ZZ9)", 5, "(  5)"},
       {"", 5, ""},

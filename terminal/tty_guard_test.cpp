@@ -1,0 +1,243 @@
+// What the console writes to put the terminal back, read byte by byte from a pseudo-terminal.
+//
+// A terminal's final state can hide a missing reset (a multiplexer may drop several mouse modes on
+// one of them), so these tests read the bytes themselves: every mode the console switched away
+// from the terminal's default while it ran must be switched back by what is written on the way
+// out, whichever way out it is.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "terminal/terminal_console.h"
+#include "terminal/tty_guard.h"
+
+namespace texlista::terminal {
+namespace {
+
+// Written by the test between the console's work and its way out.
+constexpr std::string_view kMarker = "<<restore-follows>>";
+
+// Private modes that terminals have on until told otherwise: auto-wrap and the visible cursor.
+bool DefaultOn(int mode) { return mode == 7 || mode == 25; }
+
+// What a stretch of output does to the terminal: the last value written for each private mode
+// (CSI ? n h / l, several modes in one sequence included), how far the kitty keyboard protocol
+// was pushed (CSI > flags u) and popped (CSI < u), and the cursor-style sequences written.
+struct ModeWrites {
+  std::map<int, std::vector<bool>> modes;  // every value written, in order
+  int pushes = 0;
+  int pops = 0;
+  std::vector<std::string> cursor_styles;  // xterm's CSI n SP q and the Linux console's CSI ? n c
+};
+
+ModeWrites ReadModeWrites(const std::string& bytes) {
+  ModeWrites writes;
+  static const std::regex kSequence("\x1b\\[([?<>]?)([0-9;]*)( ?[hlucq])");
+  for (auto it = std::sregex_iterator(bytes.begin(), bytes.end(), kSequence);
+       it != std::sregex_iterator(); ++it) {
+    const std::string prefix = (*it)[1], params = (*it)[2], final = (*it)[3];
+    if (prefix == "?" && (final == "h" || final == "l")) {
+      std::size_t start = 0;
+      while (start <= params.size()) {
+        const std::size_t end = std::min(params.find(';', start), params.size());
+        if (end > start) writes.modes[std::stoi(params.substr(start, end - start))].push_back(final == "h");
+        start = end + 1;
+      }
+    } else if (prefix == ">" && final == "u") {
+      ++writes.pushes;
+    } else if (prefix == "<" && final == "u") {
+      ++writes.pops;
+    } else if ((prefix.empty() && final == " q") || (prefix == "?" && final == "c")) {
+      writes.cursor_styles.push_back(params);
+    }
+  }
+  return writes;
+}
+
+// What the restore leaves undone of what the run did; empty when it undoes everything.
+std::vector<std::string> LeftUndone(const std::string& run, const std::string& restore) {
+  const ModeWrites done = ReadModeWrites(run);
+  const ModeWrites undone = ReadModeWrites(restore);
+  std::vector<std::string> missing;
+  for (const auto& [mode, values] : done.modes) {
+    bool changed = false;
+    for (bool value : values) changed = changed || value != DefaultOn(mode);
+    if (!changed) continue;
+    const auto back = undone.modes.find(mode);
+    if (back == undone.modes.end() || back->second.back() != DefaultOn(mode)) {
+      missing.push_back("mode " + std::to_string(mode));
+    }
+  }
+  if (undone.pops < done.pushes) missing.push_back("keyboard protocol");
+  const bool styled = !done.cursor_styles.empty();
+  if (styled && (undone.cursor_styles.empty() || undone.cursor_styles.back() != "0")) {
+    missing.push_back("cursor style");
+  }
+  return missing;
+}
+
+TEST(ModeWritesTest, ReadsWhatASequenceSwitches) {
+  EXPECT_EQ(LeftUndone("\x1b[?1000;1006h\x1b[?7l\x1b[>27u\x1b[3 q",
+                       "\x1b[?1000l\x1b[?1006l\x1b[?7h\x1b[<u\x1b[0 q"),
+            std::vector<std::string>{});
+  EXPECT_EQ(LeftUndone("\x1b[?1000;1006h\x1b[?7l\x1b[>27u\x1b[?2c", "\x1b[?1000l\x1b[?6c"),
+            (std::vector<std::string>{"mode 7", "mode 1006", "keyboard protocol", "cursor style"}));
+  // A mode only ever written at its default was never switched on.
+  EXPECT_EQ(LeftUndone("\x1b[?1003l\x1b[?25h", ""), std::vector<std::string>{});
+}
+
+enum class WayOut { kRelease, kExit, kSignal, kHangUp, kFault, kAbort };
+
+// The console's whole life in a child on a pseudo-terminal: start, draw (large enough to be
+// synchronised), both cursor styles and a hidden cursor, mouse movement, the keyboard protocol
+// once the terminal answers its query; then the marker, then `way_out`. Returns every byte the
+// child wrote to the terminal.
+std::string RunConsole(const std::string& term, WayOut way_out) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return {};
+  }
+  const std::string slave_name = ptsname(master);
+  winsize size{};
+  size.ws_row = 25;
+  size.ws_col = 80;
+  ioctl(master, TIOCSWINSZ, &size);
+
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(master);
+    setsid();
+    // A way out by signal needs the signal's default, whatever the test was started with.
+    signal(SIGHUP, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+    const int slave = open(slave_name.c_str(), O_RDWR);  // the controlling terminal from now on
+    if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(90);
+    auto opened = TerminalConsole::Open(term);
+    if (!opened.console) _exit(91);
+    TerminalConsole& console = *opened.console;
+    console.ClearScreen();
+    console.Print(std::string(400, 'x'));
+    console.SetCursorShape(10);
+    console.Flush();
+    console.SetCursorShape(90);
+    console.Flush();
+    console.SetCursorShape(0);
+    console.SetMouseReporting(console::kMousePress | console::kMouseRelease | console::kMouseMove);
+    // Until the test's key, which follows the terminal's answer to the protocol query.
+    for (int waits = 0; waits < 100; ++waits) {
+      console.WaitForInput(100);
+      const console::InputEvent event = console.NextInputEvent();
+      if (event.Kind == console::InputEvent::Type::kKey && event.Key.Character == 'g') break;
+    }
+    console.Flush();
+    if (write(slave, kMarker.data(), kMarker.size()) != static_cast<ssize_t>(kMarker.size())) {
+      _exit(92);
+    }
+    switch (way_out) {
+      case WayOut::kRelease:
+        opened.console.reset();
+        _exit(0);
+      case WayOut::kExit:
+        std::exit(3);
+      case WayOut::kSignal:
+        raise(SIGTERM);
+        break;
+      case WayOut::kHangUp:
+        raise(SIGHUP);
+        break;
+      case WayOut::kFault: {
+        volatile int* volatile nowhere = nullptr;
+        *nowhere = 1;
+        break;
+      }
+      case WayOut::kAbort:
+        std::abort();
+    }
+    _exit(93);
+  }
+
+  std::string output;
+  bool answered = false;
+  char buffer[4096];
+  for (int polls = 0; polls < 200; ++polls) {
+    pollfd fd{master, POLLIN, 0};
+    if (poll(&fd, 1, 100) < 0) break;
+    if ((fd.revents & POLLIN) != 0) {
+      const ssize_t got = read(master, buffer, sizeof buffer);
+      if (got <= 0) break;  // every end of the slave is closed
+      output.append(buffer, static_cast<std::size_t>(got));
+    } else if ((fd.revents & (POLLHUP | POLLERR)) != 0) {
+      break;
+    }
+    // The terminal answers the protocol query, if one was asked, then sends the key that lets
+    // the child go on.
+    if (!answered && output.find("\x1b[?1049h") != std::string::npos) {
+      const std::string_view reply = "\x1b[?27ug";
+      answered = write(master, reply.data(), reply.size()) == static_cast<ssize_t>(reply.size());
+    } else if (!answered && output.find("\x1b[?7l") != std::string::npos) {
+      answered = write(master, "g", 1) == 1;
+    }
+  }
+  int status = 0;
+  pid_t ended = 0;
+  for (int waits = 0; waits < 500 && ended == 0; ++waits) {
+    ended = waitpid(pid, &status, WNOHANG);
+    if (ended == 0) usleep(10000);
+  }
+  if (ended == 0) {
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    ADD_FAILURE() << "the child did not end";
+  } else if (WIFEXITED(status) && WEXITSTATUS(status) >= 90) {
+    ADD_FAILURE() << "the child stopped short of its way out: " << WEXITSTATUS(status);
+  }
+  close(master);
+  return output;
+}
+
+TEST(TtyGuardTest, EveryWayOutSwitchesOffWhatTheConsoleSwitchedOn) {
+  const struct {
+    const char* name;
+    WayOut way_out;
+  } ways[] = {
+      {"release", WayOut::kRelease}, {"exit", WayOut::kExit},   {"sigterm", WayOut::kSignal},
+      {"sighup", WayOut::kHangUp},   {"fault", WayOut::kFault}, {"abort", WayOut::kAbort},
+  };
+  for (const char* term : {"xterm-256color", "linux"}) {
+    for (const auto& way : ways) {
+      SCOPED_TRACE(std::string(term) + ", " + way.name);
+      const std::string output = RunConsole(term, way.way_out);
+      const std::size_t marker = output.find(kMarker);
+      ASSERT_NE(marker, std::string::npos) << output;
+      const std::string run = output.substr(0, marker);
+      const std::string restore = output.substr(marker + kMarker.size());
+      // The run did switch modes: otherwise there would be nothing to check.
+      const ModeWrites done = ReadModeWrites(run);
+      EXPECT_TRUE(done.modes.contains(1003) && done.modes.contains(7)) << run;
+      if (std::string_view(term) != "linux") {
+        EXPECT_EQ(done.pushes, 1) << "the keyboard protocol was not switched on";
+        EXPECT_TRUE(done.modes.contains(2026) && done.modes.contains(1049)) << run;
+      }
+      EXPECT_EQ(LeftUndone(run, restore), std::vector<std::string>{}) << restore;
+      // Written once: a second reset after the first would find a shell's screen.
+      EXPECT_EQ(restore.find('\x18', 1), std::string::npos) << restore;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace texlista::terminal
