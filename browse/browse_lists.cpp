@@ -23,15 +23,7 @@ constexpr int16_t kMessageRow = 12;
 constexpr std::string_view kColumnGap = "  ";
 constexpr std::size_t kGroupWidth = 8;
 
-std::string LastThree(const std::string& digits) {
-  return digits.size() > 3 ? digits.substr(digits.size() - 3) : digits;
-}
 
-std::string Trim(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
 
 // Which start key a list has.
 enum class StartKind { kNone, kPropertyOfField, kSearchText };
@@ -95,7 +87,7 @@ std::string BrowseLists::BrowseStartKey(int16_t list) const {
       return util::PackDottedNumber(number);
     }
     if (list < 1 || list > form_.BrowseListCount()) return {};
-    return util::FoldText(Trim(FieldValue(form_.GetList(list).ListSearchScreen, start.Field)));
+    return util::FoldText(util::TrimBlanks(FieldValue(form_.GetList(list).ListSearchScreen, start.Field)));
   }
   return {};
 }
@@ -116,15 +108,15 @@ std::string BrowseLists::TextGroupColumn() {
 std::string BrowseLists::BrowseRowText(int16_t list) {
   switch (list) {
     case 1: {
-      std::string row = LastThree(util::UnpackDigits(records::PropertyCode(variables_.Property)));
+      std::string row(util::LastThree(util::UnpackDigits(records::PropertyCode(variables_.Property))));
       row += kColumnGap;
       row += records::PropertyName(variables_.Property);
       return row;
     }
     case 2:
     case 3: {
-      std::string row =
-          LastThree(util::UnpackDigits(records::DepartmentCode(variables_.Department)));
+      std::string row(
+          util::LastThree(util::UnpackDigits(records::DepartmentCode(variables_.Department))));
       row += kColumnGap;
       row += records::DepartmentName(variables_.Department);
       row += kColumnGap;

@@ -63,9 +63,9 @@ inline forms::BrowseList MakeList(int16_t file, int16_t key, int16_t left, int16
 
 // The engine, except that reads of one operation fail with a given status from a given call on,
 // as a damaged file would make them.
-class DamagedFile final : public records::RecordManager {
+class DamagedFile final : public recordmanager::RecordManager {
  public:
-  explicit DamagedFile(records::RecordManager& engine) : engine_(engine) {}
+  explicit DamagedFile(recordmanager::RecordManager& engine) : engine_(engine) {}
 
   // Calls of `operation` after the first `healthy` ones give `status` without reading.
   void Fail(int16_t operation, int healthy, int16_t status) {
@@ -82,7 +82,7 @@ class DamagedFile final : public records::RecordManager {
   }
 
  private:
-  records::RecordManager& engine_;
+  recordmanager::RecordManager& engine_;
   int16_t operation_ = -1;
   int healthy_ = 0;
   int16_t status_ = 0;

@@ -1,4 +1,5 @@
 #include "browse/list_window.h"
+#include "util/text.h"
 
 #include <algorithm>
 #include <utility>
@@ -20,10 +21,6 @@ constexpr char kMoreRight = '\x10';       // ►
 constexpr int16_t kStatusKeyNotFound = 4;
 constexpr int16_t kStatusEndOfFile = 9;
 
-std::string TrimTrailingBlanks(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 }  // namespace
 
@@ -109,7 +106,7 @@ bool ListWindow::FetchFromSource(BrowseEntry& entry) {
     }
   }
   for (;;) {
-    std::string text = TrimTrailingBlanks(source_.RowText());
+    std::string text(util::TrimTrailingBlanks(source_.RowText()));
     const bool appended = !text.empty();
     if (appended) {
       entry.Previous = static_cast<uint32_t>(last_written_);

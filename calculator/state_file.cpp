@@ -7,6 +7,7 @@
 
 #include "platform/files.h"
 #include "util/items.h"
+#include "util/text.h"
 
 namespace texlista::calculator {
 namespace {
@@ -32,11 +33,6 @@ std::string Quoted(std::string_view text) {
   return quoted;
 }
 
-std::string_view Trimmed(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
 
 // Reads the fields one by one, leaving the target alone when the field cannot be used.
 class FieldReader {
@@ -45,7 +41,7 @@ class FieldReader {
 
   void ReadNumber(double& target) {
     if (const auto text = Next()) {
-      const std::string_view field = Trimmed(*text);
+      const std::string_view field = util::TrimBlanks(*text);
       double value = 0;
       const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
       if (error == std::errc() && end == field.data() + field.size() && std::isfinite(value)) {

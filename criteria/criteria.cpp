@@ -67,9 +67,6 @@ int16_t CentredColumn(std::size_t length) {
   return static_cast<int16_t>(std::max(column, 1));
 }
 
-std::string LastThree(std::string digits) {
-  return digits.size() > 3 ? digits.substr(digits.size() - 3) : digits;
-}
 
 }  // namespace
 
@@ -239,11 +236,11 @@ void Criteria::TakeBrowseChoice(int16_t& list, int16_t screen, int16_t field) {
   std::string key;
   switch (list) {
     case 1:
-      key = LastThree(util::UnpackDigits(records::PropertyCode(variables_.Property)));
+      key = util::LastThree(util::UnpackDigits(records::PropertyCode(variables_.Property)));
       break;
     case 2:
     case 3:
-      key = LastThree(util::UnpackDigits(records::DepartmentCode(variables_.Department)));
+      key = util::LastThree(util::UnpackDigits(records::DepartmentCode(variables_.Department)));
       break;
     case 4:
       key = std::string(records::TextName(variables_.Text));

@@ -21,11 +21,6 @@ bool IsTypedCharacter(KeyCode key) {
   return (key >= 32 && key <= 126) || (key >= 128 && key <= 254);
 }
 
-std::string TrimBlanks(std::string_view text) {
-  const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
-}
 
 int16_t ToInt16(int value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
 
@@ -431,7 +426,7 @@ bool FieldEdit::Hidden() const { return context_.active_keys.InputMask() != 0; }
 
 Outcome FieldEdit::CopyValue() {
   if (Hidden()) return Outcome::kGoOn;
-  console_.SetClipboardText(TrimBlanks(value_));
+  console_.SetClipboardText(util::TrimBlanks(value_));
   return Outcome::kGoOn;
 }
 
@@ -442,7 +437,7 @@ Outcome FieldEdit::Paste() {
     const auto byte = static_cast<uint8_t>(c);
     return byte <= 31 || byte == 127 || byte == 255;
   });
-  text = TrimBlanks(text);
+  text = std::string(util::TrimBlanks(text));
   const std::size_t start = static_cast<std::size_t>(p_ - 1);
   const std::size_t room = value_.size() - std::min(start, value_.size());
   value_.replace(start, std::min(room, text.size()), text, 0, std::min(room, text.size()));

@@ -6,13 +6,8 @@
 namespace texlista::session {
 namespace {
 
-std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
-std::string Normalised(std::string_view name) { return util::FoldText(TrimBlanks(name)); }
+std::string Normalised(std::string_view name) { return util::FoldText(util::TrimBlanks(name)); }
 
 // Splits off the next line; a line ends in LF, CR LF or a lone CR.
 std::string_view NextLine(std::string_view& rest) {
@@ -40,7 +35,7 @@ std::string IniValueIn(std::string_view content, std::string_view section, std::
     std::string_view line = NextLine(rest);
     line = line.substr(0, line.find(';'));
     while (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-    if (TrimBlanks(line).empty()) continue;
+    if (util::TrimBlanks(line).empty()) continue;
 
     if (line.front() == '[') {
       if (in_section) break;  // the section ended without the key

@@ -23,6 +23,7 @@
 #include "records/record_variables.h"
 #include "util/cp850.h"
 #include "util/language.h"
+#include "util/text.h"
 
 namespace texlista::startup {
 namespace {
@@ -30,10 +31,6 @@ namespace {
 constexpr int16_t kCriteriaScreen = 1;
 constexpr int16_t kConfirmationScreen = 2;
 
-std::string TrimTrailingBlanks(std::string text) {
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
-}
 
 constexpr int16_t kMessageRow = 12;
 
@@ -136,7 +133,7 @@ int RunDialogue(session::Session& session, forms::FormDefinition& form, console:
   criteria::Criteria criteria(form, screen, keys, session, files, variables);
   criteria.SetHelpRunner(popups::MakeHelp(screen, session));
   forms::DialogueContext dialogue{form, screen, keys, active_keys, criteria,
-                                  TrimTrailingBlanks(settings.MenuName)};
+                                  std::string(util::TrimTrailingBlanks(settings.MenuName))};
   criteria.SetScreenRunner([&dialogue](int16_t& s, input::KeyCode& key) {
     forms::ScreenDialogue(dialogue, s, key);
   });

@@ -109,4 +109,19 @@ std::string FoldText(std::string_view text, FoldMode mode) {
   return out;
 }
 
+std::string_view TrimBlanks(std::string_view text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+std::string_view TrimTrailingBlanks(std::string_view text) {
+  const std::size_t last = text.find_last_not_of(' ');
+  return last == std::string_view::npos ? std::string_view() : text.substr(0, last + 1);
+}
+
+std::string_view LastThree(std::string_view digits) {
+  return digits.size() > 3 ? digits.substr(digits.size() - 3) : digits;
+}
+
 }  // namespace texlista::util

@@ -1,5 +1,5 @@
-// Small text operations shared by every layer: zero-padded numbers, the blank-field test and the
-// upper-case folding of code page 850 text.
+// Small text operations shared by every layer: zero-padded numbers, the blank-field test, blank
+// trimming, the last three digits of a code and the upper-case folding of code page 850 text.
 //
 // Texts are code page 850 bytes (see util/cp850.h); nothing here looks at UTF-8. The folding
 // tables are fixed and built at compile time, so folding never depends on the C library's locale.
@@ -24,6 +24,16 @@ std::string ZeroPad(double value, int16_t width);
 // IsAllOf(value, ' ') is the usual test for an empty, blank-filled field. A `character` outside
 // 0-255 matches no byte.
 bool IsAllOf(std::string_view text, int16_t character);
+
+// `text` without its leading and trailing blanks (only ' ': fields are padded with blanks, and a
+// tab or a control byte is content). The view points into `text`.
+std::string_view TrimBlanks(std::string_view text);
+// `text` without its trailing blanks.
+std::string_view TrimTrailingBlanks(std::string_view text);
+
+// The last three characters of a code's digits ("000123" gives "123"), or all of them when it has
+// fewer: how properties and departments are shown and typed.
+std::string_view LastThree(std::string_view digits);
 
 enum class FoldMode {
   // Letters become their code page 850 capitals, accents kept: "gèr" folds to "GÈR".

@@ -59,6 +59,19 @@ TEST(TextHelpersTest, IsAllOfComparesEveryByte) {
   }
 }
 
+TEST(TextHelpersTest, TrimsOnlyBlanksAndKeepsTheLastThreeDigits) {
+  struct Case {
+    std::string_view Text, Trimmed, TrailingTrimmed;
+  };
+  for (const Case& c : {Case{"", "", ""}, Case{"   ", "", ""}, Case{" a b ", "a b", " a b"},
+                        Case{"\ta\t ", "\ta\t", "\ta\t"}}) {
+    EXPECT_EQ(TrimBlanks(c.Text), c.Trimmed) << '"' << c.Text << '"';
+    EXPECT_EQ(TrimTrailingBlanks(c.Text), c.TrailingTrimmed) << '"' << c.Text << '"';
+  }
+  EXPECT_EQ(LastThree("000123"), "123");
+  EXPECT_EQ(LastThree("12"), "12");
+}
+
 TEST(FoldTextTest, FoldsMonthNamesWithOrWithoutAccents) {
   const std::string ger = "g\x8Ar";  // gèr
   EXPECT_EQ(FoldText(ger), "G\xD4R");
