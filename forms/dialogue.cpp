@@ -114,10 +114,10 @@ class Dialogue {
       if (field.Has(kCursorAtEnd)) {
         cursor = static_cast<int16_t>(WithoutTrailingBlanks(text).size() + 1);
       }
-      int16_t row = field.Row;
-      int16_t column = ValueColumn(field);
-      int16_t line_width = field.LineWidth;
-      input::EditField(editor, row, column, line_width, text, cursor, key);
+      input::FieldEditResult edited = input::EditField(
+          editor, {std::move(text), field.Row, ValueColumn(field), field.LineWidth, cursor});
+      text = std::move(edited.Value);
+      key = edited.Key;
       if (!EndEdit(f, text, key)) return;
       context_.screen.console.Beep();
     }
