@@ -7,6 +7,7 @@
 #include <string>
 
 #include "input/field_editor.h"
+#include "input/screen_scopes.h"
 #include "util/text.h"
 
 namespace texlista::forms {
@@ -16,13 +17,6 @@ using input::KeyCode;
 
 // A key list may translate a key into 2 to close the screen, as End does.
 constexpr KeyCode kCloseCode = 2;
-// F1 always ends an edit, whatever the screen's keys, so help is there on every field.
-constexpr std::string_view kHelpKey = ",3b00";
-
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
 
 bool IsOneOf(KeyCode key, std::initializer_list<KeyCode> keys) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
@@ -42,14 +36,14 @@ class Dialogue {
   }
 
   void Run(KeyCode& key) {
-    OpenWindow();
+    std::optional<input::WindowScope> window;
+    OpenWindow(window);
     context_.hooks.DrawScreen(s_);
     for (;;) {
       VisitFields(key);
       // With no field to go back to, a screen that asks to be kept would ask again for ever.
       if (context_.hooks.ValidateCriteria(s_, key) == 0 || first_ > last_) break;
     }
-    CloseWindow();
   }
 
  private:
@@ -58,18 +52,14 @@ class Dialogue {
   bool Editable(int16_t f) const { return !FieldAt(f).Has(kDisplayOnly); }
   bool HasWindow() const { return Definition().WindowTop != 0; }
 
-  void OpenWindow() {
+  // The screen's own framed window, when it has one; popped when `window` goes.
+  void OpenWindow(std::optional<input::WindowScope>& window) {
     if (!HasWindow()) return;
     const Screen& screen = Definition();
-    context_.screen.colours.SelectColour("+n");
-    context_.screen.windows.PushWindow(screen.WindowTop, screen.WindowLeft, screen.WindowBottom,
-                                       screen.WindowRight);
+    const input::ColourScope frame_colour(context_.screen.colours, "+n");
+    window.emplace(context_.screen.windows, screen.WindowTop, screen.WindowLeft,
+                   screen.WindowBottom, screen.WindowRight);
     context_.screen.windows.DrawFrame(console::kFrameDouble);
-    context_.screen.colours.SelectColour("-");
-  }
-
-  void CloseWindow() {
-    if (HasWindow()) context_.screen.windows.PopWindow();
   }
 
   void VisitFields(KeyCode& key) {
@@ -82,12 +72,18 @@ class Dialogue {
 
   void Visit(int16_t f, KeyCode& key) {
     input::ActiveKeys& active = context_.active_keys;
-    active.KeyListCommand("+ea", Definition().KeyList + std::string(kHelpKey));
+    const input::KeyLevelScope level(active);
+    active.KeyListCommand("ea", Definition().KeyList);
+    // F1 always ends an edit, whatever the screen's keys, so help is there on every field.
+    active.Append({input::kF1});
     const Field& field = FieldAt(f);
     const bool starts_blank = field.Has(kStartBlank) || field.Has(kHidden);
     std::string text = starts_blank ? std::string(static_cast<std::size_t>(field.Width), ' ')
                                     : field.Value;
     if (field.Has(kHidden)) active.KeyListCommand("h", "");
+    const input::OnExit unmask([&active, &field] {
+      if (field.Has(kHidden)) active.KeyListCommand("v", "");
+    });
     // A display-only field keeps the key that brought the dialogue here, so the move that follows
     // passes over it in the direction of travel.
     if (!field.Has(kDisplayOnly)) {
@@ -97,8 +93,6 @@ class Dialogue {
       }
       EditUntilAccepted(f, text, key);
     }
-    if (field.Has(kHidden)) active.KeyListCommand("v", "");
-    active.KeyListCommand("-", "");
   }
 
   static int16_t ValueColumn(const Field& field) {
@@ -112,7 +106,7 @@ class Dialogue {
       context_.keys.SetOptionList(field.OptionList);
       int16_t cursor = 1;
       if (field.Has(kCursorAtEnd)) {
-        cursor = static_cast<int16_t>(WithoutTrailingBlanks(text).size() + 1);
+        cursor = static_cast<int16_t>(util::TrimTrailingBlanks(text).size() + 1);
       }
       input::FieldEditResult edited = input::EditField(
           editor, {std::move(text), field.Row, ValueColumn(field), field.LineWidth, cursor});
@@ -127,7 +121,7 @@ class Dialogue {
   bool EndEdit(int16_t f, std::string& text, KeyCode& key) {
     const Field& field = FieldAt(f);
     if (key == input::kF1) {
-      const std::string_view topic = WithoutTrailingBlanks(context_.menu_name);
+      const std::string_view topic = util::TrimTrailingBlanks(context_.menu_name);
       if (!topic.empty()) context_.hooks.ShowHelp(topic);
       key = 0;
       return false;

@@ -63,7 +63,8 @@ class Desk {
 
   Edited Edit(std::string value, int16_t cursor = 1, int16_t width = 0, int16_t row = 5,
               int16_t column = 10) {
-    const FieldEditResult result = EditField(context_, {std::move(value), row, column, width, cursor});
+    const FieldEditResult result =
+        EditField(context_, {std::move(value), row, column, width, cursor});
     return {result.Value, result.Cursor, result.Key};
   }
 
