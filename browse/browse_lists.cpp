@@ -136,18 +136,17 @@ void BrowseLists::TellReadFailure(int16_t file, int16_t status) {
   screen_.windows.PopWindow();
 }
 
-void BrowseLists::RunBrowseList(int16_t list, int16_t& result) {
-  result = kNoChoice;
-  if (list < 1 || list > form_.BrowseListCount()) return;
+int16_t BrowseLists::RunBrowseList(int16_t list) {
+  if (list < 1 || list > form_.BrowseListCount()) return kNoChoice;
   // Before the search screen, whose dialogue saves and restores the lists in its own way.
   const input::ActiveKeysScope field_keys(active_keys_);
   const forms::BrowseList definition = form_.GetList(list);
   if (definition.ListSearchScreen != 0) {
-    if (!run_screen_) return;
+    if (!run_screen_) return kNoChoice;
     int16_t search_screen = definition.ListSearchScreen;
     input::KeyCode key = 0;
     run_screen_(search_screen, key);
-    if (key == input::kEsc) return;
+    if (key == input::kEsc) return kNoChoice;
   }
   const int16_t file = definition.ListFile;
   if (file >= 1) files_.SetLockMode(file, "+d");
@@ -163,6 +162,7 @@ void BrowseLists::RunBrowseList(int16_t list, int16_t& result) {
   active_keys_.ListOnly(kListKeys);
   if (nested) active_keys_.Append({input::kF4});
 
+  int16_t result = kNoChoice;
   input::KeyCode key = 0;
   {
     BrowseScratch scratch(settings_.TmpDir + std::string(kBrowseFile));
@@ -190,13 +190,13 @@ void BrowseLists::RunBrowseList(int16_t list, int16_t& result) {
   }  // Browse.tmp is removed here, before a nested list makes its own
 
   if (key == input::kF4 && nested) {
-    int16_t nested_result = kNoChoice;
-    RunBrowseList(definition.ListNested, nested_result);
+    const int16_t nested_result = RunBrowseList(definition.ListNested);
     const bool same_file = definition.ListNested >= 1 &&
                            definition.ListNested <= form_.BrowseListCount() &&
                            form_.GetList(definition.ListNested).ListFile == file;
     result = nested_result == 0 && !same_file ? kNoChoice : nested_result;
   }
+  return result;
 }
 
 }  // namespace texlista::browse

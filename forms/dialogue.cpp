@@ -42,7 +42,7 @@ class Dialogue {
     for (;;) {
       VisitFields(key);
       // With no field to go back to, a screen that asks to be kept would ask again for ever.
-      if (context_.hooks.ValidateCriteria(s_, key) == 0 || first_ > last_) break;
+      if (context_.hooks.ValidateCriteria(s_, key) || first_ > last_) break;
     }
   }
 
@@ -150,7 +150,7 @@ class Dialogue {
       kept.resize(text.size(), ' ');
       text = kept;
     }
-    return context_.hooks.StoreFieldValue(s_, text, f, key) != 0;
+    return !context_.hooks.StoreFieldValue(s_, text, f, key);
   }
 
   // F4: runs the field's list until a pick is taken; false when the operator left without one.
@@ -159,9 +159,7 @@ class Dialogue {
   bool PickFromList(int16_t f, KeyCode& key) {
     int16_t list = FieldAt(f).BrowseList;
     for (;;) {
-      int16_t no_pick = 0;
-      context_.hooks.RunBrowseList(list, no_pick);
-      if (no_pick != 0) return false;
+      if (!context_.hooks.RunBrowseList(list)) return false;
       const int16_t saved_list = list;
       context_.hooks.TakeBrowseChoice(list, s_, f);
       // A list number set to 0 asks for the list again.

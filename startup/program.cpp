@@ -141,10 +141,8 @@ int RunDialogue(session::Session& session, forms::FormDefinition& form, console:
   lists.SetScreenRunner([&dialogue](int16_t& s, input::KeyCode& key) {
     forms::ScreenDialogue(dialogue, s, key);
   });
-  criteria.SetBrowseRunner([&lists](int16_t list, int16_t& no_pick) {
-    int16_t result = browse::kNoChoice;
-    lists.RunBrowseList(list, result);
-    no_pick = result == 0 ? 0 : 1;
+  criteria.SetBrowseRunner([&lists](int16_t list) {
+    return lists.RunBrowseList(list) == 0;
   });
 
   screen.colours.SelectColour("n");
