@@ -26,7 +26,7 @@ bool IsOneOf(KeyCode key, std::initializer_list<KeyCode> keys) {
 class Dialogue {
  public:
   Dialogue(DialogueContext& context, int16_t screen, bool continuation)
-      : context_(context), form_(context.form), s_(screen), continuation_(continuation) {
+      : context_(context), form_(context.Form), s_(screen), continuation_(continuation) {
     for (int16_t j = 1; j <= Definition().FieldCount; ++j) {
       if (!Editable(j)) continue;
       if (last_ == 0) first_ = j;
@@ -38,11 +38,11 @@ class Dialogue {
   void Run(KeyCode& key) {
     std::optional<input::WindowScope> window;
     OpenWindow(window);
-    context_.hooks.DrawScreen(s_);
+    context_.Hooks.DrawScreen(s_);
     for (;;) {
       VisitFields(key);
       // With no field to go back to, a screen that asks to be kept would ask again for ever.
-      if (context_.hooks.ValidateCriteria(s_, key) || first_ > last_) break;
+      if (context_.Hooks.ValidateCriteria(s_, key) || first_ > last_) break;
     }
   }
 
@@ -56,10 +56,10 @@ class Dialogue {
   void OpenWindow(std::optional<input::WindowScope>& window) {
     if (!HasWindow()) return;
     const Screen& screen = Definition();
-    const input::ColourScope frame_colour(context_.screen.colours, "+n");
-    window.emplace(context_.screen.windows, screen.WindowTop, screen.WindowLeft,
+    const input::ColourScope frame_colour(context_.Screen.colours, "+n");
+    window.emplace(context_.Screen.windows, screen.WindowTop, screen.WindowLeft,
                    screen.WindowBottom, screen.WindowRight);
-    context_.screen.windows.DrawFrame(console::kFrameDouble);
+    context_.Screen.windows.DrawFrame(console::kFrameDouble);
   }
 
   void VisitFields(KeyCode& key) {
@@ -71,7 +71,7 @@ class Dialogue {
   }
 
   void Visit(int16_t f, KeyCode& key) {
-    input::ActiveKeys& active = context_.active_keys;
+    input::ActiveKeys& active = context_.ActiveKeys;
     const input::KeyLevelScope level(active);
     active.KeyListCommand("ea", Definition().KeyList);
     // F1 always ends an edit, whatever the screen's keys, so help is there on every field.
@@ -88,8 +88,8 @@ class Dialogue {
     // passes over it in the direction of travel.
     if (!field.Has(kDisplayOnly)) {
       if (field.TrailWidth != 0) {
-        context_.screen.windows.LocateInWindow(field.Row, ValueColumn(field) + field.Width);
-        context_.screen.console.PrintBlanks(field.TrailWidth);
+        context_.Screen.windows.LocateInWindow(field.Row, ValueColumn(field) + field.Width);
+        context_.Screen.console.PrintBlanks(field.TrailWidth);
       }
       EditUntilAccepted(f, text, key);
     }
@@ -100,10 +100,10 @@ class Dialogue {
   }
 
   void EditUntilAccepted(int16_t f, std::string& text, KeyCode& key) {
-    const input::FieldEditorContext editor{context_.screen, context_.keys, context_.active_keys};
+    const input::FieldEditorContext editor{context_.Screen, context_.Keys, context_.ActiveKeys};
     for (;;) {
       const Field& field = FieldAt(f);
-      context_.keys.SetOptionList(field.OptionList);
+      context_.Keys.SetOptionList(field.OptionList);
       int16_t cursor = 1;
       if (field.Has(kCursorAtEnd)) {
         cursor = static_cast<int16_t>(util::TrimTrailingBlanks(text).size() + 1);
@@ -113,7 +113,7 @@ class Dialogue {
       text = std::move(edited.Value);
       key = edited.Key;
       if (!EndEdit(f, text, key)) return;
-      context_.screen.console.Beep();
+      context_.Screen.console.Beep();
     }
   }
 
@@ -121,8 +121,8 @@ class Dialogue {
   bool EndEdit(int16_t f, std::string& text, KeyCode& key) {
     const Field& field = FieldAt(f);
     if (key == input::kF1) {
-      const std::string_view topic = util::TrimTrailingBlanks(context_.menu_name);
-      if (!topic.empty()) context_.hooks.ShowHelp(topic);
+      const std::string_view topic = util::TrimTrailingBlanks(context_.MenuName);
+      if (!topic.empty()) context_.Hooks.ShowHelp(topic);
       key = 0;
       return false;
     }
@@ -131,17 +131,17 @@ class Dialogue {
       return field.BrowseList > 0 && !PickFromList(f, key);
     }
     if (field.TrailWidth != 0) {
-      context_.screen.windows.LocateInWindow(field.Row, ValueColumn(field));
+      context_.Screen.windows.LocateInWindow(field.Row, ValueColumn(field));
       // A hidden field's text must not appear, not even for the moment before it is stored.
       if (field.Has(kHidden)) {
-        context_.screen.console.PrintBlanks(static_cast<int>(text.size()));
+        context_.Screen.console.PrintBlanks(static_cast<int>(text.size()));
       } else {
-        context_.screen.console.Print(text);
+        context_.Screen.console.Print(text);
       }
-      context_.screen.console.PrintBlanks(field.TrailWidth);
+      context_.Screen.console.PrintBlanks(field.TrailWidth);
     }
     if (key == input::kEsc) {
-      context_.hooks.ShowFieldValue(s_, f);
+      context_.Hooks.ShowFieldValue(s_, f);
       return false;
     }
     const bool starts_blank = field.Has(kStartBlank) || field.Has(kHidden);
@@ -150,7 +150,7 @@ class Dialogue {
       kept.resize(text.size(), ' ');
       text = kept;
     }
-    return !context_.hooks.StoreFieldValue(s_, text, f, key);
+    return !context_.Hooks.StoreFieldValue(s_, text, f, key);
   }
 
   // F4: runs the field's list until a pick is taken; false when the operator left without one.
@@ -159,9 +159,9 @@ class Dialogue {
   bool PickFromList(int16_t f, KeyCode& key) {
     int16_t list = FieldAt(f).BrowseList;
     for (;;) {
-      if (!context_.hooks.RunBrowseList(list)) return false;
+      if (!context_.Hooks.RunBrowseList(list)) return false;
       const int16_t saved_list = list;
-      context_.hooks.TakeBrowseChoice(list, s_, f);
+      context_.Hooks.TakeBrowseChoice(list, s_, f);
       // A list number set to 0 asks for the list again.
       if (list == 0) {
         list = saved_list;
@@ -217,7 +217,7 @@ class Dialogue {
 
   bool CanContinue() const {
     const int16_t next = Definition().NextScreen;
-    const auto& running = context_.running_screens;
+    const auto& running = context_.RunningScreens;
     return next > 0 && next <= form_.ScreenCount() &&
            std::find(running.begin(), running.end(), next) == running.end();
   }
@@ -261,11 +261,11 @@ class Dialogue {
 void ScreenDialogue(DialogueContext& context, int16_t& screen, input::KeyCode& key) {
   const bool continuation = screen < 0;
   const int absolute = std::abs(static_cast<int>(screen));
-  if (absolute < 1 || absolute > context.form.ScreenCount()) return;
+  if (absolute < 1 || absolute > context.Form.ScreenCount()) return;
   screen = static_cast<int16_t>(absolute);
-  context.running_screens.push_back(screen);
+  context.RunningScreens.push_back(screen);
   Dialogue(context, screen, continuation).Run(key);
-  context.running_screens.pop_back();
+  context.RunningScreens.pop_back();
 }
 
 }  // namespace texlista::forms

@@ -38,15 +38,15 @@ class DialogueHooks {
 };
 
 struct DialogueContext {
-  FormDefinition& form;
-  console::Screen& screen;
-  input::KeyReader& keys;
-  input::ActiveKeys& active_keys;
-  DialogueHooks& hooks;
-  std::string menu_name{};  // the help topic of F1; empty: F1 does nothing
+  FormDefinition& Form;
+  console::Screen& Screen;
+  input::KeyReader& Keys;
+  input::ActiveKeys& ActiveKeys;
+  DialogueHooks& Hooks;
+  std::string MenuName{};  // the help topic of F1; empty: F1 does nothing
   // The screens whose dialogue is running, innermost last; ScreenDialogue keeps it. A
   // continuation into a screen in it is not entered, since screens would nest without end.
-  std::vector<int16_t> running_screens{};
+  std::vector<int16_t> RunningScreens{};
 };
 
 // Runs screen |screen| (negative: entered as a continuation; set to its absolute value).

@@ -127,7 +127,7 @@ class DialogueTest : public ::testing::Test {
 
   KeyCode Run(int16_t screen, KeyCode key = 0) {
     ScreenDialogue(context_, screen, key);
-    EXPECT_TRUE(context_.running_screens.empty());
+    EXPECT_TRUE(context_.RunningScreens.empty());
     return key;
   }
 
@@ -361,7 +361,7 @@ TEST_F(DialogueTest, F1ShowsHelpAndDropsWhatWasTyped) {
   EXPECT_EQ(hooks_.calls, (std::vector<std::string>{"draw 1", "help TOPIC",
                                                     "store 1.1 [v1   ] 17408", "validate 1 17408"}));
 
-  context_.menu_name = "   ";
+  context_.MenuName = "   ";
   hooks_.calls.clear();
   Press({input::kF1, kF10});
   Run(1);

@@ -41,7 +41,7 @@ class FieldEditSession {
   bool HasOptions() const { return !options_.empty(); }
   // A hidden value must not leave the program: the clipboard reaches the desktop (and, through
   // the terminal, possibly another machine).
-  bool Hidden() const { return context_.active_keys.InputMask() != 0; }
+  bool Hidden() const { return context_.ActiveKeys.InputMask() != 0; }
   void LocateOnScreen(int row, int column);
   void PrintAt(int line, int offset, std::string_view text);
   void Draw();

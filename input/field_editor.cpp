@@ -26,15 +26,15 @@ KeyCode ClickCode(int row, int column) {
 FieldEditSession::FieldEditSession(const FieldEditorContext& context, int row, int column,
                                    int line_width, std::string& value, int cursor)
     : context_(context),
-      console_(context.screen.console),
+      console_(context.Screen.console),
       value_(value),
-      options_(ParseOptionList(context.keys.OptionList())),
+      options_(ParseOptionList(context.Keys.OptionList())),
       length_(static_cast<int>(value.size())),
       end_(length_ + 1),
       line_width_(std::max(line_width, 1)),
       cursor_(std::clamp(cursor, 1, end_)),
-      top_(context.screen.windows.WindowOriginRow() + row - 1),
-      left_(context.screen.windows.WindowOriginColumn() + column - 1) {
+      top_(context.Screen.windows.WindowOriginRow() + row - 1),
+      left_(context.Screen.windows.WindowOriginColumn() + column - 1) {
   // A value of no option shows the first one, and leaving stores the first one's value.
   bool matched = false;
   for (std::size_t i = 0; i < options_.size(); ++i) {
@@ -77,7 +77,7 @@ void FieldEditSession::Draw() {
     value_ = options_[current_].Value;
     value_.resize(static_cast<std::size_t>(length_), ' ');
   }
-  if (const uint8_t mask = context_.active_keys.InputMask(); mask != 0) {
+  if (const uint8_t mask = context_.ActiveKeys.InputMask(); mask != 0) {
     const int count = std::min(line_width_ - 1, console_.ScreenColumns());
     const std::string masked(static_cast<std::size_t>(std::max(count, 0)), static_cast<char>(mask));
     for (int k = 0; k * line_width_ < length_; ++k) PrintAt(k, 0, masked);
@@ -104,7 +104,7 @@ void FieldEditSession::ShowCursor() {
 Input FieldEditSession::WaitForKey() {
   for (;;) {
     KeyRead read;
-    context_.keys.ReadKey(read);
+    context_.Keys.ReadKey(read);
     if (read.Key == kIns) {
       insert_ = !insert_;
       console_.SetInsertLock(insert_);
@@ -125,9 +125,9 @@ KeyCode FieldEditSession::Run() {
     PrintAt(0, -1, std::string_view(&kOptionLeftMark, 1));
     PrintAt(0, label_width_, std::string_view(&kOptionRightMark, 1));
   }
-  context_.screen.colours.SelectColour("u");
+  context_.Screen.colours.SelectColour("u");
   const KeyCode key = EditLoop();
-  context_.screen.colours.SelectColour("h");
+  context_.Screen.colours.SelectColour("h");
   if (HasOptions()) {
     PrintAt(0, -1, " ");
     PrintAt(0, label_width_, " ");
@@ -172,7 +172,7 @@ std::optional<KeyCode> FieldEditSession::Returned(KeyCode key) const {
     KeyCode From;
     KeyCode To;
   } kTranslations[] = {{kShiftTab, kUp}, {kTab, kEnter}, {kCtrlF4, kEsc}, {kAltF4, kEsc}};
-  const ActiveKeys& active = context_.active_keys;
+  const ActiveKeys& active = context_.ActiveKeys;
   if (key == kEnter && active.IsListed(kEnd)) {
     key = kEnd;
   } else {
@@ -198,7 +198,7 @@ int16_t ToInt16(int value) { return static_cast<int16_t>(std::clamp(value, -3276
 }  // namespace
 
 FieldEditResult EditField(const FieldEditorContext& context, FieldEditRequest request) {
-  console::Screen& screen = context.screen;
+  console::Screen& screen = context.Screen;
   console::Console& console = screen.console;
   FieldEditResult result;
   result.Value = std::move(request.Value);

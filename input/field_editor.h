@@ -42,9 +42,9 @@ namespace texlista::input {
 // What an edit draws with and reads from. All three must outlive the call; the key reader must
 // read the screen's console.
 struct FieldEditorContext {
-  console::Screen& screen;
-  KeyReader& keys;
-  const ActiveKeys& active_keys;
+  console::Screen& Screen;
+  KeyReader& Keys;
+  const input::ActiveKeys& ActiveKeys;
 };
 
 // The marks drawn left and right of an option field's label.
