@@ -150,9 +150,7 @@ struct BrowseRig {
   }
 
   int16_t Run(int16_t list) {
-    int16_t result = 99;
-    lists.RunBrowseList(list, result);
-    return result;
+    return lists.RunBrowseList(list);
   }
   void Keys(std::initializer_list<input::KeyCode> keys) {
     for (input::KeyCode key : keys) {

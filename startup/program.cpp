@@ -102,7 +102,7 @@ class ChildListingProgram final : public ListingProgram {
 
 }  // namespace
 
-forms::FormLoadResult LoadProgramForm(session::Session& session) {
+util::Result<forms::FormDefinition> LoadProgramForm(session::Session& session) {
   const std::string form_path =
       session.Settings().RootDir + "FORMS\\" + session.ProgramId() + ".PNL";
   return forms::LoadFormDefinition(
@@ -141,10 +141,8 @@ int RunDialogue(session::Session& session, forms::FormDefinition& form, console:
   lists.SetScreenRunner([&dialogue](int16_t& s, input::KeyCode& key) {
     forms::ScreenDialogue(dialogue, s, key);
   });
-  criteria.SetBrowseRunner([&lists](int16_t list, int16_t& no_pick) {
-    int16_t result = browse::kNoChoice;
-    lists.RunBrowseList(list, result);
-    no_pick = result == 0 ? 0 : 1;
+  criteria.SetBrowseRunner([&lists](int16_t list) {
+    return lists.RunBrowseList(list) == 0;
   });
 
   screen.colours.SelectColour("n");
@@ -176,9 +174,9 @@ int RunProgram() {
   // current folder as well as the prefix of every path the program builds.
   if (!session.Settings().RootDir.empty()) platform::ChangeDirectory(session.Settings().RootDir);
 
-  forms::FormLoadResult loaded = LoadProgramForm(session);
-  if (!loaded.Form) {
-    std::fprintf(stderr, "texlista: %s\n", util::ToUtf8(loaded.Error).c_str());
+  util::Result<forms::FormDefinition> loaded = LoadProgramForm(session);
+  if (!loaded.ok()) {
+    std::fprintf(stderr, "texlista: %s\n", util::ToUtf8(loaded.status().reason()).c_str());
     return kExitBadForm;
   }
 
@@ -193,7 +191,7 @@ int RunProgram() {
   terminal::SetEndingCleanup(&console::UnwindWindowStackFileNow);
   recordmanager::EngineRecordManager record_manager;
   ChildListingProgram listing(session.Settings().ExeDir, *opened.console);
-  return RunDialogue(session, *loaded.Form, *opened.console, record_manager, listing);
+  return RunDialogue(session, *loaded, *opened.console, record_manager, listing);
 }
 
 }  // namespace texlista::startup

@@ -50,9 +50,9 @@ class ProgramTest : public ::testing::Test {
                                    {"KIVTMP", installation_.Tmp()}};
     session::Session session(env, clock_);
     auto loaded = LoadProgramForm(session);
-    EXPECT_TRUE(loaded.Form) << loaded.Error;
-    if (!loaded.Form) return -1;
-    return RunDialogue(session, *loaded.Form, console_, record_manager_, listing);
+    EXPECT_TRUE(loaded.ok()) << loaded.status().reason();
+    if (!loaded.ok()) return -1;
+    return RunDialogue(session, *loaded, console_, record_manager_, listing);
   }
 
   std::string CriteriaFile() const {
@@ -193,8 +193,9 @@ TEST(ProgramForm, AMissingFormIsRefusedWithItsName) {
   util::FixedClock clock({2026, 12, 12});
   session::Session session(env, clock);
   auto loaded = LoadProgramForm(session);
-  EXPECT_FALSE(loaded.Form);
-  EXPECT_NE(loaded.Error.find("TEXLISTA.PNL"), std::string::npos) << loaded.Error;
+  EXPECT_FALSE(loaded.ok());
+  EXPECT_NE(loaded.status().reason().find("TEXLISTA.PNL"), std::string::npos)
+      << loaded.status().reason();
 }
 
 }  // namespace

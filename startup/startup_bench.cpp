@@ -32,11 +32,11 @@ void BM_StartUpToFirstScreen(benchmark::State& state) {
     console.QueueKey(27);  // Esc on the first field, once the screen is drawn
     session::Session session(env, clock);
     auto loaded = LoadProgramForm(session);
-    if (!loaded.Form) {
+    if (!loaded.ok()) {
       state.SkipWithError("the form did not load");
       break;
     }
-    benchmark::DoNotOptimize(RunDialogue(session, *loaded.Form, console, record_manager, listing));
+    benchmark::DoNotOptimize(RunDialogue(session, *loaded, console, record_manager, listing));
   }
 }
 BENCHMARK(BM_StartUpToFirstScreen)->Unit(benchmark::kMillisecond);
