@@ -9,7 +9,7 @@
 
 #include "browse/browse_test_rig.h"
 #include "platform/files.h"
-#include "recordmanager/record_manager_call.h"
+#include "recordmanager/protocol.h"
 
 namespace texlista::browse {
 namespace {

@@ -14,7 +14,7 @@
 #include "input/active_keys.h"
 #include "input/key_reader.h"
 #include "platform/files.h"
-#include "recordmanager/engine_record_manager.h"
+#include "recordmanager/sqlite/engine_record_manager.h"
 #include "terminal/terminal_console.h"
 #include "terminal/tty_guard.h"
 #include "popups/calendar_popup.h"
@@ -191,7 +191,7 @@ int RunProgram() {
   // Windows open when a signal ends the run are taken off the session's shared window stack, so
   // the programs started after this one do not stack above them.
   terminal::SetEndingCleanup(&console::UnwindWindowStackFileNow);
-  recordmanager::EngineRecordManager record_manager;
+  recordmanager::sqlite::EngineRecordManager record_manager;
   ChildListingProgram listing(session.Settings().ExeDir, *opened.console);
   return RunDialogue(session, *loaded.Form, *opened.console, record_manager, listing);
 }

@@ -10,7 +10,7 @@
 
 #include "console/memory_console.h"
 #include "platform/files.h"
-#include "recordmanager/engine_record_manager.h"
+#include "recordmanager/sqlite/engine_record_manager.h"
 #include "testing/installation.h"
 
 namespace texlista::startup {
@@ -70,7 +70,7 @@ class ProgramTest : public ::testing::Test {
   testing::Installation installation_;
   util::FixedClock clock_{{2026, 12, 12}};
   console::MemoryConsole console_;
-  recordmanager::EngineRecordManager record_manager_;
+  recordmanager::sqlite::EngineRecordManager record_manager_;
 };
 
 TEST_F(ProgramTest, EscOnTheFirstFieldEndsWithZeroAndHandsNothingOver) {

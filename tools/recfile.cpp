@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "recordmanager/record_manager_call.h"
-#include "recordmanager/verify.h"
+#include "recordmanager/protocol.h"
+#include "recordmanager/sqlite/verify.h"
 #include "session/session_settings.h"
 #include "tools/definition_text.h"
 #include "tools/progress_bar.h"
@@ -98,7 +98,7 @@ int16_t SetOwner(const std::string& system_path, std::string owner) {
   owner += '\0';
   auto length = static_cast<uint32_t>(owner.size());
   char key[256] = {};
-  status = file.Call(kOpSetOwner, owner.data(), &length, key, 0, 0);
+  status = file.Call(rm::kOpSetOwner, owner.data(), &length, key, 0, 0);
   const int16_t closed = file.Close();
   return status != rm::kStatusSuccess ? status : closed;
 }
@@ -200,7 +200,7 @@ int LoadCommand(const std::string& file, const std::string& input, const std::st
   RecordFile records;
   int16_t status = records.Open(target->path, rm::kOpenExclusive, target->owner);
   if (status != rm::kStatusSuccess) return OpenFailed(io, file, status);
-  FileSpec file_spec;
+  rm::FileSpecification file_spec;
   status = records.Stat(&file_spec);
   if (status != rm::kStatusSuccess) return Fail(io, file + ": stat: " + StatusText(status));
   status = Transaction(records, rm::kOpBeginTransaction);
@@ -291,7 +291,7 @@ class ReplacingOutput {
 // Opens FILE read-only and reads its file specification; kExitOk, or the exit code of a failure
 // already reported.
 int OpenForReading(const std::string& file, const std::string& owner, RecfileIo& io,
-                   RecordFile& records, FileSpec& file_spec) {
+                   RecordFile& records, rm::FileSpecification& file_spec) {
   auto target = ToTarget(io, file, owner);
   if (!target) return kExitFailed;
   int16_t status = records.Open(target->path, rm::kOpenReadOnly, target->owner);
@@ -304,7 +304,7 @@ int OpenForReading(const std::string& file, const std::string& owner, RecfileIo&
 int SaveCommand(const std::string& file, const std::string& output, int key,
                 const std::string& owner, RecfileIo& io) {
   RecordFile records;
-  FileSpec file_spec;
+  rm::FileSpecification file_spec;
   if (int failed = OpenForReading(file, owner, io, records, file_spec); failed != kExitOk) {
     return failed;
   }
@@ -348,8 +348,8 @@ namespace {
 // The flags by name; "another segment follows" is shown by the layout, not named.
 std::string FlagNames(uint16_t flags) {
   std::string names;
-  uint16_t rest = flags & ~kSegmentNextInKey;
-  for (const auto& [bit, name] : kSegmentFlagNames) {
+  uint16_t rest = flags & ~rm::kSegmentNextInKey;
+  for (const auto& [bit, name] : rm::kSegmentFlagNames) {
     if ((rest & bit) == 0) continue;
     names += names.empty() ? "" : ", ";
     names += name;
@@ -364,15 +364,13 @@ std::string FlagNames(uint16_t flags) {
   return names.empty() ? "none" : names;
 }
 
-void PrintSpec(std::ostream& out, const FileSpec& file_spec) {
+void PrintSpec(std::ostream& out, const rm::FileSpecification& file_spec) {
   out << "record length: " << file_spec.RecordLength << '\n'
       << "page size: " << file_spec.PageSize << '\n'
       << "records: " << file_spec.Records << '\n';
   for (std::size_t k = 0; k < file_spec.Keys.size(); ++k) {
-    const auto& segments = file_spec.Keys[k];
-    int length = 0;
-    for (const auto& segment : segments) length += segment.Length;
-    out << "key " << k << ": " << length << " bytes, " << segments.size()
+    const auto& segments = file_spec.Keys[k].Segments;
+    out << "key " << k << ": " << file_spec.Keys[k].Length << " bytes, " << segments.size()
         << (segments.size() == 1 ? " segment, " : " segments, ") << segments.front().UniqueValues
         << " unique values\n";
     for (const auto& segment : segments) {
@@ -380,8 +378,10 @@ void PrintSpec(std::ostream& out, const FileSpec& file_spec) {
           << ", flags: " << FlagNames(segment.Flags) << '\n';
     }
   }
-  if (!file_spec.CollatingName.empty()) {
-    out << "alternate collating sequence: " << util::ToUtf8(file_spec.CollatingName) << '\n';
+  if (file_spec.HasAlternate) {
+    std::string name = file_spec.CollatingName;
+    name.erase(name.find_last_not_of(std::string(" \0", 2)) + 1);
+    if (!name.empty()) out << "alternate collating sequence: " << util::ToUtf8(name) << '\n';
   }
 }
 
@@ -389,7 +389,7 @@ void PrintSpec(std::ostream& out, const FileSpec& file_spec) {
 
 int StatCommand(const std::string& file, const std::string& owner, RecfileIo& io) {
   RecordFile records;
-  FileSpec file_spec;
+  rm::FileSpecification file_spec;
   if (int failed = OpenForReading(file, owner, io, records, file_spec); failed != kExitOk) {
     return failed;
   }
@@ -401,7 +401,7 @@ int StatCommand(const std::string& file, const std::string& owner, RecfileIo& io
 
 int CheckCommand(const std::string& file, RecfileIo& io) {
   std::string report;
-  const int16_t status = rm::VerifyRecordFile(file, &report);
+  const int16_t status = rm::sqlite::VerifyRecordFile(file, &report);
   io.out << report;
   if (!report.empty() && report.back() != '\n') io.out << '\n';
   io.out << std::flush;

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "recordmanager/record_manager_call.h"
+#include "recordmanager/protocol.h"
 #include "testing/temp_dir.h"
 #include "tools/record_file.h"
 
