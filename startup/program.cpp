@@ -89,9 +89,9 @@ class ChildListingProgram final : public ListingProgram {
     auto program = FindListingProgram(exe_dir_);
     if (!program) return {ListingOutcome::kMissing, HandOffStatus::Done()};
     console_.HandOver();
-    ChildRun run = RunChildProgram(*program);
+    HandOffStatus started = RunListingProgram(*program);
     console_.TakeBack();
-    if (!run.Started.Ok) return {ListingOutcome::kNotStarted, std::move(run.Started)};
+    if (!started.Ok) return {ListingOutcome::kNotStarted, std::move(started)};
     return {ListingOutcome::kRan, HandOffStatus::Done()};
   }
 
