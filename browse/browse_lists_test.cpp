@@ -266,7 +266,8 @@ TEST_F(BrowseListsTest, ScratchFileLayoutAndRemoval) {
   rig_.Insert("FinquesV", {PropertyRecord(1, "A"), PropertyRecord(2, "Bc")});
   std::string bytes;
   rig_.Script({input::kEsc}, [&](std::size_t) {
-    bytes = platform::ReadFile(rig_.BrowseFile()).value_or("missing");
+    util::Result<std::string> read = platform::ReadFile(rig_.BrowseFile());
+    bytes = read.ok() ? *read : "missing";
   });
   rig_.Run(1);
   ASSERT_EQ(bytes.size(), 10u + 6 + 10u + 7) << bytes;

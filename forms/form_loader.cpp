@@ -304,8 +304,8 @@ FormLoadResult ParseFormDefinition(std::string_view content, std::string_view na
 
 FormLoadResult LoadFormDefinition(std::string_view system_path, const TranslateText& translate,
                                   std::string_view working_date_edit_text) {
-  const std::optional<std::string> content = platform::ReadFile(system_path);
-  if (!content) {
+  const util::Result<std::string> content = platform::ReadFile(system_path);
+  if (!content.ok()) {
     FormLoadResult result;
     result.Error = std::string(system_path) +
                    (platform::FileExists(system_path) ? ": cannot be read" : ": does not exist");

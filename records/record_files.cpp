@@ -143,9 +143,9 @@ int16_t RecordFiles::CreateFromDefinition(FileSlot& slot, const std::string& pat
                                           std::string_view base) {
   // Creating from a definition that is missing or cut short would leave a file with a blank
   // layout in place for every program of the suite; the file stays "not found" instead.
-  const std::optional<std::string> definition =
+  const util::Result<std::string> definition =
       platform::ReadFile(settings_.RootDir + "ddf\\" + std::string(base) + ".xdf");
-  if (!definition || definition->size() < 2) return rm::kStatusFileNotFound;
+  if (!definition.ok() || definition->size() < 2) return rm::kStatusFileNotFound;
   const std::size_t length = LittleEndianWord(*definition);
   if (definition->size() < 2 + length) return rm::kStatusFileNotFound;
 

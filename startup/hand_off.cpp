@@ -26,9 +26,9 @@ std::string CriteriaFileContent(const forms::FormDefinition& form) {
 
 HandOffStatus WriteCriteriaFile(const forms::FormDefinition& form, std::string_view tmp_dir) {
   const std::string path = std::string(tmp_dir) + std::string(kCriteriaFile);
-  const std::string reason = platform::ReplaceFileReason(path, CriteriaFileContent(form));
-  if (reason.empty()) return HandOffStatus::Done();
-  return HandOffStatus::Failed(path, util::FromUtf8(reason));
+  const util::Status written = platform::ReplaceFile(path, CriteriaFileContent(form));
+  if (written.ok()) return HandOffStatus::Done();
+  return HandOffStatus::Failed(path, written.reason());
 }
 
 std::optional<std::string> FindListingProgram(std::string_view exe_dir) {

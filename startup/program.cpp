@@ -174,7 +174,10 @@ int RunProgram() {
   session::Session session(environment, clock);
   // The settings files were found through the folders as given; from here on the root is the
   // current folder as well as the prefix of every path the program builds.
-  if (!session.Settings().RootDir.empty()) platform::ChangeDirectory(session.Settings().RootDir);
+  // A root that cannot be entered shows next, as a form that cannot be read.
+  if (!session.Settings().RootDir.empty()) {
+    (void)platform::ChangeDirectory(session.Settings().RootDir);
+  }
 
   forms::FormLoadResult loaded = LoadProgramForm(session);
   if (!loaded.Form) {
