@@ -300,8 +300,8 @@ util::Result<FormDefinition> ParseFormDefinition(std::string_view content, std::
 util::Result<FormDefinition> LoadFormDefinition(std::string_view system_path,
                                                 const TranslateText& translate,
                                                 std::string_view working_date_edit_text) {
-  const std::optional<std::string> content = platform::ReadFile(system_path);
-  if (!content) {
+  const util::Result<std::string> content = platform::ReadFile(system_path);
+  if (!content.ok()) {
     return util::Status::Failure(
         std::string(system_path) +
         (platform::FileExists(system_path) ? ": cannot be read" : ": does not exist"));

@@ -220,7 +220,7 @@ void HelpLauncher::RunViewer(std::string_view topic) {
   HelpPage page;
   if (IsSafeTopic(topic)) {
     const std::string path = help_folder_ + std::string(topic) + ".HLP";
-    if (std::optional<std::string> bytes = platform::ReadFile(path)) {
+    if (util::Result<std::string> bytes = platform::ReadFile(path); bytes.ok()) {
       page = HelpPage(std::move(*bytes), static_cast<std::size_t>(screen_.console.ScreenColumns()));
     }
   }

@@ -14,7 +14,7 @@
 #include "input/active_keys.h"
 #include "input/key_reader.h"
 #include "platform/files.h"
-#include "recordmanager/engine_record_manager.h"
+#include "recordmanager/sqlite/engine_record_manager.h"
 #include "terminal/terminal_console.h"
 #include "terminal/tty_guard.h"
 #include "popups/calendar_popup.h"
@@ -89,9 +89,9 @@ class ChildListingProgram final : public ListingProgram {
     auto program = FindListingProgram(exe_dir_);
     if (!program) return {ListingOutcome::kMissing, HandOffStatus::Done()};
     console_.HandOver();
-    ChildRun run = RunChildProgram(*program);
+    HandOffStatus started = RunListingProgram(*program);
     console_.TakeBack();
-    if (!run.Started.Ok) return {ListingOutcome::kNotStarted, std::move(run.Started)};
+    if (!started.Ok) return {ListingOutcome::kNotStarted, std::move(started)};
     return {ListingOutcome::kRan, HandOffStatus::Done()};
   }
 
@@ -172,7 +172,10 @@ int RunProgram() {
   session::Session session(environment, clock);
   // The settings files were found through the folders as given; from here on the root is the
   // current folder as well as the prefix of every path the program builds.
-  if (!session.Settings().RootDir.empty()) platform::ChangeDirectory(session.Settings().RootDir);
+  // A root that cannot be entered shows next, as a form that cannot be read.
+  if (!session.Settings().RootDir.empty()) {
+    (void)platform::ChangeDirectory(session.Settings().RootDir);
+  }
 
   util::Result<forms::FormDefinition> loaded = LoadProgramForm(session);
   if (!loaded.ok()) {
@@ -189,7 +192,7 @@ int RunProgram() {
   // Windows open when a signal ends the run are taken off the session's shared window stack, so
   // the programs started after this one do not stack above them.
   terminal::SetEndingCleanup(&console::UnwindWindowStackFileNow);
-  recordmanager::EngineRecordManager record_manager;
+  recordmanager::sqlite::EngineRecordManager record_manager;
   ChildListingProgram listing(session.Settings().ExeDir, *opened.console);
   return RunDialogue(session, *loaded, *opened.console, record_manager, listing);
 }

@@ -10,6 +10,6 @@
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   texlista::tools::RecfileIo io{std::cout, std::cerr};
-  io.progress = isatty(STDERR_FILENO) == 1;
+  io.Progress = isatty(STDERR_FILENO) == 1;
   return texlista::tools::RunRecfile(args, io);
 }
