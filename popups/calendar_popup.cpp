@@ -129,7 +129,7 @@ void CalendarPopup::DrawMonth(int year, int month, int title_row) {
     windows.LocateInWindow(static_cast<int16_t>(title_row + 1 + cell / 7),
                            static_cast<int16_t>(cell % 7 * 3 + 1));
     if (day >= 1 && day <= days) {
-      char text[8];
+      char text[12];  // room for any int, which is all the compiler knows of day
       std::snprintf(text, sizeof text, "%2d", day);
       console.Print(text);
     } else {
