@@ -42,6 +42,15 @@ class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(installation_.Ready()) << "prepare-installation.sh failed";
+    // The installation's working date is the day it was prepared; these tests expect the day of
+    // their fixed clock, whatever day they run on.
+    const std::string settings = installation_.Tmp() + "OrvoTerm.ini";
+    util::Result<std::string> content = platform::ReadFile(settings);
+    ASSERT_TRUE(content.ok()) << content.status().reason();
+    const std::size_t date = content->find("Data=");
+    ASSERT_NE(date, std::string::npos);
+    content->replace(date, content->find('\r', date) - date, "Data=20261212");
+    ASSERT_TRUE(platform::ReplaceFile(settings, *content).ok());
     console_.SetIdleHandler([] { throw std::runtime_error("the program waits for more input"); });
   }
 
