@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libsqlite3-dev libvterm-dev tmux)
+          libbenchmark-dev libsqlite3-dev libvterm-dev tmux
+          libpq-dev postgresql)
 
 missing=()
 for package in "${packages[@]}"; do
