@@ -386,6 +386,89 @@ int16_t ServerStore::Delete(uint32_t position) {
   return WriteEnd(status);
 }
 
+int16_t ServerStore::Load(const std::function<int16_t(std::string* record)>& next) {
+  if (in_transaction_) return kStatusInvalidOperation;
+  int64_t last = 0, records = 0;
+  std::vector<int64_t> unique;
+  int16_t status = WriteBegin(&last, &records, &unique);
+  if (status != kStatusSuccess) return status;
+  std::string drop;
+  for (size_t k = 0; k < spec_.keys.size(); ++k) {
+    drop += "DROP INDEX " + Table() + "_" + KeyColumnName(int(k)) + ";";
+  }
+  status = session_->Simple(drop.c_str());
+  if (status != kStatusSuccess) return WriteEnd(status);
+
+  // Binary COPY: a header, then per row a field count and each field as length and bytes.
+  auto put16 = [](std::string& out, uint16_t v) {
+    out.push_back(char(v >> 8));
+    out.push_back(char(v & 0xFF));
+  };
+  auto put32 = [](std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((v >> shift) & 0xFF));
+  };
+  const uint16_t fields = static_cast<uint16_t>(2 + spec_.keys.size());
+  std::string record;
+  int64_t position = last;
+  bool header = true, done = false;
+  std::string copy = "COPY " + Table() + "(position, data";
+  for (size_t k = 0; k < spec_.keys.size(); ++k) copy += ", " + KeyColumnName(int(k));
+  copy += ") FROM STDIN (FORMAT binary)";
+  status = session_->CopyIn(copy, [&](std::string* chunk, int16_t* abort) {
+    if (done) return false;
+    chunk->clear();
+    if (header) {
+      chunk->append("PGCOPY\n\xff\r\n\0", 11);
+      put32(*chunk, 0);
+      put32(*chunk, 0);
+      header = false;
+    }
+    while (chunk->size() < (1u << 20)) {
+      const int16_t got = next(&record);
+      if (got == kStatusEndOfFile) {
+        put16(*chunk, 0xFFFF);
+        done = true;
+        break;
+      }
+      if (got != kStatusSuccess || record.size() != spec_.record_length || position >= kLastPosition) {
+        *abort = got != kStatusSuccess ? got
+                 : position >= kLastPosition ? int16_t{kStatusIoError}
+                                             : int16_t{kStatusInvalidRecordLength};
+        return false;
+      }
+      ++position;
+      put16(*chunk, fields);
+      put32(*chunk, 8);
+      for (int shift = 56; shift >= 0; shift -= 8) chunk->push_back(char((position >> shift) & 0xFF));
+      put32(*chunk, static_cast<uint32_t>(record.size()));
+      chunk->append(record);
+      for (const KeyDefinition& definition : spec_.keys) {
+        const std::string column = KeyColumn(spec_, definition, record, static_cast<uint32_t>(position));
+        put32(*chunk, static_cast<uint32_t>(column.size()));
+        chunk->append(column);
+      }
+    }
+    return true;
+  });
+  if (status != kStatusSuccess) return WriteEnd(status);
+  // A key value given twice fails here, and with it the whole load.
+  std::string build;
+  for (size_t k = 0; k < spec_.keys.size(); ++k) {
+    const std::string column = KeyColumnName(int(k));
+    build += "CREATE UNIQUE INDEX " + Table() + "_" + column + " ON " + Table() + "(" + column + ");";
+  }
+  status = session_->Simple(build.c_str());
+  for (size_t k = 0; k < spec_.keys.size() && status == kStatusSuccess; ++k) {
+    if (!spec_.keys[k].duplicates) continue;
+    Result counted;
+    status = session_->Exec("SELECT count(DISTINCT substring(" + KeyColumnName(int(k)) + " FROM 1 FOR $1))::int8 FROM " + Table(),
+                            {Param::Int4(spec_.keys[k].length)}, &counted);
+    if (status == kStatusSuccess) unique[k] = counted.int8(0, 0);
+  }
+  if (status == kStatusSuccess) status = SaveCounts(position, records + (position - last), unique);
+  return WriteEnd(status);
+}
+
 int16_t ServerStore::SetOwner(std::string_view owner) {
   int64_t last = 0, records = 0;
   std::vector<int64_t> unique;

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,10 @@ class ServerStore {
   int16_t Update(uint32_t position, std::string_view record);
   int16_t Delete(uint32_t position);
   int16_t SetOwner(std::string_view owner);
+  // Adds the records `next` gives (0 and a record each time, 9 at the end, another status to give
+  // up) in one COPY: all of them or, on any failure, none. The key indexes are rebuilt once at the
+  // end rather than kept row by row, so the caller should hold the file exclusively.
+  int16_t Load(const std::function<int16_t(std::string* record)>& next);
 
   int16_t Begin();
   int16_t Commit();

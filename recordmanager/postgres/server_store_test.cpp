@@ -185,6 +185,32 @@ TEST_F(ServerStoreTest, StepsAreServedFromRowsReadAhead) {
   EXPECT_EQ(row.data[0], 'W');
 }
 
+TEST_F(ServerStoreTest, LoadAddsEveryRecordOrNone) {
+  Fill({{'#', "zz"}});
+  auto feed = [](std::vector<std::string> records) {
+    return [records, i = size_t{0}](std::string* record) mutable {
+      if (i == records.size()) return int16_t{kStatusEndOfFile};
+      *record = records[i++];
+      return int16_t{kStatusSuccess};
+    };
+  };
+  std::vector<std::string> records;
+  for (char c = 'A'; c <= 'Z'; ++c) records.push_back(Record(c, c < 'N' ? "aa" : "bb"));
+  records.push_back(Record('A', "cc"));  // key 0 given twice
+  EXPECT_EQ(store_->Load(feed(records)), kStatusDuplicateKey);
+  EXPECT_EQ(Walk(0), "#");
+  records.pop_back();
+  ASSERT_EQ(store_->Load(feed(records)), 0);
+  EXPECT_EQ(Walk(0), "#ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  std::string stat;
+  ASSERT_EQ(store_->Stat(&stat), 0);
+  EXPECT_EQ(Load32(stat.data() + 6), 27u);
+  EXPECT_EQ(Load32(stat.data() + 32 + 6), 3u);
+  Row row;
+  ASSERT_EQ(store_->Insert(Record('a', "aa"), 0, &row), 0);
+  EXPECT_EQ(row.position, 28u);
+}
+
 class ServerLocksTest : public ServerStoreTest {
  protected:
   static pid_t Child(const std::function<bool()>& body) {

@@ -226,6 +226,27 @@ int16_t Session::Prepared(const std::string& name, std::string_view sql,
                 result);
 }
 
+int16_t Session::CopyIn(const std::string& sql,
+                        const std::function<bool(std::string* chunk, int16_t* abort)>& next) {
+  if (broken()) return kStatusIoError;
+  pg_result* started = PQexec(conn_, sql.c_str());
+  if (PQresultStatus(started) != PGRES_COPY_IN) return Finish(started, nullptr);
+  PQclear(started);
+  std::string chunk;
+  int16_t abort = kStatusSuccess;
+  bool sent = true;
+  while (sent && next(&chunk, &abort)) {
+    sent = PQputCopyData(conn_, chunk.data(), static_cast<int>(chunk.size())) == 1;
+  }
+  PQputCopyEnd(conn_, abort != kStatusSuccess || !sent ? "given up" : nullptr);
+  int16_t status = kStatusSuccess;
+  while (pg_result* result = PQgetResult(conn_)) {
+    const int16_t one = Finish(result, nullptr);
+    if (status == kStatusSuccess) status = one;
+  }
+  return abort != kStatusSuccess ? abort : status;
+}
+
 int16_t Session::Simple(const char* sql) {
   if (broken()) return kStatusIoError;
   return Finish(PQexec(conn_, sql), nullptr);

@@ -9,6 +9,7 @@
 #define TEXLISTA_RECORDMANAGER_POSTGRES_SESSION_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,6 +71,9 @@ class Session {
   // Runs a prepared statement, preparing it under `name` on first use.
   int16_t Prepared(const std::string& name, std::string_view sql, const std::vector<Param>& params,
                    Result* result = nullptr);
+  // Runs a COPY ... FROM STDIN statement, sending what `next` gives until it returns false; `next`
+  // sets `*abort` to a status to give the copy up (nothing of it stays).
+  int16_t CopyIn(const std::string& sql, const std::function<bool(std::string* chunk, int16_t* abort)>& next);
   // A statement without parameters in the simple protocol (BEGIN, COMMIT, SAVEPOINT ...).
   int16_t Simple(const char* sql);
 
