@@ -12,8 +12,8 @@ int32_t Signed(uint32_t position) { return static_cast<int32_t>(position); }
 int16_t ServerLocks::Open(std::string_view name) {
   Close();
   Result result;
-  const int16_t status = session_->Prepared(
-      "lock_lookup", "SELECT id FROM texlista_file WHERE name = $1", {Param::Bytes(name)}, &result);
+  const int16_t status = session_->Exec(
+      "SELECT id FROM texlista_file WHERE name = $1", {Param::Bytes(name)}, &result);
   if (status != kStatusSuccess) return status;
   if (result.rows() == 0) return kStatusFileNotFound;
   file_id_ = result.int4(0, 0);
@@ -34,9 +34,9 @@ bool ServerLocks::LockGate(bool exclusive) {
   if (session_ == nullptr || file_id_ == 0) return false;
   Result result;
   const int16_t status =
-      exclusive ? session_->Prepared("gate_x", "SELECT pg_try_advisory_lock($1)",
+      exclusive ? session_->Exec("SELECT pg_try_advisory_lock($1)",
                                      {Param::Int8(GateKey(file_id_))}, &result)
-                : session_->Prepared("gate_s", "SELECT pg_try_advisory_lock_shared($1)",
+                : session_->Exec("SELECT pg_try_advisory_lock_shared($1)",
                                      {Param::Int8(GateKey(file_id_))}, &result);
   if (status != kStatusSuccess || result.rows() != 1 || !result.boolean(0, 0)) return false;
   gate_ = exclusive ? 2 : 1;

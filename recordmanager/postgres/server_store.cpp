@@ -130,8 +130,9 @@ int16_t CreateServerFile(Session& session, std::string_view name, const FileSpec
 int16_t ServerStore::Open(std::string_view name, bool read_only) {
   Close();
   Result result;
-  int16_t status = session_->Prepared(
-      "store_open", "SELECT id, specification, owner FROM texlista_file WHERE name = $1",
+  // Sent unnamed, as every statement an open makes once: preparing would cost a round trip more.
+  int16_t status = session_->Exec(
+      "SELECT id, specification, owner FROM texlista_file WHERE name = $1",
       {Param::Bytes(name)}, &result);
   if (status != kStatusSuccess) return status;  // 12 too when no file was ever created there
   if (result.rows() == 0) return kStatusFileNotFound;
