@@ -8,11 +8,12 @@ case "$language" in
   CAT|SPA|GLG|OCI) ;;
   *) echo "usage: ./run.sh [CAT|SPA|GLG|OCI]" >&2; exit 2 ;;
 esac
-scripts/ensure-deps.sh
+scripts/ensure-deps.sh run
 
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ >/dev/null
-cmake --build build/release --target texlista recfile texlista_sample_data texlista_help_pages
+cmake -S . -B build/program -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
+  -DBUILD_TESTING=OFF >/dev/null
+cmake --build build/program
 
-scripts/prepare-installation.sh build/run "$language" build/release
+scripts/prepare-installation.sh build/run "$language" build/program
 run=$(cd build/run && pwd)
-KIVROOT="$run/root/" KIVTMP="$run/tmp/" KIVEXE="$run/root/" exec build/release/texlista
+KIVROOT="$run/root/" KIVTMP="$run/tmp/" KIVEXE="$run/root/" exec build/program/texlista

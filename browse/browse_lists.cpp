@@ -5,6 +5,7 @@
 #include "browse/browse_scratch.h"
 #include "browse/list_window.h"
 #include "console/message_box.h"
+#include "input/screen_scopes.h"
 #include "util/calendar.h"
 #include "util/cp850.h"
 #include "util/language.h"
@@ -14,9 +15,9 @@
 namespace texlista::browse {
 namespace {
 
-// Enter, Esc, Up, Down, PgUp, PgDn, Left, Right; F4 besides when a list nests in this one.
-constexpr std::string_view kListKeys = "d,1b,4800,5000,4900,5100,4b00,4d00";
-constexpr std::string_view kNestedListKey = ",3e00";
+// F4 besides when a list nests in this one.
+constexpr input::KeyCode kListKeys[] = {input::kEnter, input::kEsc,  input::kUp,   input::kDown,
+                                        input::kPgUp,  input::kPgDn, input::kLeft, input::kRight};
 
 constexpr int16_t kCriteriaScreen = 1;
 constexpr int16_t kMessageRow = 12;
@@ -36,19 +37,6 @@ constexpr ListStart kStarts[] = {
     {2, StartKind::kPropertyOfField, 2},  // the lower property
     {3, StartKind::kPropertyOfField, 4},  // the upper property
     {4, StartKind::kSearchText, 1},
-};
-
-// Runs `undo` when the scope that holds it is left, however it is left.
-template <typename Undo>
-class OnExit {
- public:
-  explicit OnExit(Undo undo) : undo_(std::move(undo)) {}
-  ~OnExit() { undo_(); }
-  OnExit(const OnExit&) = delete;
-  OnExit& operator=(const OnExit&) = delete;
-
- private:
-  Undo undo_;
 };
 
 // Followed by the file's path and, in brackets, the record manager's status.
@@ -148,38 +136,33 @@ void BrowseLists::TellReadFailure(int16_t file, int16_t status) {
   screen_.windows.PopWindow();
 }
 
-void BrowseLists::RunBrowseList(int16_t list, int16_t& result) {
-  result = kNoChoice;
-  if (list < 1 || list > form_.BrowseListCount()) return;
+int16_t BrowseLists::RunBrowseList(int16_t list) {
+  if (list < 1 || list > form_.BrowseListCount()) return kNoChoice;
   // Before the search screen, whose dialogue saves and restores the lists in its own way.
   const input::ActiveKeysScope field_keys(active_keys_);
   const forms::BrowseList definition = form_.GetList(list);
   if (definition.ListSearchScreen != 0) {
-    if (!run_screen_) return;
+    if (!run_screen_) return kNoChoice;
     int16_t search_screen = definition.ListSearchScreen;
     input::KeyCode key = 0;
     run_screen_(search_screen, key);
-    if (key == input::kEsc) return;
+    if (key == input::kEsc) return kNoChoice;
   }
   const int16_t file = definition.ListFile;
   if (file >= 1) files_.SetLockMode(file, "+d");
-  const OnExit lock_mode([this, file] {
+  const input::OnExit lock_mode([this, file] {
     if (file >= 1) files_.SetLockMode(file, "-");
   });
-  screen_.colours.SelectColour("+n");
-  screen_.windows.PushWindow(definition.ListTop, definition.ListLeft, definition.ListBottom,
-                             definition.ListRight);
-  const OnExit window([this] {
-    screen_.windows.PopWindow();
-    screen_.colours.SelectColour("-");
-  });
+  const input::ColourScope list_colour(screen_.colours, "+n");
+  const input::WindowScope list_window(screen_.windows, definition.ListTop, definition.ListLeft,
+                                       definition.ListBottom, definition.ListRight);
   screen_.windows.DrawFrame(console::kFrameDouble);
   screen_.colours.SelectColour("h");
   const bool nested = definition.ListNested != 0;
-  std::string keys(kListKeys);
-  if (nested) keys += kNestedListKey;
-  active_keys_.KeyListCommand("ea", keys);
+  active_keys_.ListOnly(kListKeys);
+  if (nested) active_keys_.Append({input::kF4});
 
+  int16_t result = kNoChoice;
   input::KeyCode key = 0;
   {
     BrowseScratch scratch(settings_.TmpDir + std::string(kBrowseFile));
@@ -207,13 +190,13 @@ void BrowseLists::RunBrowseList(int16_t list, int16_t& result) {
   }  // Browse.tmp is removed here, before a nested list makes its own
 
   if (key == input::kF4 && nested) {
-    int16_t nested_result = kNoChoice;
-    RunBrowseList(definition.ListNested, nested_result);
+    const int16_t nested_result = RunBrowseList(definition.ListNested);
     const bool same_file = definition.ListNested >= 1 &&
                            definition.ListNested <= form_.BrowseListCount() &&
                            form_.GetList(definition.ListNested).ListFile == file;
     result = nested_result == 0 && !same_file ? kNoChoice : nested_result;
   }
+  return result;
 }
 
 }  // namespace texlista::browse

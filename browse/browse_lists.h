@@ -78,12 +78,12 @@ class BrowseLists {
   // left at once without a pick.
   void SetScreenRunner(ScreenRunner run) { run_screen_ = std::move(run); }
 
-  // Runs list `list`. `result`: 0 when a record was picked (it is in the record variable of the
+  // Runs list `list`. Returns 0 when a record was picked (it is in the record variable of the
   // list's file; for a list over no file, in LastChoice()); kNoChoice when the list was left
   // without one (Esc on the search screen or in the list, any other key or click, Enter on an
   // empty list); the record manager's status when the picked record could not be read again. A
   // number that names no list gives kNoChoice at once.
-  void RunBrowseList(int16_t list, int16_t& result);
+  int16_t RunBrowseList(int16_t list);
 
   // The start key of list `list`, also its bound (table above).
   std::string BrowseStartKey(int16_t list) const;

@@ -9,7 +9,7 @@
 
 #include "browse/browse_test_rig.h"
 #include "platform/files.h"
-#include "recordmanager/record_manager_call.h"
+#include "recordmanager/protocol.h"
 
 namespace texlista::browse {
 namespace {
@@ -266,7 +266,8 @@ TEST_F(BrowseListsTest, ScratchFileLayoutAndRemoval) {
   rig_.Insert("FinquesV", {PropertyRecord(1, "A"), PropertyRecord(2, "Bc")});
   std::string bytes;
   rig_.Script({input::kEsc}, [&](std::size_t) {
-    bytes = platform::ReadFile(rig_.BrowseFile()).value_or("missing");
+    util::Result<std::string> read = platform::ReadFile(rig_.BrowseFile());
+    bytes = read.ok() ? *read : "missing";
   });
   rig_.Run(1);
   ASSERT_EQ(bytes.size(), 10u + 6 + 10u + 7) << bytes;

@@ -35,14 +35,16 @@ void BrowseScratch::Create() {
 
 void BrowseScratch::OpenPrepared() {
   Remove();
-  bytes_ = platform::ReadFile(path_).value_or(std::string());
+  util::Result<std::string> prepared = platform::ReadFile(path_);
+  bytes_ = prepared.ok() ? std::move(*prepared) : std::string();
   open_ = true;
 }
 
 void BrowseScratch::Remove() {
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
-  if (open_) platform::RemoveFile(path_);
+  // A scratch file that cannot be removed is overwritten by the next list.
+  if (open_) (void)platform::RemoveFile(path_);
   open_ = false;
 }
 

@@ -18,9 +18,8 @@
 #include "forms/form.h"
 #include "input/active_keys.h"
 #include "input/key_reader.h"
-#include "recordmanager/engine_record_manager.h"
-#include "recordmanager/record_manager_call.h"
-#include "recordmanager/specification.h"
+#include "recordmanager/sqlite/engine_record_manager.h"
+#include "recordmanager/protocol.h"
 #include "records/record_files.h"
 #include "records/record_files_test_rig.h"
 #include "records/record_variables.h"
@@ -91,7 +90,7 @@ class DamagedFile final : public recordmanager::RecordManager {
 struct BrowseRig {
   BrowseRig() : settings(records::RigSettings(dir, "CAT")) {
     namespace rm = recordmanager;
-    constexpr uint16_t kCaseBlind = rm::kFlagCaseInsensitive;
+    constexpr uint16_t kCaseBlind = rm::kSegmentCaseInsensitive;
     Define("FinquesV", {{{1, 2, 0}}});
     Define("DepartaV", {{{1, 4, 0}}});
     Define("Textos", {{{1, 8, kCaseBlind}}, {{49, 8, kCaseBlind}, {1, 8, kCaseBlind}}});
@@ -133,7 +132,7 @@ struct BrowseRig {
   // Inserts through a position block of its own, as another program of the suite would.
   void Insert(std::string_view base, const std::vector<std::string>& records) {
     namespace rm = recordmanager;
-    std::array<char, 128> block{};
+    std::array<char, recordmanager::kPositionBlockSize> block{};
     std::array<char, 256> key{};
     const std::string path = Path(base) + ".dat";
     path.copy(key.data(), path.size());
@@ -150,9 +149,7 @@ struct BrowseRig {
   }
 
   int16_t Run(int16_t list) {
-    int16_t result = 99;
-    lists.RunBrowseList(list, result);
-    return result;
+    return lists.RunBrowseList(list);
   }
   void Keys(std::initializer_list<input::KeyCode> keys) {
     for (input::KeyCode key : keys) {
@@ -187,7 +184,7 @@ struct BrowseRig {
   console::Screen screen{console, settings};
   input::KeyReader keys{console};
   input::ActiveKeys active_keys;
-  recordmanager::EngineRecordManager engine;
+  recordmanager::sqlite::EngineRecordManager engine;
   DamagedFile damage{engine};
   records::RecordFiles files{damage, screen, settings};
   records::RecordVariables variables;

@@ -74,9 +74,6 @@ class ListWindow {
   // Draws the page from the file position; the current row stays current.
   void DrawListPage();
 
-  int16_t HighlightRow() const { return highlight_; }
-  int16_t ScrollColumn() const { return scroll_; }
-
  private:
   bool FetchFromSource(BrowseEntry& entry);
   // Ends the rows after a read that gave `status` (not 0).

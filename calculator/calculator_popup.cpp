@@ -6,6 +6,7 @@
 
 #include "calculator/calculator.h"
 #include "calculator/state_file.h"
+#include "input/screen_scopes.h"
 
 namespace texlista::calculator {
 namespace {
@@ -26,31 +27,32 @@ class Popup {
 
   // The key loop; returns the effect that ended it (kEffectFinish or kEffectCancel).
   unsigned Run() {
-    Open();
+    while (true) {
+      // A move of the window closes it and opens it again in its new place.
+      const unsigned effects = RunOpened();
+      if (effects != kEffectReopen) return effects;
+    }
+  }
+
+  const Calculator& Machine() const { return calculator_; }
+
+ private:
+  // Keys while the window stands where it is; returns the ending effects or kEffectReopen.
+  unsigned RunOpened() {
+    const int16_t left = static_cast<int16_t>(Left());
+    const input::WindowScope window(screen_.windows, 1, left, console::kScreenRows,
+                                    static_cast<int16_t>(left + kWindowWidth - 1));
+    // A pop leaves the colour of the cells it put back.
+    screen_.colours.SelectColour("n");
+    DrawTape();
     while (true) {
       DrawEntry();
       const unsigned effects = calculator_.Press(keys_.WaitKey());
       if (effects & (kEffectFinish | kEffectCancel)) return effects;
       if (effects & kEffectBeep) screen_.console.Beep();
-      if (effects & kEffectReopen) {
-        screen_.windows.PopWindow();
-        Open();
-      } else if (effects & kEffectTape) {
-        DrawTape();
-      }
+      if (effects & kEffectReopen) return kEffectReopen;
+      if (effects & kEffectTape) DrawTape();
     }
-  }
-
-  const Calculator& calculator() const { return calculator_; }
-
- private:
-  void Open() {
-    const int16_t left = static_cast<int16_t>(Left());
-    screen_.windows.PushWindow(1, left, console::kScreenRows,
-                               static_cast<int16_t>(left + kWindowWidth - 1));
-    // A pop leaves the colour of the cells it put back.
-    screen_.colours.SelectColour("n");
-    DrawTape();
   }
 
   int Left() const { return calculator_.State().LeftColumn; }
@@ -101,24 +103,19 @@ class Popup {
 std::string CalculatorPopup(console::Screen& screen, input::KeyReader& keys,
                             input::ActiveKeys& active_keys, session::Session& session) {
   // The key lists keep one saved level only, and the field being edited under the calculator
-  // already holds it: keep a whole copy instead, and put it back on the way out.
-  const input::ActiveKeys saved_keys = active_keys;
+  // already holds it: the scope keeps a whole copy instead, and puts it back on the way out.
+  const input::ActiveKeysScope field_keys(active_keys);
   active_keys.KeyListCommand("e", "");
-  screen.colours.SelectColour("+n");
-  const int cursor_shape = screen.console.CursorShape();
-  screen.console.SetCursorShape(0);
+  const input::ColourScope colour(screen.colours, "+n");
+  // The cursor comes back as the caller had it, not at some default shape.
+  const input::CursorShapeScope no_cursor(screen.console, 0);
 
   const std::string& terminal_dir = session.Settings().TerminalDir;
   Popup popup(screen, keys, session, LoadCalculatorState(terminal_dir));
   const unsigned ending = popup.Run();
-
-  screen.windows.PopWindow();
-  SaveCalculatorState(terminal_dir, popup.calculator().State());
-  // The cursor comes back as the caller had it, not at some default shape.
-  screen.console.SetCursorShape(cursor_shape);
-  screen.colours.SelectColour("-");
-  active_keys = saved_keys;
-  return (ending & kEffectFinish) ? popup.calculator().FinishText() : std::string();
+  // Losing the tape costs the operator nothing typed into the field; the pop-up closes anyway.
+  SaveCalculatorState(terminal_dir, popup.Machine().State());
+  return (ending & kEffectFinish) ? popup.Machine().FinishText() : std::string();
 }
 
 std::function<std::string()> MakeCalculatorPopup(console::Screen& screen, input::KeyReader& keys,

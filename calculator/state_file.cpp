@@ -134,9 +134,10 @@ CalculatorState ParseCalculatorState(std::string_view text) {
 CalculatorState LoadCalculatorState(const std::string& terminal_dir) {
   const std::string path = terminal_dir + std::string(kStateFileName);
   // No state is a page of text; a bigger file is not ours to parse.
-  const std::optional<std::string> text = platform::ReadFile(path, 64 * 1024);
-  if (!text) {
-    if (!platform::FileExists(path)) platform::TouchFile(path);
+  const util::Result<std::string> text = platform::ReadFile(path, 64 * 1024);
+  if (!text.ok()) {
+    // The empty file a new terminal starts from; without it the tape simply starts empty.
+    if (!platform::FileExists(path)) (void)platform::TouchFile(path);
     return {};
   }
   return ParseCalculatorState(*text);
@@ -144,7 +145,8 @@ CalculatorState LoadCalculatorState(const std::string& terminal_dir) {
 
 bool SaveCalculatorState(const std::string& terminal_dir, const CalculatorState& state) {
   return platform::ReplaceFile(terminal_dir + std::string(kStateFileName),
-                               FormatCalculatorState(state));
+                               FormatCalculatorState(state))
+      .ok();
 }
 
 }  // namespace texlista::calculator

@@ -218,7 +218,7 @@ void WindowStack::PopWindow() {
     std::optional<StackFile> file = StackFile::Open(path_, /*create=*/false);
     if (file && file->Size() < kPositionBytes) {
       file.reset();
-      platform::RemoveFile(path_);
+      (void)platform::RemoveFile(path_);  // a stale file is rewritten by the next push
     }
     return;
   }
@@ -245,7 +245,7 @@ WindowRecord WindowStack::ReadTopRecord(const Pushed& expected) const {
 
 void WindowStack::UnwindFile(int64_t start) const {
   if (start == kEmptyStackPosition) {
-    platform::RemoveFile(path_);
+    (void)platform::RemoveFile(path_);  // a stale file is rewritten by the next push
     return;
   }
   if (std::optional<StackFile> file = StackFile::Open(path_, /*create=*/false)) {

@@ -192,11 +192,11 @@ void Criteria::ShowLines(const forms::Field& field) {
   }
 }
 
-int16_t Criteria::StoreFieldValue(int16_t screen, std::string& text, int16_t field_number,
-                                  input::KeyCode /*key*/) {
+bool Criteria::StoreFieldValue(int16_t screen, std::string& text, int16_t field_number,
+                               input::KeyCode /*key*/) {
   const forms::Field* field = FieldAt(screen, field_number);
   if (field == nullptr) return kRejected;
-  int16_t result = kAccepted;
+  bool result = kAccepted;
   std::string stored = text;
   switch (field->Kind) {
     case kKindDate:
@@ -206,11 +206,11 @@ int16_t Criteria::StoreFieldValue(int16_t screen, std::string& text, int16_t fie
         if (text.size() < today.size()) text.resize(today.size(), ' ');
         text.replace(0, today.size(), today);
       }
-      result = session_.CheckDateText(text);
+      result = session_.CheckDateText(text) == 0;
       stored = text;
       break;
     case kKindNumber:
-      result = util::CheckNumberText(text, "");
+      result = util::CheckNumberText(text, "") == 0;
       break;
     case kKindTextName:
       stored = util::FoldText(text);
@@ -224,13 +224,7 @@ int16_t Criteria::StoreFieldValue(int16_t screen, std::string& text, int16_t fie
   return kAccepted;
 }
 
-void Criteria::RunBrowseList(int16_t list, int16_t& no_pick) {
-  if (run_browse_) {
-    run_browse_(list, no_pick);
-  } else {
-    no_pick = -1;
-  }
-}
+bool Criteria::RunBrowseList(int16_t list) { return run_browse_ && run_browse_(list); }
 
 void Criteria::TakeBrowseChoice(int16_t& list, int16_t screen, int16_t field) {
   std::string key;
@@ -248,7 +242,8 @@ void Criteria::TakeBrowseChoice(int16_t& list, int16_t screen, int16_t field) {
     default:
       return;
   }
-  StoreFieldValue(screen, key, field, 0);
+  // A key the field refuses is left out of it, as a typed one would be.
+  static_cast<void>(StoreFieldValue(screen, key, field, 0));
 }
 
 void Criteria::ShowHelp(std::string_view topic) {

@@ -70,8 +70,8 @@ enum FieldKind : int16_t {
 };
 
 // Results of StoreFieldValue and ValidateCriteria.
-inline constexpr int16_t kAccepted = 0;
-inline constexpr int16_t kRejected = -1;
+inline constexpr bool kAccepted = true;
+inline constexpr bool kRejected = false;
 
 inline constexpr int16_t kDescriptionWidth = 40;
 
@@ -82,7 +82,8 @@ bool ValueIs(std::string_view value, std::string_view text);
 class Criteria final : public forms::DialogueHooks {
  public:
   using ScreenRunner = std::function<void(int16_t& screen, input::KeyCode& key)>;
-  using BrowseRunner = std::function<void(int16_t list, int16_t& no_pick)>;
+  // Runs a pick list; true when a record was taken.
+  using BrowseRunner = std::function<bool(int16_t list)>;
   using HelpRunner = std::function<void(std::string_view topic)>;
 
   Criteria(forms::FormDefinition& form, console::Screen& screen, input::KeyReader& keys,
@@ -102,9 +103,9 @@ class Criteria final : public forms::DialogueHooks {
   void ShowFieldValue(int16_t screen, int16_t field) override;
   // kAccepted: the text was stored (left-justified to Width) and shown again; kRejected: the
   // Value is unchanged. A blank date field gets the working date written into `text`.
-  int16_t StoreFieldValue(int16_t screen, std::string& text, int16_t field,
-                          input::KeyCode key) override;
-  void RunBrowseList(int16_t list, int16_t& no_pick) override;
+  bool StoreFieldValue(int16_t screen, std::string& text, int16_t field,
+                       input::KeyCode key) override;
+  bool RunBrowseList(int16_t list) override;
   // Stores the key of the record just picked from list 1 (property), 2 or 3 (department) or 4
   // (text), as if typed; other lists store nothing.
   void TakeBrowseChoice(int16_t& list, int16_t screen, int16_t field) override;
@@ -112,7 +113,7 @@ class Criteria final : public forms::DialogueHooks {
   // text and the options; when they hold, runs screen 2 with its answer blanked, `key` becoming
   // the key that ended it. kAccepted lets the screen close; kRejected keeps the operator on it.
   // Only a missing text tells the operator why.
-  int16_t ValidateCriteria(int16_t screen, input::KeyCode& key) override;
+  bool ValidateCriteria(int16_t screen, input::KeyCode& key) override;
   void ShowHelp(std::string_view topic) override;
 
  private:
@@ -125,7 +126,7 @@ class Criteria final : public forms::DialogueHooks {
   bool RangesHold();
   bool TextChoiceHolds();
   void TellMissingText();
-  int16_t Confirm(input::KeyCode& key);
+  bool Confirm(input::KeyCode& key);
 
   forms::FormDefinition& form_;
   console::Screen& screen_;

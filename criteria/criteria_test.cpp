@@ -131,7 +131,7 @@ TEST(CriteriaField, StoreChecksAndStoresByKind) {
     std::string_view what;
     int16_t field;
     std::string typed;
-    int16_t result;
+    bool result;
     std::string value;  // the field's Value afterwards
     int row;
     std::string shown;  // that row afterwards
@@ -192,21 +192,18 @@ TEST(CriteriaField, TakeBrowseChoiceStoresTheKeyOfThePickedRecord) {
 
 TEST(CriteriaField, PickListsAndHelpAreReachedOnlyOnceConnected) {
   CriteriaRig rig;
-  int16_t no_pick = 0;
-  rig.criteria.RunBrowseList(1, no_pick);
-  EXPECT_NE(no_pick, 0);
+  EXPECT_FALSE(rig.criteria.RunBrowseList(1));
   rig.criteria.ShowHelp("TEXLISTA");  // nothing connected: nothing happens
 
   std::vector<int16_t> lists;
   std::string topic;
-  rig.criteria.SetBrowseRunner([&](int16_t list, int16_t& result) {
+  rig.criteria.SetBrowseRunner([&](int16_t list) {
     lists.push_back(list);
-    result = 0;
+    return true;
   });
   rig.criteria.SetHelpRunner([&](std::string_view t) { topic = t; });
-  rig.criteria.RunBrowseList(3, no_pick);
+  EXPECT_TRUE(rig.criteria.RunBrowseList(3));
   rig.criteria.ShowHelp("TEXLISTA");
-  EXPECT_EQ(no_pick, 0);
   EXPECT_EQ(lists, std::vector<int16_t>{3});
   EXPECT_EQ(topic, "TEXLISTA");
 }

@@ -23,8 +23,8 @@
 #include "input/key_codes.h"
 #include "input/key_reader.h"
 #include "platform/environment.h"
-#include "recordmanager/engine_record_manager.h"
-#include "recordmanager/record_manager_call.h"
+#include "recordmanager/sqlite/engine_record_manager.h"
+#include "recordmanager/protocol.h"
 #include "records/record_files.h"
 #include "records/record_variables.h"
 #include "session/session.h"
@@ -135,7 +135,7 @@ struct CriteriaRig {
   };
   void InsertTexts(std::initializer_list<TextRecord> texts) {
     namespace rm = recordmanager;
-    std::array<char, 128> block{};
+    std::array<char, recordmanager::kPositionBlockSize> block{};
     std::array<char, 256> key{};
     const std::string path = session.Settings().RootDir + "DADES\\Textos.dat";
     path.copy(key.data(), path.size());
@@ -165,7 +165,7 @@ struct CriteriaRig {
   console::MemoryConsole console;
   console::Screen screen{console, session.Settings()};
   input::KeyReader keys{console};
-  recordmanager::EngineRecordManager engine;
+  recordmanager::sqlite::EngineRecordManager engine;
   records::RecordFiles files{engine, screen, session.Settings()};
   records::RecordVariables variables;
   forms::FormDefinition form = CriteriaForm();

@@ -33,7 +33,7 @@ constexpr std::string_view kMissingTextMessage = "HEU D'INDICAR UN NOM DE TEXT";
 
 }  // namespace
 
-int16_t Criteria::ValidateCriteria(int16_t screen, input::KeyCode& key) {
+bool Criteria::ValidateCriteria(int16_t screen, input::KeyCode& key) {
   if (key == input::kEsc || screen != kCriteriaScreen) return kAccepted;
   bool valid = RangesHold();
   // Checked even when a range already failed, so that a missing text is always reported.
@@ -82,7 +82,7 @@ void Criteria::TellMissingText() {
   screen_.windows.PopWindow();
 }
 
-int16_t Criteria::Confirm(input::KeyCode& key) {
+bool Criteria::Confirm(input::KeyCode& key) {
   if (FieldAt(kConfirmScreen, kConfirmField) == nullptr || !run_screen_) return kRejected;
   // Blanked before every run, so an answer from an earlier attempt never confirms this one.
   form_.SetValue(kConfirmScreen, kConfirmField, "");

@@ -22,7 +22,7 @@ TEST(CriteriaValidation, CasesByFieldValues) {
     std::vector<Criterion> values;  // on top of the form's defaults
     input::KeyCode key;
     int16_t screen;
-    int16_t result;
+    bool result;
     bool confirmed;  // screen 2 ran
     int beeps;       // the message about the text name
   };
@@ -107,7 +107,7 @@ TEST(CriteriaValidation, OnlyAnAnswerOfYesConfirmsAndEachRunStartsBlank) {
   struct Case {
     std::string answer;
     input::KeyCode answer_key;
-    int16_t result;
+    bool result;
   };
   const Case cases[] = {
       {"", input::kEnter, kRejected},

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "input/field_editor.h"
+#include "input/screen_scopes.h"
 #include "util/text.h"
 
 namespace texlista::forms {
@@ -16,13 +17,6 @@ using input::KeyCode;
 
 // A key list may translate a key into 2 to close the screen, as End does.
 constexpr KeyCode kCloseCode = 2;
-// F1 always ends an edit, whatever the screen's keys, so help is there on every field.
-constexpr std::string_view kHelpKey = ",3b00";
-
-std::string_view WithoutTrailingBlanks(std::string_view text) {
-  const std::size_t end = text.find_last_not_of(' ');
-  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
-}
 
 bool IsOneOf(KeyCode key, std::initializer_list<KeyCode> keys) {
   return std::find(keys.begin(), keys.end(), key) != keys.end();
@@ -32,7 +26,7 @@ bool IsOneOf(KeyCode key, std::initializer_list<KeyCode> keys) {
 class Dialogue {
  public:
   Dialogue(DialogueContext& context, int16_t screen, bool continuation)
-      : context_(context), form_(context.form), s_(screen), continuation_(continuation) {
+      : context_(context), form_(context.Form), s_(screen), continuation_(continuation) {
     for (int16_t j = 1; j <= Definition().FieldCount; ++j) {
       if (!Editable(j)) continue;
       if (last_ == 0) first_ = j;
@@ -42,14 +36,14 @@ class Dialogue {
   }
 
   void Run(KeyCode& key) {
-    OpenWindow();
-    context_.hooks.DrawScreen(s_);
+    std::optional<input::WindowScope> window;
+    OpenWindow(window);
+    context_.Hooks.DrawScreen(s_);
     for (;;) {
       VisitFields(key);
       // With no field to go back to, a screen that asks to be kept would ask again for ever.
-      if (context_.hooks.ValidateCriteria(s_, key) == 0 || first_ > last_) break;
+      if (context_.Hooks.ValidateCriteria(s_, key) || first_ > last_) break;
     }
-    CloseWindow();
   }
 
  private:
@@ -58,18 +52,14 @@ class Dialogue {
   bool Editable(int16_t f) const { return !FieldAt(f).Has(kDisplayOnly); }
   bool HasWindow() const { return Definition().WindowTop != 0; }
 
-  void OpenWindow() {
+  // The screen's own framed window, when it has one; popped when `window` goes.
+  void OpenWindow(std::optional<input::WindowScope>& window) {
     if (!HasWindow()) return;
     const Screen& screen = Definition();
-    context_.screen.colours.SelectColour("+n");
-    context_.screen.windows.PushWindow(screen.WindowTop, screen.WindowLeft, screen.WindowBottom,
-                                       screen.WindowRight);
-    context_.screen.windows.DrawFrame(console::kFrameDouble);
-    context_.screen.colours.SelectColour("-");
-  }
-
-  void CloseWindow() {
-    if (HasWindow()) context_.screen.windows.PopWindow();
+    const input::ColourScope frame_colour(context_.Screen.colours, "+n");
+    window.emplace(context_.Screen.windows, screen.WindowTop, screen.WindowLeft,
+                   screen.WindowBottom, screen.WindowRight);
+    context_.Screen.windows.DrawFrame(console::kFrameDouble);
   }
 
   void VisitFields(KeyCode& key) {
@@ -81,24 +71,28 @@ class Dialogue {
   }
 
   void Visit(int16_t f, KeyCode& key) {
-    input::ActiveKeys& active = context_.active_keys;
-    active.KeyListCommand("+ea", Definition().KeyList + std::string(kHelpKey));
+    input::ActiveKeys& active = context_.ActiveKeys;
+    const input::KeyLevelScope level(active);
+    active.KeyListCommand("ea", Definition().KeyList);
+    // F1 always ends an edit, whatever the screen's keys, so help is there on every field.
+    active.Append({input::kF1});
     const Field& field = FieldAt(f);
     const bool starts_blank = field.Has(kStartBlank) || field.Has(kHidden);
     std::string text = starts_blank ? std::string(static_cast<std::size_t>(field.Width), ' ')
                                     : field.Value;
     if (field.Has(kHidden)) active.KeyListCommand("h", "");
+    const input::OnExit unmask([&active, &field] {
+      if (field.Has(kHidden)) active.KeyListCommand("v", "");
+    });
     // A display-only field keeps the key that brought the dialogue here, so the move that follows
     // passes over it in the direction of travel.
     if (!field.Has(kDisplayOnly)) {
       if (field.TrailWidth != 0) {
-        context_.screen.windows.LocateInWindow(field.Row, ValueColumn(field) + field.Width);
-        context_.screen.console.PrintBlanks(field.TrailWidth);
+        context_.Screen.windows.LocateInWindow(field.Row, ValueColumn(field) + field.Width);
+        context_.Screen.console.PrintBlanks(field.TrailWidth);
       }
       EditUntilAccepted(f, text, key);
     }
-    if (field.Has(kHidden)) active.KeyListCommand("v", "");
-    active.KeyListCommand("-", "");
   }
 
   static int16_t ValueColumn(const Field& field) {
@@ -106,20 +100,20 @@ class Dialogue {
   }
 
   void EditUntilAccepted(int16_t f, std::string& text, KeyCode& key) {
-    const input::FieldEditorContext editor{context_.screen, context_.keys, context_.active_keys};
+    const input::FieldEditorContext editor{context_.Screen, context_.Keys, context_.ActiveKeys};
     for (;;) {
       const Field& field = FieldAt(f);
-      context_.keys.SetOptionList(field.OptionList);
+      context_.Keys.SetOptionList(field.OptionList);
       int16_t cursor = 1;
       if (field.Has(kCursorAtEnd)) {
-        cursor = static_cast<int16_t>(WithoutTrailingBlanks(text).size() + 1);
+        cursor = static_cast<int16_t>(util::TrimTrailingBlanks(text).size() + 1);
       }
-      int16_t row = field.Row;
-      int16_t column = ValueColumn(field);
-      int16_t line_width = field.LineWidth;
-      input::EditField(editor, row, column, line_width, text, cursor, key);
+      input::FieldEditResult edited = input::EditField(
+          editor, {std::move(text), field.Row, ValueColumn(field), field.LineWidth, cursor});
+      text = std::move(edited.Value);
+      key = edited.Key;
       if (!EndEdit(f, text, key)) return;
-      context_.screen.console.Beep();
+      context_.Screen.console.Beep();
     }
   }
 
@@ -127,8 +121,8 @@ class Dialogue {
   bool EndEdit(int16_t f, std::string& text, KeyCode& key) {
     const Field& field = FieldAt(f);
     if (key == input::kF1) {
-      const std::string_view topic = WithoutTrailingBlanks(context_.menu_name);
-      if (!topic.empty()) context_.hooks.ShowHelp(topic);
+      const std::string_view topic = util::TrimTrailingBlanks(context_.MenuName);
+      if (!topic.empty()) context_.Hooks.ShowHelp(topic);
       key = 0;
       return false;
     }
@@ -137,17 +131,17 @@ class Dialogue {
       return field.BrowseList > 0 && !PickFromList(f, key);
     }
     if (field.TrailWidth != 0) {
-      context_.screen.windows.LocateInWindow(field.Row, ValueColumn(field));
+      context_.Screen.windows.LocateInWindow(field.Row, ValueColumn(field));
       // A hidden field's text must not appear, not even for the moment before it is stored.
       if (field.Has(kHidden)) {
-        context_.screen.console.PrintBlanks(static_cast<int>(text.size()));
+        context_.Screen.console.PrintBlanks(static_cast<int>(text.size()));
       } else {
-        context_.screen.console.Print(text);
+        context_.Screen.console.Print(text);
       }
-      context_.screen.console.PrintBlanks(field.TrailWidth);
+      context_.Screen.console.PrintBlanks(field.TrailWidth);
     }
     if (key == input::kEsc) {
-      context_.hooks.ShowFieldValue(s_, f);
+      context_.Hooks.ShowFieldValue(s_, f);
       return false;
     }
     const bool starts_blank = field.Has(kStartBlank) || field.Has(kHidden);
@@ -156,7 +150,7 @@ class Dialogue {
       kept.resize(text.size(), ' ');
       text = kept;
     }
-    return context_.hooks.StoreFieldValue(s_, text, f, key) != 0;
+    return !context_.Hooks.StoreFieldValue(s_, text, f, key);
   }
 
   // F4: runs the field's list until a pick is taken; false when the operator left without one.
@@ -165,11 +159,9 @@ class Dialogue {
   bool PickFromList(int16_t f, KeyCode& key) {
     int16_t list = FieldAt(f).BrowseList;
     for (;;) {
-      int16_t no_pick = 0;
-      context_.hooks.RunBrowseList(list, no_pick);
-      if (no_pick != 0) return false;
+      if (!context_.Hooks.RunBrowseList(list)) return false;
       const int16_t saved_list = list;
-      context_.hooks.TakeBrowseChoice(list, s_, f);
+      context_.Hooks.TakeBrowseChoice(list, s_, f);
       // A list number set to 0 asks for the list again.
       if (list == 0) {
         list = saved_list;
@@ -225,7 +217,7 @@ class Dialogue {
 
   bool CanContinue() const {
     const int16_t next = Definition().NextScreen;
-    const auto& running = context_.running_screens;
+    const auto& running = context_.RunningScreens;
     return next > 0 && next <= form_.ScreenCount() &&
            std::find(running.begin(), running.end(), next) == running.end();
   }
@@ -269,11 +261,11 @@ class Dialogue {
 void ScreenDialogue(DialogueContext& context, int16_t& screen, input::KeyCode& key) {
   const bool continuation = screen < 0;
   const int absolute = std::abs(static_cast<int>(screen));
-  if (absolute < 1 || absolute > context.form.ScreenCount()) return;
+  if (absolute < 1 || absolute > context.Form.ScreenCount()) return;
   screen = static_cast<int16_t>(absolute);
-  context.running_screens.push_back(screen);
+  context.RunningScreens.push_back(screen);
   Dialogue(context, screen, continuation).Run(key);
-  context.running_screens.pop_back();
+  context.RunningScreens.pop_back();
 }
 
 }  // namespace texlista::forms

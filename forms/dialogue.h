@@ -26,27 +26,27 @@ class DialogueHooks {
   virtual ~DialogueHooks() = default;
   virtual void DrawScreen(int16_t screen) = 0;
   virtual void ShowFieldValue(int16_t screen, int16_t field) = 0;
-  // 0 when the text was accepted, stored and shown again; anything else when rejected.
-  virtual int16_t StoreFieldValue(int16_t screen, std::string& text, int16_t field,
-                                  input::KeyCode key) = 0;
-  // Runs pick list `list`; sets `no_pick` non-zero when no record was taken.
-  virtual void RunBrowseList(int16_t list, int16_t& no_pick) = 0;
+  // True when the text was accepted, stored and shown again; false when rejected.
+  virtual bool StoreFieldValue(int16_t screen, std::string& text, int16_t field,
+                               input::KeyCode key) = 0;
+  // Runs pick list `list`; true when a record was taken.
+  virtual bool RunBrowseList(int16_t list) = 0;
   virtual void TakeBrowseChoice(int16_t& list, int16_t screen, int16_t field) = 0;
-  // True (non-zero) keeps the operator on the screen.
-  virtual int16_t ValidateCriteria(int16_t screen, input::KeyCode& key) = 0;
+  // True lets the screen close; false keeps the operator on it.
+  virtual bool ValidateCriteria(int16_t screen, input::KeyCode& key) = 0;
   virtual void ShowHelp(std::string_view topic) = 0;
 };
 
 struct DialogueContext {
-  FormDefinition& form;
-  console::Screen& screen;
-  input::KeyReader& keys;
-  input::ActiveKeys& active_keys;
-  DialogueHooks& hooks;
-  std::string menu_name{};  // the help topic of F1; empty: F1 does nothing
+  FormDefinition& Form;
+  console::Screen& Screen;
+  input::KeyReader& Keys;
+  input::ActiveKeys& ActiveKeys;
+  DialogueHooks& Hooks;
+  std::string MenuName{};  // the help topic of F1; empty: F1 does nothing
   // The screens whose dialogue is running, innermost last; ScreenDialogue keeps it. A
   // continuation into a screen in it is not entered, since screens would nest without end.
-  std::vector<int16_t> running_screens{};
+  std::vector<int16_t> RunningScreens{};
 };
 
 // Runs screen |screen| (negative: entered as a continuation; set to its absolute value).

@@ -31,21 +31,22 @@ class RecordingHooks : public DialogueHooks {
 
   void DrawScreen(int16_t screen) override { Log("draw " + std::to_string(screen)); }
   void ShowFieldValue(int16_t screen, int16_t field) override { Log("show " + Id(screen, field)); }
-  int16_t StoreFieldValue(int16_t screen, std::string& text, int16_t field,
-                          KeyCode key) override {
+  bool StoreFieldValue(int16_t screen, std::string& text, int16_t field,
+                       KeyCode key) override {
     Log("store " + Id(screen, field) + " [" + text + "] " + std::to_string(key));
     stored_fields.push_back(Id(screen, field));
     if (rejections > 0) {
       --rejections;
-      return 1;
+      return false;
     }
     form_.SetValue(screen, field, text);
-    return 0;
+    return true;
   }
-  void RunBrowseList(int16_t list, int16_t& no_pick) override {
+  bool RunBrowseList(int16_t list) override {
     Log("browse " + std::to_string(list));
-    no_pick = browse_outcomes.empty() ? 0 : browse_outcomes.front();
+    const bool no_pick = !browse_outcomes.empty() && browse_outcomes.front();
     if (!browse_outcomes.empty()) browse_outcomes.pop_front();
+    return !no_pick;
   }
   void TakeBrowseChoice(int16_t& list, int16_t screen, int16_t field) override {
     Log("take " + std::to_string(list) + " " + Id(screen, field));
@@ -55,13 +56,13 @@ class RecordingHooks : public DialogueHooks {
       list = 0;
     }
   }
-  int16_t ValidateCriteria(int16_t screen, KeyCode& key) override {
+  bool ValidateCriteria(int16_t screen, KeyCode& key) override {
     Log("validate " + std::to_string(screen) + " " + std::to_string(key));
     if (keeps > 0) {
       --keeps;
-      return -1;
+      return false;
     }
-    return 0;
+    return true;
   }
   void ShowHelp(std::string_view topic) override { Log("help " + std::string(topic)); }
 
@@ -70,7 +71,7 @@ class RecordingHooks : public DialogueHooks {
   int rejections = 0;                      // stores to reject before accepting
   int keeps = 0;                           // validations that keep the operator
   int ask_again = 0;                       // choices that ask for the list again
-  std::deque<int16_t> browse_outcomes;     // no-pick flags, 0 when none is left
+  std::deque<bool> browse_outcomes;        // no-pick flags; none left: a pick
 
  private:
   static std::string Id(int16_t screen, int16_t field) {
@@ -126,7 +127,7 @@ class DialogueTest : public ::testing::Test {
 
   KeyCode Run(int16_t screen, KeyCode key = 0) {
     ScreenDialogue(context_, screen, key);
-    EXPECT_TRUE(context_.running_screens.empty());
+    EXPECT_TRUE(context_.RunningScreens.empty());
     return key;
   }
 
@@ -360,7 +361,7 @@ TEST_F(DialogueTest, F1ShowsHelpAndDropsWhatWasTyped) {
   EXPECT_EQ(hooks_.calls, (std::vector<std::string>{"draw 1", "help TOPIC",
                                                     "store 1.1 [v1   ] 17408", "validate 1 17408"}));
 
-  context_.menu_name = "   ";
+  context_.MenuName = "   ";
   hooks_.calls.clear();
   Press({input::kF1, kF10});
   Run(1);
@@ -371,7 +372,7 @@ TEST_F(DialogueTest, F4PicksFromTheListAndMovesOn) {
   AddScreen(2);
   form_.GetField(1, 1).BrowseList = 7;
   form_.GetField(1, 2).BrowseList = 8;
-  hooks_.browse_outcomes = {1};  // the first list is left without a pick
+  hooks_.browse_outcomes = {true};  // the first list is left without a pick
   hooks_.ask_again = 1;          // the first choice asks for the list again
   console_.QueueText("ab");
   Press({input::kF4, input::kF4, input::kF4});

@@ -284,32 +284,27 @@ class FormParser {
 
 }  // namespace
 
-FormLoadResult ParseFormDefinition(std::string_view content, std::string_view name,
-                                   const TranslateText& translate,
-                                   std::string_view working_date_edit_text) {
+util::Result<FormDefinition> ParseFormDefinition(std::string_view content, std::string_view name,
+                                                 const TranslateText& translate,
+                                                 std::string_view working_date_edit_text) {
   FormParser parser(content, translate);
-  FormLoadResult result;
-  if (!parser.Parse()) {
-    result.Error = std::string(name) + ": " + parser.Error();
-    return result;
-  }
+  if (!parser.Parse()) return util::Status::Failure(std::string(name) + ": " + parser.Error());
   FormDefinition& form = parser.Form();
   for (int16_t j = 1; j <= kDefaultedFields; ++j) {
     form.SetValue(1, j, kScreenOneDefaults[static_cast<std::size_t>(j - 1)]);
   }
   form.SetValue(1, 1, working_date_edit_text);
-  result.Form = std::move(form);
-  return result;
+  return std::move(form);
 }
 
-FormLoadResult LoadFormDefinition(std::string_view system_path, const TranslateText& translate,
-                                  std::string_view working_date_edit_text) {
-  const std::optional<std::string> content = platform::ReadFile(system_path);
-  if (!content) {
-    FormLoadResult result;
-    result.Error = std::string(system_path) +
-                   (platform::FileExists(system_path) ? ": cannot be read" : ": does not exist");
-    return result;
+util::Result<FormDefinition> LoadFormDefinition(std::string_view system_path,
+                                                const TranslateText& translate,
+                                                std::string_view working_date_edit_text) {
+  const util::Result<std::string> content = platform::ReadFile(system_path);
+  if (!content.ok()) {
+    return util::Status::Failure(
+        std::string(system_path) +
+        (platform::FileExists(system_path) ? ": cannot be read" : ": does not exist"));
   }
   return ParseFormDefinition(*content, system_path, translate, working_date_edit_text);
 }

@@ -12,30 +12,27 @@
 #define TEXLISTA_FORMS_FORM_LOADER_H_
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "forms/form.h"
+#include "util/status.h"
 
 namespace texlista::forms {
-
-struct FormLoadResult {
-  std::optional<FormDefinition> Form;
-  std::string Error;  // when Form is empty: "<file>: <what is wrong> (line n)"
-};
 
 using TranslateText = std::function<std::string(std::string_view)>;
 
 // Reads and checks the form at `system_path`; puts the defaults into screen 1, field 1 getting
-// `working_date_edit_text` (the working date as the operator types it).
-FormLoadResult LoadFormDefinition(std::string_view system_path, const TranslateText& translate,
-                                  std::string_view working_date_edit_text);
+// `working_date_edit_text` (the working date as the operator types it). A failure's reason is
+// "<file>: <what is wrong> (line n)".
+util::Result<FormDefinition> LoadFormDefinition(std::string_view system_path,
+                                                const TranslateText& translate,
+                                                std::string_view working_date_edit_text);
 
 // The same on a file's content already in memory; `name` is used in messages.
-FormLoadResult ParseFormDefinition(std::string_view content, std::string_view name,
-                                   const TranslateText& translate,
-                                   std::string_view working_date_edit_text);
+util::Result<FormDefinition> ParseFormDefinition(std::string_view content, std::string_view name,
+                                                 const TranslateText& translate,
+                                                 std::string_view working_date_edit_text);
 
 }  // namespace texlista::forms
 

@@ -29,7 +29,7 @@ const std::string kScreenOne = "\"4800,5000\",12,0,0,0,0,0\r\n" + kTwelve;
 const std::string kEmptyScreen = ",0,0,0,0,0,0\r\n";
 const std::string kSmallest = "3,12\r\n" + kScreenOne + kEmptyScreen + kEmptyScreen + "0\r\n";
 
-FormLoadResult Parse(std::string_view content, std::string_view date = "01/02/2024") {
+util::Result<FormDefinition> Parse(std::string_view content, std::string_view date = "01/02/2024") {
   return ParseFormDefinition(content, "FORMS\\T.PNL", Mark, date);
 }
 
@@ -54,9 +54,9 @@ TEST(FormLoaderTest, ReadsScreensFieldsAndListsAcrossComments) {
       "' between lists\r\n"
       "507,0,3,4,20,60,0,Depts,0\r\n"
       "anything after the last list is ignored\r\n";
-  const FormLoadResult result = Parse(content);
-  ASSERT_TRUE(result.Form) << result.Error;
-  const FormDefinition& form = *result.Form;
+  const util::Result<FormDefinition> result = Parse(content);
+  ASSERT_TRUE(result.ok()) << result.status().reason();
+  const FormDefinition& form = *result;
   EXPECT_EQ(form.ScreenCount(), 3);
   EXPECT_EQ(form.MaxFields(), 14);
   EXPECT_EQ(form.BrowseListCount(), 2);
@@ -97,16 +97,16 @@ TEST(FormLoaderTest, ScreenOneGetsItsDefaultsCutOrPadded) {
   const int widths[12] = {10, 1, 1, 5, 2, 3, 3, 3, 3, 3, 3, 3};
   for (int j = 0; j < 12; ++j) content += "1,1,L," + std::to_string(widths[j]) + ",0,0,0,0,0,\r\n";
   content += kEmptyScreen + kEmptyScreen + "0";
-  const FormLoadResult result = Parse(content, "1/2/24");
-  ASSERT_TRUE(result.Form) << result.Error;
+  const util::Result<FormDefinition> result = Parse(content, "1/2/24");
+  ASSERT_TRUE(result.ok()) << result.status().reason();
   std::vector<std::string> values;
-  for (int j = 1; j <= 12; ++j) values.push_back(result.Form->GetField(1, j).Value);
+  for (int j = 1; j <= 12; ++j) values.push_back(result->GetField(1, j).Value);
   EXPECT_EQ(values, (std::vector<std::string>{"1/2/24    ", "1", "0", "999  ", "99", "01 ", "12 ",
                                               "I  ", "   ", "N  ", "N  ", "N  "}));
 
-  const FormLoadResult no_date = Parse(content, "");
-  ASSERT_TRUE(no_date.Form);
-  EXPECT_EQ(no_date.Form->GetField(1, 1).Value, std::string(10, ' '));
+  const util::Result<FormDefinition> no_date = Parse(content, "");
+  ASSERT_TRUE(no_date.ok());
+  EXPECT_EQ(no_date->GetField(1, 1).Value, std::string(10, ' '));
 }
 
 TEST(FormLoaderTest, SetValueKeepsTheWidth) {
@@ -136,9 +136,9 @@ std::string ScreenWith(std::string_view record, int browse = 0) {
 class FormRefusalTest : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(FormRefusalTest, RefusesWithOneMessage) {
-  const FormLoadResult result = Parse(GetParam().content);
-  EXPECT_FALSE(result.Form);
-  EXPECT_EQ(result.Error, std::string("FORMS\\T.PNL: ") + GetParam().error);
+  const util::Result<FormDefinition> result = Parse(GetParam().content);
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(result.status().reason(), std::string("FORMS\\T.PNL: ") + GetParam().error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -228,30 +228,30 @@ TEST(FormLoaderTest, ChoiceFieldsLoadOnEveryScreen) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.where);
-    const FormLoadResult result = Parse(c.content);
-    EXPECT_TRUE(result.Form) << result.Error;
+    const util::Result<FormDefinition> result = Parse(c.content);
+    EXPECT_TRUE(result.ok()) << result.status().reason();
   }
 }
 
 TEST(FormLoaderTest, WindowOfOneRowOrColumnLoads) {
-  const FormLoadResult result =
+  const util::Result<FormDefinition> result =
       Parse("3,12\r\n" + kScreenOne + ",0,0,5,10,5,70\r\n,0,0,5,10,20,10\r\n0");
-  ASSERT_TRUE(result.Form) << result.Error;
-  EXPECT_EQ(result.Form->GetScreen(2).WindowBottom, 5);
-  EXPECT_EQ(result.Form->GetScreen(3).WindowRight, 10);
+  ASSERT_TRUE(result.ok()) << result.status().reason();
+  EXPECT_EQ(result->GetScreen(2).WindowBottom, 5);
+  EXPECT_EQ(result->GetScreen(3).WindowRight, 10);
 }
 
 TEST(FormLoaderTest, LoadsFromTheFileAndNamesAMissingOne) {
   const testing::TempDir dir;
   const std::string path = dir.Write("FORMS/T.PNL", kSmallest).string();
-  const FormLoadResult loaded = LoadFormDefinition(path, Mark, "x");
-  ASSERT_TRUE(loaded.Form) << loaded.Error;
-  EXPECT_EQ(loaded.Form->GetField(1, 1).Label, "<F1>");
+  const util::Result<FormDefinition> loaded = LoadFormDefinition(path, Mark, "x");
+  ASSERT_TRUE(loaded.ok()) << loaded.status().reason();
+  EXPECT_EQ(loaded->GetField(1, 1).Label, "<F1>");
 
   const std::string missing = dir.Prefix() + "FORMS/NONE.PNL";
-  const FormLoadResult none = LoadFormDefinition(missing, Mark, "x");
-  EXPECT_FALSE(none.Form);
-  EXPECT_EQ(none.Error, missing + ": does not exist");
+  const util::Result<FormDefinition> none = LoadFormDefinition(missing, Mark, "x");
+  EXPECT_FALSE(none.ok());
+  EXPECT_EQ(none.status().reason(), missing + ": does not exist");
 }
 
 }  // namespace

@@ -92,6 +92,17 @@ void ActiveKeys::KeyListCommand(std::string_view command, std::string_view keys)
   }
 }
 
+void ActiveKeys::ListOnly(std::span<const KeyCode> keys) {
+  active_.clear();
+  translation_.clear();
+  Append(keys);
+}
+
+void ActiveKeys::Append(std::span<const KeyCode> keys) {
+  active_.insert(active_.end(), keys.begin(), keys.end());
+  translation_.insert(translation_.end(), keys.begin(), keys.end());
+}
+
 std::optional<KeyCode> ActiveKeys::Lookup(KeyCode key) const {
   auto it = std::find(active_.begin(), active_.end(), key);
   if (it == active_.end()) return std::nullopt;

@@ -10,11 +10,17 @@
 //   H  InputMask = 'X'            V  InputMask off
 // Entries are hexadecimal without prefix, read up to the first other character; only the low 16
 // bits count (8500, F11, is -31488).
+//
+// The text form is for key lists that a file supplies (the form's KeyList); lists the program
+// writes itself are typed lists of KeyCodes, handed to ListOnly and Append, each key returned as
+// itself.
 #ifndef TEXLISTA_INPUT_ACTIVE_KEYS_H_
 #define TEXLISTA_INPUT_ACTIVE_KEYS_H_
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -25,6 +31,13 @@ namespace texlista::input {
 class ActiveKeys {
  public:
   void KeyListCommand(std::string_view command, std::string_view keys);
+
+  // Empties both lists and lists `keys` ("ea").
+  void ListOnly(std::span<const KeyCode> keys);
+  void ListOnly(std::initializer_list<KeyCode> keys) { ListOnly(std::span(keys)); }
+  // Lists `keys` after those already listed ("a").
+  void Append(std::span<const KeyCode> keys);
+  void Append(std::initializer_list<KeyCode> keys) { Append(std::span(keys)); }
 
   // The KeyCode returned for `key`: the translation of its first entry, or nothing when unlisted.
   std::optional<KeyCode> Lookup(KeyCode key) const;
@@ -59,6 +72,20 @@ class ActiveKeysScope {
  private:
   ActiveKeys& keys_;
   const ActiveKeys saved_;
+};
+
+// The one saved level of the lists ("+") for the life of the guard, restored ("-") however the
+// scope is left. Like the commands it stands for, it saves nothing when a level is saved
+// already, and its "-" then restores that level: this is the level a screen's field visit keeps.
+class KeyLevelScope {
+ public:
+  explicit KeyLevelScope(ActiveKeys& keys) : keys_(keys) { keys_.KeyListCommand("+", ""); }
+  ~KeyLevelScope() { keys_.KeyListCommand("-", ""); }
+  KeyLevelScope(const KeyLevelScope&) = delete;
+  KeyLevelScope& operator=(const KeyLevelScope&) = delete;
+
+ private:
+  ActiveKeys& keys_;
 };
 
 }  // namespace texlista::input

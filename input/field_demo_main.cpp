@@ -49,18 +49,13 @@ int main() {
   std::string kind = "C";
   int field = 1;
   while (true) {
-    int16_t row = field == 1 ? 5 : 7;
-    int16_t column = 20;
-    int16_t line_width = 0;
-    int16_t cursor = 1;
-    input::KeyCode key = 0;
-    if (field == 1) {
-      keys.SetOptionList("");
-      input::EditField(context, row, column, line_width, name, cursor, key);
-    } else {
-      keys.SetOptionList("|C,Carta|A,Annex|I,Informe");
-      input::EditField(context, row, column, line_width, kind, cursor, key);
-    }
+    std::string& value = field == 1 ? name : kind;
+    keys.SetOptionList(field == 1 ? "" : "|C,Carta|A,Annex|I,Informe");
+    const input::FieldEditResult edited = input::EditField(
+        context, {.Value = value, .Row = static_cast<int16_t>(field == 1 ? 5 : 7), .Column = 20});
+    value = edited.Value;
+    const input::KeyCode key = edited.Key;
+    const int16_t cursor = edited.Cursor;
     char line[120];
     std::snprintf(line, sizeof line, "KEY %d FIELD %d NAME [%s] KIND [%s] CURSOR %d", key, field,
                   name.c_str(), kind.c_str(), cursor);

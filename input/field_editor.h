@@ -42,28 +42,46 @@ namespace texlista::input {
 // What an edit draws with and reads from. All three must outlive the call; the key reader must
 // read the screen's console.
 struct FieldEditorContext {
-  console::Screen& screen;
-  KeyReader& keys;
-  const ActiveKeys& active_keys;
+  console::Screen& Screen;
+  KeyReader& Keys;
+  const input::ActiveKeys& ActiveKeys;
 };
 
 // The marks drawn left and right of an option field's label.
 inline constexpr char kOptionLeftMark = '\x11';
 inline constexpr char kOptionRightMark = '\x10';
 
-// Edits `value` in place and sets `key` to the KeyCode that ended the edit.
-//
-// `row`, `column`: the field's first cell relative to the current window (1, 1 is the first cell
-// inside its frame); 0 takes the cursor's present row or column, and that is written back.
-// `line_width`: characters per line; 0 or less means the whole value on one line (length + 1),
-// written back. `cursor`: the starting position, brought into 1..end and set to the last one.
+// Where and what to edit.
+struct FieldEditRequest {
+  std::string Value;
+  // The field's first cell relative to the current window (1, 1 is the first cell inside its
+  // frame); 0 takes the cursor's present row or column.
+  int16_t Row = 0;
+  int16_t Column = 0;
+  // Characters per line; 0 or less means the whole value on one line (length + 1).
+  int16_t LineWidth = 0;
+  // The starting position, brought into 1..end.
+  int16_t Cursor = 1;
+};
+
+// What the edit ended with: the edited value, the key that ended it, the cursor's last
+// position, and the place and line width actually used (a 0 of the request resolved).
+struct FieldEditResult {
+  std::string Value;
+  KeyCode Key = 0;
+  int16_t Cursor = 1;
+  int16_t Row = 0;
+  int16_t Column = 0;
+  int16_t LineWidth = 0;
+};
+
+// Edits `request.Value` until a key ends the edit.
 //
 // The field is drawn in display colour "u" while editing; on return the colour is "h", the
 // option marks are blanked and the console cursor is at the field's first cell. Parts of the
 // field off the console are not drawn. Blocks in the console's WaitForInput while no input is
 // there, so a test with a MemoryConsole must script input that ends the edit (or an idle handler).
-void EditField(const FieldEditorContext& context, int16_t& row, int16_t& column,
-               int16_t& line_width, std::string& value, int16_t& cursor, KeyCode& key);
+FieldEditResult EditField(const FieldEditorContext& context, FieldEditRequest request);
 
 }  // namespace texlista::input
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/memory_console.h"
@@ -62,9 +63,9 @@ class Desk {
 
   Edited Edit(std::string value, int16_t cursor = 1, int16_t width = 0, int16_t row = 5,
               int16_t column = 10) {
-    KeyCode key = 0;
-    EditField(context_, row, column, width, value, cursor, key);
-    return {value, cursor, key};
+    const FieldEditResult result =
+        EditField(context_, {std::move(value), row, column, width, cursor});
+    return {result.Value, result.Cursor, result.Key};
   }
 
   static session::SessionSettings Settings(const testing::TempDir& dir) {
@@ -341,13 +342,10 @@ TEST_F(FieldEditorTest, InsideAWindowPositionsCountFromItsFirstInnerCell) {
   // Row and column 0 take the cursor's place, written back relative to the window.
   console_.Locate(8, 20);
   Press({kEsc});
-  int16_t row = 0, column = 0, width = 0, cursor = 1;
-  KeyCode key = 0;
-  std::string value = "de";
-  EditField(context_, row, column, width, value, cursor, key);
-  EXPECT_EQ(row, 3);
-  EXPECT_EQ(column, 10);
-  EXPECT_EQ(width, 3);
+  const FieldEditResult result = EditField(context_, {.Value = "de"});
+  EXPECT_EQ(result.Row, 3);
+  EXPECT_EQ(result.Column, 10);
+  EXPECT_EQ(result.LineWidth, 3);
   EXPECT_EQ(console_.RowText(8).substr(19), "de");
 }
 

@@ -52,6 +52,8 @@ int OpenHost(std::string_view system_path, int flags, mode_t mode = 0) {
   return fd;
 }
 
+util::Status Failed(int error) { return util::Status::Failure(util::FromUtf8(std::strerror(error))); }
+
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     ssize_t written = ::write(fd, bytes.data(), bytes.size());
@@ -95,55 +97,51 @@ fs::path HostPath(std::string_view system_path) {
   return resolved;
 }
 
-std::optional<std::string> ReadFile(std::string_view system_path, std::size_t limit) {
+util::Result<std::string> ReadFile(std::string_view system_path, std::size_t limit) {
   int fd = OpenHost(system_path, O_RDONLY);
-  if (fd < 0) return std::nullopt;
+  if (fd < 0) return Failed(errno);
   std::string content;
   struct stat info;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     content.reserve(std::min<std::size_t>(static_cast<std::size_t>(info.st_size), limit));
   }
   char buffer[65536];
-  bool ok = true;
+  int error = 0;
   while (content.size() < limit) {
     ssize_t got = ::read(fd, buffer, std::min(sizeof buffer, limit - content.size()));
     if (got < 0) {
       if (errno == EINTR) continue;
-      ok = false;
+      error = errno;
       break;
     }
     if (got == 0) break;
     content.append(buffer, static_cast<std::size_t>(got));
   }
   ::close(fd);
-  if (!ok) return std::nullopt;
+  if (error != 0) return Failed(error);
   return content;
 }
 
-bool TouchFile(std::string_view system_path) {
+util::Status TouchFile(std::string_view system_path) {
   int fd = OpenHost(system_path, O_RDWR | O_CREAT, 0666);
-  if (fd < 0) return false;
+  if (fd < 0) return Failed(errno);
   ::close(fd);
-  return true;
+  return util::Status::Ok();
 }
 
-std::string ReplaceFileReason(std::string_view system_path, std::string_view content) {
+util::Status ReplaceFile(std::string_view system_path, std::string_view content) {
   fs::path target = HostPath(system_path);
   fs::path temporary = target;
   temporary += ".new-" + std::to_string(::getpid());
   int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return std::strerror(errno);
+  if (fd < 0) return Failed(errno);
   int error = WriteAll(fd, content) ? 0 : errno;
   // A full disk may only show when the data is written out at the close.
   if (::close(fd) != 0 && error == 0) error = errno;
   if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-  if (error == 0) return {};
+  if (error == 0) return util::Status::Ok();
   ::unlink(temporary.c_str());
-  return std::strerror(error);
-}
-
-bool ReplaceFile(std::string_view system_path, std::string_view content) {
-  return ReplaceFileReason(system_path, content).empty();
+  return Failed(error);
 }
 
 bool FileExists(std::string_view system_path) {
@@ -151,12 +149,12 @@ bool FileExists(std::string_view system_path) {
   return ::stat(HostPath(system_path).c_str(), &info) == 0;
 }
 
-bool RemoveFile(std::string_view system_path) {
-  return ::unlink(HostPath(system_path).c_str()) == 0;
+util::Status RemoveFile(std::string_view system_path) {
+  return ::unlink(HostPath(system_path).c_str()) == 0 ? util::Status::Ok() : Failed(errno);
 }
 
-bool ChangeDirectory(std::string_view system_path) {
-  return ::chdir(HostPath(system_path).c_str()) == 0;
+util::Status ChangeDirectory(std::string_view system_path) {
+  return ::chdir(HostPath(system_path).c_str()) == 0 ? util::Status::Ok() : Failed(errno);
 }
 
 }  // namespace texlista::platform

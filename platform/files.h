@@ -8,15 +8,17 @@
 // installation copied from a case-blind file system keeps working.
 //
 // Everything else here is a small, whole-file operation: the system opens and closes its text and
-// scratch files inside the operation that uses them.
+// scratch files inside the operation that uses them. A failure's reason is the system's words for
+// why (code page 850); the caller, who knows what the file is for, names it.
 #ifndef TEXLISTA_PLATFORM_FILES_H_
 #define TEXLISTA_PLATFORM_FILES_H_
 
 #include <cstddef>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "util/status.h"
 
 namespace texlista::platform {
 
@@ -30,28 +32,25 @@ constexpr bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 // the name the system gave it.
 std::filesystem::path HostPath(std::string_view system_path);
 
-// The whole content of a file, or nothing when it cannot be opened or read. Files larger than
+// The whole content of a file, or why it cannot be opened or read. Files larger than
 // `limit` bytes are read up to the limit only: no text file of the system comes near it, and a
 // runaway file must not take the memory of the machine.
 inline constexpr std::size_t kReadLimit = std::size_t{256} << 20;
-std::optional<std::string> ReadFile(std::string_view system_path, std::size_t limit = kReadLimit);
+util::Result<std::string> ReadFile(std::string_view system_path, std::size_t limit = kReadLimit);
 
 // Opens the file for reading and writing, creating it empty when missing, and closes it again.
-// Returns false when it could neither be opened nor created.
-bool TouchFile(std::string_view system_path);
+util::Status TouchFile(std::string_view system_path);
 
 // Replaces the file's content: writes a temporary file beside it and renames it over the old
-// one, so that a reader sees the old content or the new, never half of it.
-bool ReplaceFile(std::string_view system_path, std::string_view content);
-// The same, saying why it failed: empty when the file was replaced, else the system's reason
-// (UTF-8). The old content is then left as it was.
-std::string ReplaceFileReason(std::string_view system_path, std::string_view content);
+// one, so that a reader sees the old content or the new, never half of it. On a failure the old
+// content is left as it was.
+util::Status ReplaceFile(std::string_view system_path, std::string_view content);
 
 bool FileExists(std::string_view system_path);
-bool RemoveFile(std::string_view system_path);
+util::Status RemoveFile(std::string_view system_path);
 
 // Makes `system_path` the process's current directory.
-bool ChangeDirectory(std::string_view system_path);
+util::Status ChangeDirectory(std::string_view system_path);
 
 }  // namespace texlista::platform
 

@@ -13,6 +13,11 @@
 namespace texlista::platform {
 namespace {
 
+// What a read gave: the content, or the reason in angle brackets.
+std::string Content(const util::Result<std::string>& read) {
+  return read.ok() ? *read : "<" + read.status().reason() + ">";
+}
+
 TEST(HostPath, BackslashesSeparateAndLetterCaseIsResolved) {
   testing::TempDir root;
   root.Write("forms/Texlista.pnl", "x");
@@ -38,22 +43,22 @@ TEST(HostPath, BackslashesSeparateAndLetterCaseIsResolved) {
 TEST(HostPath, NamesAreConvertedFromCodePage850) {
   testing::TempDir root;
   root.Write("Configuraci\xC3\xB3.ini", "z");  // "Configuració.ini" in UTF-8 on disk
-  EXPECT_EQ(ReadFile(root.Prefix() + "Configuraci\xA2.ini"), "z");
+  EXPECT_EQ(Content(ReadFile(root.Prefix() + "Configuraci\xA2.ini")), "z");
 }
 
 TEST(Files, ReplaceReadTouchRemove) {
   testing::TempDir root;
   const std::string file = root.Prefix() + "pent.tmp";
-  EXPECT_FALSE(ReadFile(file));
-  EXPECT_TRUE(ReplaceFile(file, "one\r\n"));
-  EXPECT_TRUE(ReplaceFile(file, "two\r\n"));
-  EXPECT_EQ(ReadFile(file), "two\r\n");
-  EXPECT_EQ(ReadFile(file, 2), "tw");
-  EXPECT_TRUE(TouchFile(file));
-  EXPECT_EQ(ReadFile(file), "two\r\n");  // touching keeps the content
-  EXPECT_TRUE(RemoveFile(file));
+  EXPECT_FALSE(ReadFile(file).ok());
+  EXPECT_TRUE(ReplaceFile(file, "one\r\n").ok());
+  EXPECT_TRUE(ReplaceFile(file, "two\r\n").ok());
+  EXPECT_EQ(Content(ReadFile(file)), "two\r\n");
+  EXPECT_EQ(Content(ReadFile(file, 2)), "tw");
+  EXPECT_TRUE(TouchFile(file).ok());
+  EXPECT_EQ(Content(ReadFile(file)), "two\r\n");  // touching keeps the content
+  EXPECT_TRUE(RemoveFile(file).ok());
   EXPECT_FALSE(FileExists(file));
-  EXPECT_FALSE(TouchFile(root.Prefix() + "missing\\folder\\x"));
+  EXPECT_FALSE(TouchFile(root.Prefix() + "missing\\folder\\x").ok());
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.path()),
                           std::filesystem::directory_iterator()),
             0);  // no temporary left behind
@@ -64,8 +69,8 @@ TEST(Files, FailedReplaceLeavesNoTemporary) {
   // A folder where the file should be: the new content is written, but cannot take its name.
   std::filesystem::create_directory(root.path() / "pent.tmp");
   root.Write("pent.tmp/kept", "kept");
-  EXPECT_FALSE(ReplaceFile(root.Prefix() + "pent.tmp", "new\r\n"));
-  EXPECT_EQ(ReadFile(root.Prefix() + "pent.tmp\\kept"), "kept");
+  EXPECT_FALSE(ReplaceFile(root.Prefix() + "pent.tmp", "new\r\n").ok());
+  EXPECT_EQ(Content(ReadFile(root.Prefix() + "pent.tmp\\kept")), "kept");
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(root.path())) {
     names.push_back(entry.path().filename().string());
@@ -75,17 +80,17 @@ TEST(Files, FailedReplaceLeavesNoTemporary) {
 
 TEST(Files, AFailedReplaceSaysWhyAndLeavesNothingBehind) {
   testing::TempDir root;
-  EXPECT_EQ(ReplaceFileReason(root.Prefix() + "missing\\pent.tmp", "x"),
+  EXPECT_EQ(ReplaceFile(root.Prefix() + "missing\\pent.tmp", "x").reason(),
             std::strerror(ENOENT));
   // The rename is refused: the name is taken by a folder, which stays as it was.
   root.Write("pent.tmp/kept", "k");
-  EXPECT_EQ(ReplaceFileReason(root.Prefix() + "pent.tmp", "x"), std::strerror(EISDIR));
-  EXPECT_EQ(ReadFile(root.Prefix() + "pent.tmp\\kept"), "k");
+  EXPECT_EQ(ReplaceFile(root.Prefix() + "pent.tmp", "x").reason(), std::strerror(EISDIR));
+  EXPECT_EQ(Content(ReadFile(root.Prefix() + "pent.tmp\\kept")), "k");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.path()),
                           std::filesystem::directory_iterator()),
             1);
-  EXPECT_EQ(ReplaceFileReason(root.Prefix() + "other.tmp", "y"), "");
-  EXPECT_EQ(ReadFile(root.Prefix() + "other.tmp"), "y");
+  EXPECT_EQ(ReplaceFile(root.Prefix() + "other.tmp", "y").reason(), "");
+  EXPECT_EQ(Content(ReadFile(root.Prefix() + "other.tmp")), "y");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "input/screen_scopes.h"
 #include "util/calendar.h"
 #include "util/date_text.h"
 #include "util/language.h"
@@ -25,8 +26,9 @@ constexpr int kFirstTitleRow = 2;
 constexpr int kFirstYear = 1;
 constexpr int kLastYear = 9999;  // what a packed date holds
 
-// Right, Left, Down, Up, PgDn, PgUp, Home, End, Alt+F, Esc.
-constexpr std::string_view kCalendarKeys = "4d00,4b00,5000,4800,5100,4900,4700,4f00,2100,1b";
+constexpr KeyCode kCalendarKeys[] = {input::kRight, input::kLeft, input::kDown, input::kUp,
+                                     input::kPgDn,  input::kPgUp, input::kHome, input::kEnd,
+                                     input::kAltF,  input::kEsc};
 
 struct DayStep {
   KeyCode Key;
@@ -127,7 +129,7 @@ void CalendarPopup::DrawMonth(int year, int month, int title_row) {
     windows.LocateInWindow(static_cast<int16_t>(title_row + 1 + cell / 7),
                            static_cast<int16_t>(cell % 7 * 3 + 1));
     if (day >= 1 && day <= days) {
-      char text[8];
+      char text[12];  // room for any int, which is all the compiler knows of day
       std::snprintf(text, sizeof text, "%2d", day);
       console.Print(text);
     } else {
@@ -164,24 +166,24 @@ void CalendarPopup::WriteDay(const CalendarDate& date) {
 std::string CalendarPopup::Run() {
   // The lists keep a single saved level, which the field being edited already holds: saving
   // with "+" and restoring with "-" would hand that level back here and leave the field's own
-  // lists lost. A copy restores both the lists and the level as they were.
-  const input::ActiveKeys saved_keys = active_keys_;
-  active_keys_.KeyListCommand("ea", kCalendarKeys);
-  auto& console = screen_.console;
-  const int cursor_shape = console.CursorShape();
-  screen_.colours.SelectColour("+n");
-  console.SetCursorShape(0);
-  screen_.windows.PushWindow(kTop, kLeft, kBottom, kRight);
+  // lists lost. The scope restores both the lists and the level as they were.
+  const input::ActiveKeysScope field_keys(active_keys_);
+  active_keys_.ListOnly(kCalendarKeys);
+  const input::ColourScope colour(screen_.colours, "+n");
+  const input::CursorShapeScope no_cursor(screen_.console, 0);
+  const input::WindowScope window(screen_.windows, kTop, kLeft, kBottom, kRight);
   screen_.windows.DrawFrame(console::kFrameSingle);
 
   CalendarDate date = StartDate();
   DrawQuarter(date);
   bool picked = false;
   while (true) {
-    screen_.colours.SelectColour("+u");
-    WriteDay(date);
-    const KeyCode key = keys_.WaitKey();
-    screen_.colours.SelectColour("-");
+    KeyCode key = 0;
+    {
+      const input::ColourScope highlight(screen_.colours, "+u");
+      WriteDay(date);
+      key = keys_.WaitKey();
+    }
     WriteDay(date);
     if (key == input::kEsc) break;
     if (std::ranges::find(kPickKeys, key) != std::end(kPickKeys)) {
@@ -194,10 +196,6 @@ std::string CalendarPopup::Run() {
     }
   }
 
-  screen_.windows.PopWindow();
-  console.SetCursorShape(cursor_shape);
-  screen_.colours.SelectColour("-");
-  active_keys_ = saved_keys;
   if (!picked) return {};
   return session_.FormatDate(util::PackDate(date), util::kDateStyleNumeric, "dma");
 }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "input/key_codes.h"
+#include "input/screen_scopes.h"
 #include "platform/files.h"
 #include "popups/help_page.h"
 #include "util/cp850.h"
@@ -44,7 +45,7 @@ const ControlByte* ControlOf(char c) {
   return found == kControlBytes.end() ? nullptr : found;
 }
 
-// Pages one help file; lives while the viewer's window is on the screen.
+// Pages one help file; its window is on the screen from its making to its end.
 class HelpViewer {
  public:
   HelpViewer(console::Screen& screen, HelpPage page)
@@ -52,21 +53,14 @@ class HelpViewer {
         console_(screen.console),
         page_(std::move(page)),
         lines_(page_.LineCount()),
-        page_size_(console_.ScreenRows() - kRowsOutsidePage) {}
-
-  void Open() {
-    screen_.colours.SelectColour("+h");
-    screen_.windows.PushWindow(kViewerTop, 1, static_cast<int16_t>(console_.ScreenRows() - 3),
-                               static_cast<int16_t>(console_.ScreenColumns()));
+        page_size_(console_.ScreenRows() - kRowsOutsidePage),
+        colour_(screen.colours, "+h"),
+        window_(screen.windows, kViewerTop, 1, static_cast<int16_t>(console_.ScreenRows() - 3),
+                static_cast<int16_t>(console_.ScreenColumns())) {
     screen_.windows.DrawFrame(console::kFrameDouble);
     // The frame keeps the emphasis colour; the page's blanks are in the normal one.
     Scroll(page_size_);
     FillFrom(1);
-  }
-
-  void Close() {
-    screen_.windows.PopWindow();
-    screen_.colours.SelectColour("-");
   }
 
   // Acts on a key; false for Esc.
@@ -158,6 +152,9 @@ class HelpViewer {
   int lines_;
   int page_size_;
   int next_ = 1;  // the line after the last one shown
+  // Made after the fields above and undone before them, the window first.
+  const input::ColourScope colour_;
+  const input::WindowScope window_;
 };
 
 // The next key typed, waiting for it; clicks and key-less events are passed over.
@@ -223,12 +220,11 @@ void HelpLauncher::RunViewer(std::string_view topic) {
   HelpPage page;
   if (IsSafeTopic(topic)) {
     const std::string path = help_folder_ + std::string(topic) + ".HLP";
-    if (std::optional<std::string> bytes = platform::ReadFile(path)) {
+    if (util::Result<std::string> bytes = platform::ReadFile(path); bytes.ok()) {
       page = HelpPage(std::move(*bytes), static_cast<std::size_t>(screen_.console.ScreenColumns()));
     }
   }
   HelpViewer viewer(screen_, std::move(page));
-  viewer.Open();
   while (true) {
     const KeyCode key = WaitViewerKey(screen_.console);
     if (key == input::kF1) {
@@ -237,7 +233,6 @@ void HelpLauncher::RunViewer(std::string_view topic) {
     }
     if (!viewer.Act(key)) break;
   }
-  viewer.Close();
 }
 
 std::function<void(std::string_view)> MakeHelp(console::Screen& screen,

@@ -107,8 +107,8 @@ std::string_view HelpPage::Line(int line) const {
   return std::string_view(bytes_).substr(start, record_length_);
 }
 
-EncodedHelp EncodeHelpPage(std::string_view utf8_text, std::size_t record_length) {
-  EncodedHelp result;
+util::Result<std::string> EncodeHelpPage(std::string_view utf8_text, std::size_t record_length) {
+  std::string records;
   int number = 0;
   while (!utf8_text.empty()) {
     const std::size_t end = utf8_text.find('\n');
@@ -120,11 +120,11 @@ EncodedHelp EncodeHelpPage(std::string_view utf8_text, std::size_t record_length
     std::string record;
     std::string error;
     if (!EncodeLine(line, record_length, record, error)) {
-      return {{}, LineError(number, error)};
+      return util::Status::Failure(LineError(number, error));
     }
-    result.Records += record;
+    records += record;
   }
-  return result;
+  return records;
 }
 
 }  // namespace texlista::popups

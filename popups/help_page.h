@@ -29,6 +29,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/status.h"
+
 namespace texlista::popups {
 
 inline constexpr char kEmphasisByte = 30;
@@ -57,15 +59,10 @@ class HelpPage {
   std::size_t record_length_ = kHelpRecordLength;
 };
 
-// The result of converting a readable help text.
-struct EncodedHelp {
-  std::string Records;  // empty when Error is set
-  std::string Error;    // "line N: what is wrong"; empty on success
-};
-
 // Turns the readable text (UTF-8, LF or CR LF line ends, markup above) into help records of
-// `record_length` bytes.
-EncodedHelp EncodeHelpPage(std::string_view utf8_text, std::size_t record_length = kHelpRecordLength);
+// `record_length` bytes. A failure's reason is "line N: what is wrong".
+util::Result<std::string> EncodeHelpPage(std::string_view utf8_text,
+                                         std::size_t record_length = kHelpRecordLength);
 
 }  // namespace texlista::popups
 

@@ -33,9 +33,9 @@ TEST(HelpPageEncodeTest, MarkupBecomesStyleBytesInBlankPaddedRecords) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const EncodedHelp help = EncodeHelpPage(c.text);
-    EXPECT_EQ(help.Error, "");
-    EXPECT_EQ(help.Records, c.records);
+    const util::Result<std::string> help = EncodeHelpPage(c.text);
+    ASSERT_TRUE(help.ok()) << help.status().reason();
+    EXPECT_EQ(*help, c.records);
   }
 }
 
@@ -58,9 +58,9 @@ TEST(HelpPageEncodeTest, TextThatWouldShowDifferentlyIsRefusedWithItsLine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const EncodedHelp help = EncodeHelpPage(c.text);
-    EXPECT_EQ(help.Error, c.error);
-    EXPECT_EQ(help.Records, "");
+    const util::Result<std::string> help = EncodeHelpPage(c.text);
+    EXPECT_FALSE(help.ok());
+    EXPECT_EQ(help.status().reason(), c.error);
   }
 }
 

@@ -1,14 +1,12 @@
 #include "popups/process_runner.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 
-extern char** environ;
+#include "platform/process.h"
 
 namespace texlista::popups {
 namespace {
@@ -39,22 +37,9 @@ bool PosixProcessRunner::CanRun(std::string_view program) const {
 }
 
 int PosixProcessRunner::Run(std::string_view program, const std::vector<std::string>& arguments) {
-  std::string name(program);
-  std::vector<char*> argv;
-  argv.push_back(name.data());
-  std::vector<std::string> copies = arguments;
-  for (std::string& argument : copies) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-
-  pid_t child = 0;
-  if (::posix_spawnp(&child, name.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
-    return kNotStarted;
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return kNotStarted;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : kNotStarted;
+  const util::Result<platform::ChildEnd> run =
+      platform::RunProgram(std::string(program), arguments, platform::ProgramLookup::kSearchPath);
+  return run.ok() && run->Exited() ? run->ExitCode : kNotStarted;
 }
 
 }  // namespace texlista::popups

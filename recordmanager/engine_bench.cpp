@@ -8,7 +8,7 @@
 #include <string>
 
 #include "recordmanager/engine_test_util.h"
-#include "recordmanager/specification.h"
+#include "recordmanager/protocol.h"
 #include "testing/temp_dir.h"
 
 namespace texlista::recordmanager {
@@ -38,7 +38,7 @@ struct Fixture {
   Fixture() {
     path = dir.Prefix() + "Bench.dat";
     Block loader;
-    loader.Create(path, testing::Specification(32, {{{1, 4, kFlagBinary}}, {{5, 8, kFlagDuplicates}}}));
+    loader.Create(path, testing::Specification(32, {{{1, 4, kSegmentBinary}}, {{5, 8, kSegmentDuplicates}}}));
     loader.Open(path, kOpenExclusive);
     std::string none;
     loader.Call(kOpBeginTransaction, none);

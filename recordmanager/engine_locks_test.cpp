@@ -8,11 +8,13 @@
 #include <string>
 
 #include "recordmanager/engine_test_util.h"
-#include "recordmanager/verify.h"
+#include "recordmanager/sqlite/verify.h"
 #include "testing/temp_dir.h"
 
 namespace texlista::recordmanager {
 namespace {
+
+using sqlite::VerifyRecordFile;
 
 using testing::Block;
 using testing::Specification;

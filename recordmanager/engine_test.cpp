@@ -5,14 +5,16 @@
 #include <string>
 #include <vector>
 
-#include "recordmanager/database.h"
+#include "recordmanager/sqlite/sqlite_store.h"
 #include "recordmanager/engine_test_util.h"
-#include "recordmanager/specification.h"
-#include "recordmanager/verify.h"
+#include "recordmanager/protocol.h"
+#include "recordmanager/sqlite/verify.h"
 #include "testing/temp_dir.h"
 
 namespace texlista::recordmanager {
 namespace {
+
+using sqlite::VerifyRecordFile;
 
 using testing::Block;
 using testing::Specification;
@@ -28,10 +30,10 @@ std::string AlternateTable() {
 }
 
 std::string FileSpec() {
-  return Specification(12, {{{1, 2, kFlagBinary}},
-                            {{3, 4, kFlagDuplicates | kFlagCaseInsensitive | kFlagModifiable}},
-                            {{7, 1, kFlagDuplicates | kFlagDescending}},
-                            {{8, 2, kFlagDuplicates | kFlagAlternate}}},
+  return Specification(12, {{{1, 2, kSegmentBinary}},
+                            {{3, 4, kSegmentDuplicates | kSegmentCaseInsensitive | kSegmentModifiable}},
+                            {{7, 1, kSegmentDuplicates | kSegmentDescending}},
+                            {{8, 2, kSegmentDuplicates | kSegmentAlternate}}},
                        AlternateTable());
 }
 
@@ -295,7 +297,7 @@ TEST(EngineCreateTest, SpecificationIsChecked) {
       {Specification(10, {{S{9, 3, 0}}}), kStatusInvalidKeyPosition},
       {Specification(10, {{S{1, 0, 0}}}), kStatusInvalidKeyLength},
       {Specification(400, {{S{1, 200, 0}, S{201, 100, 0}}}), kStatusInvalidKeyLength},
-      {Specification(10, {{S{1, 2, kFlagAlternate}}}), kStatusCreateFailed},  // table missing
+      {Specification(10, {{S{1, 2, kSegmentAlternate}}}), kStatusCreateFailed},  // table missing
       {Specification(10, {{S{1, 2, 0}}, {S{3, 2, 1}}}), 0},
   };
   texlista::testing::TempDir dir;

@@ -8,43 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "recordmanager/record_manager_call.h"
+#include "recordmanager/protocol.h"
+#include "recordmanager/sqlite/engine_record_manager.h"
 
 namespace texlista::recordmanager::testing {
 
-struct SegmentSpec {
-  uint16_t position;
-  uint16_t length;
-  uint16_t flags;
-};
+using SegmentSpec = Segment;
 
-inline void Put16(std::string& s, uint16_t v) {
-  s.push_back(char(v & 0xFF));
-  s.push_back(char(v >> 8));
-}
-
-// A file specification; `keys` lists each key's segments (the 0x10 flag is added here).
+// A file specification; `keys` lists each key's segments.
 inline std::string Specification(uint16_t record_length, const std::vector<std::vector<SegmentSpec>>& keys,
                                  const std::string& alternate = {}, uint16_t page_size = 1024) {
-  std::string s;
-  Put16(s, record_length);
-  Put16(s, page_size);
-  Put16(s, static_cast<uint16_t>(keys.size()));
-  s.append(10, '\0');
-  for (const auto& key : keys) {
-    for (size_t i = 0; i < key.size(); ++i) {
-      Put16(s, key[i].position);
-      Put16(s, key[i].length);
-      Put16(s, static_cast<uint16_t>(key[i].flags | (i + 1 < key.size() ? 0x10 : 0)));
-      s.append(10, '\0');
-    }
-  }
-  if (!alternate.empty()) {
-    s.push_back(char(0xAC));
-    s.append("ALTTABLE");
-    s.append(alternate);
-  }
-  return s;
+  return EncodeSpecification(MakeSpecification(record_length, keys, page_size, alternate, "ALTTABLE"));
 }
 
 // One position block and the buffers of one call.
@@ -52,10 +26,14 @@ struct Block {
   std::array<uint8_t, kPositionBlockSize> bytes{};
   std::string key = std::string(255, '\0');
   uint32_t length = 0;
+  RecordManager* manager = nullptr;  // null: the process's engine (RecordManagerCall)
 
   int16_t Call(int16_t op, std::string& data, int8_t key_number = 0, uint8_t key_length = 255) {
     length = static_cast<uint32_t>(data.size());
-    const int16_t status = RecordManagerCall(op, bytes.data(), data.data(), &length, key.data(),
+    if (manager != nullptr) {
+      return manager->Call(op, bytes.data(), data.data(), &length, key.data(), key_length, key_number);
+    }
+    const int16_t status = sqlite::RecordManagerCall(op, bytes.data(), data.data(), &length, key.data(),
                                              key_length, key_number);
     return status;
   }

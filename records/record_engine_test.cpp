@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "recordmanager/engine_record_manager.h"
-#include "recordmanager/record_manager_call.h"
+#include "recordmanager/sqlite/engine_record_manager.h"
+#include "recordmanager/protocol.h"
 #include "records/record_files.h"
 #include "records/record_files_test_rig.h"
 
@@ -67,7 +67,7 @@ class RecordEngineTest : public ::testing::Test {
   session::SessionSettings settings_;
   console::MemoryConsole console_;
   console::Screen screen_{console_, settings_};
-  rm::EngineRecordManager engine_;
+  rm::sqlite::EngineRecordManager engine_;
   RecordFiles files_{engine_, screen_, settings_};
   std::array<char, 56> area_;
 };

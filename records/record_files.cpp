@@ -8,8 +8,7 @@
 
 #include "console/message_box.h"
 #include "platform/files.h"
-#include "recordmanager/record_manager_call.h"
-#include "records/file_specification.h"
+#include "recordmanager/protocol.h"
 #include "util/cp850.h"
 
 namespace texlista::records {
@@ -100,10 +99,9 @@ int16_t RecordFiles::OpenRecordFile(int16_t file_number, std::string_view name,
   slot.Path = path;
 
   int16_t status = OpenOrCreate(slot, path, parts.Base);
-  std::string layout;
   if (status == 0) {
     // A file that cannot say how long its records are cannot be read safely.
-    status = Stat(slot, layout);
+    status = Stat(slot);
   }
   if (status != 0) {
     // The slot never held an open file; giving it back keeps the table truthful even when
@@ -112,11 +110,8 @@ int16_t RecordFiles::OpenRecordFile(int16_t file_number, std::string_view name,
     FailOpen(name, status);
     return status;
   }
-  const FileSpecification specification(layout);
-  slot.RecordLength = specification.RecordLength();
-  slot.KeyValue.assign(std::min<std::size_t>(static_cast<std::size_t>(specification.KeyLength(0)),
-                                             kMaxKeyLength),
-                       '\0');
+  slot.RecordLength = slot.Specification.RecordLength;
+  slot.KeyValue.assign(slot.Specification.Keys.front().Length, '\0');
   return 0;
 }
 
@@ -148,9 +143,9 @@ int16_t RecordFiles::CreateFromDefinition(FileSlot& slot, const std::string& pat
                                           std::string_view base) {
   // Creating from a definition that is missing or cut short would leave a file with a blank
   // layout in place for every program of the suite; the file stays "not found" instead.
-  const std::optional<std::string> definition =
+  const util::Result<std::string> definition =
       platform::ReadFile(settings_.RootDir + "ddf\\" + std::string(base) + ".xdf");
-  if (!definition || definition->size() < 2) return rm::kStatusFileNotFound;
+  if (!definition.ok() || definition->size() < 2) return rm::kStatusFileNotFound;
   const std::size_t length = LittleEndianWord(*definition);
   if (definition->size() < 2 + length) return rm::kStatusFileNotFound;
 
@@ -163,26 +158,29 @@ int16_t RecordFiles::CreateFromDefinition(FileSlot& slot, const std::string& pat
                        key.data(), static_cast<uint8_t>(path.size()), -1);
 }
 
-int16_t RecordFiles::Stat(FileSlot& slot, std::string& layout) {
-  layout.assign(kDataBufferSize, ' ');
+int16_t RecordFiles::Stat(FileSlot& slot) {
+  std::string layout(kDataBufferSize, ' ');
   uint32_t length = kDataBufferSize;
   std::array<char, kKeyAreaSize> key;
   key.fill(' ');
   key[kMaxPathLength] = '\0';
   const int16_t status = manager_.Call(rm::kOpStat, slot.PositionBlock.data(), layout.data(),
                                        &length, key.data(), kMaxPathLength, 0);
+  if (status != 0) return status;
   layout.resize(std::min<std::size_t>(length, kDataBufferSize));
-  return status;
+  return rm::DecodeSpecification(layout, &slot.Specification) == rm::kStatusSuccess
+             ? int16_t{rm::kStatusSuccess}
+             : int16_t{rm::kStatusIoError};
 }
 
 FileStatistics RecordFiles::StatRecordFile(int16_t file_number, int16_t key_number) {
   const int16_t slot = FindFileSlot(file_number);
   if (slot <= 0) return {};
-  std::string layout;
-  // A failed Stat leaves blanks, which would read as a record length of 8224.
-  if (Stat(SlotOf(slot), layout) != 0) return {};
-  const FileSpecification specification(layout);
-  return {specification.KeyLength(key_number), specification.RecordLength()};
+  const rm::FileSpecification& file = Slot(slot).Specification;
+  const bool known = key_number >= 0 && key_number < static_cast<int>(file.Keys.size());
+  return {known ? static_cast<int16_t>(file.Keys[static_cast<std::size_t>(key_number)].Length)
+                : int16_t{0},
+          file.RecordLength};
 }
 
 int16_t RecordFiles::CloseAllRecordFiles() {

@@ -4,8 +4,10 @@
 // The program opens its few record files once, under file numbers of its own choosing, and keeps
 // them open for the whole run; there is no way to close one file alone, only all of them
 // (CloseAllRecordFiles). Each open file has a FileSlot: the record manager's position block, the
-// caller's record variable (RecordArea), the current key and key value, and the lock mode. The
-// program only reads: nothing here inserts, updates or deletes records.
+// file's specification as Stat gave it at Open (a file's layout does not change while it is
+// open, so reads never ask again), the caller's record variable (RecordArea), the current key
+// and key value, and the lock mode. The program only reads: nothing here inserts, updates or
+// deletes records.
 //
 // Invariants: a FileNumber other than 0 stands in at most one slot; a slot with FileNumber 0
 // holds no open file; files take the free slots from 40 downward.
@@ -32,22 +34,21 @@
 #include <string_view>
 
 #include "console/screen.h"
+#include "recordmanager/protocol.h"
 #include "recordmanager/record_manager.h"
 #include "session/session_settings.h"
 
 namespace texlista::records {
 
 inline constexpr int kSlotCount = 40;
-inline constexpr std::size_t kPositionBlockSize = 128;
 inline constexpr std::size_t kDataBufferSize = 1536;
 inline constexpr std::size_t kKeyAreaSize = 256;
 inline constexpr std::size_t kMaxPathLength = 255;
-inline constexpr std::size_t kMaxKeyLength = 255;  // what a key length byte can say
 inline constexpr int kOpenRetryMs = 3000;
 inline constexpr int kFatalExitCode = 3;
 
 // Statuses of the record layer's own; every other status is the record manager's, passed on.
-inline constexpr int16_t kStatusNotOpen = 3;  // the record manager's number for the same thing
+inline constexpr int16_t kStatusNotOpen = recordmanager::kStatusFileNotOpen;
 inline constexpr int16_t kStatusAlreadyOpen = 1002;
 inline constexpr int16_t kStatusTableFull = 1003;
 inline constexpr int16_t kStatusNoSuchKey = 1004;
@@ -61,7 +62,8 @@ enum LockMode : int16_t {
 struct FileSlot {
   int16_t FileNumber = 0;  // 0: free
   std::string Path;        // as given to the record manager, for the operator's messages
-  std::array<char, kPositionBlockSize> PositionBlock{};
+  std::array<char, recordmanager::kPositionBlockSize> PositionBlock{};
+  recordmanager::FileSpecification Specification;  // from Stat at Open
   std::span<char> RecordArea;  // the caller's record variable
   int32_t RecordLength = 0;
   int16_t KeyNumber = 0;
@@ -113,7 +115,7 @@ class RecordFiles {
   int16_t FindFileSlot(int16_t file_number) const;
 
   // The length of key `key_number` (0 when the file has no such key) and the record length;
-  // both 0 when the file is not open.
+  // both 0 when the file is not open. From the specification kept at Open: no call.
   FileStatistics StatRecordFile(int16_t file_number, int16_t key_number);
 
   // Closes every file the program has open in the record manager (Reset) and empties the table;
@@ -142,8 +144,8 @@ class RecordFiles {
   // left on its record, read again into the record area.
   int16_t RangeLookAhead(int16_t file_number, int16_t count, std::string_view bound);
 
-  // `key_text` in the record manager's order of the file's current key (see
-  // FileSpecification::CollationForm); unchanged when the file is not open.
+  // `key_text` in the record manager's order of the file's current key (recordmanager's
+  // CollationForm); unchanged when the file is not open or has no such key.
   std::string CollationForm(std::string_view key_text, int16_t file_number);
   // The collation form of the current key value; empty when the file is not open.
   std::string CurrentCollationForm(int16_t file_number);
@@ -165,8 +167,9 @@ class RecordFiles {
   FileSlot& SlotOf(int16_t slot) { return slots_[static_cast<std::size_t>(slot)]; }
   int16_t OpenOrCreate(FileSlot& slot, const std::string& path, std::string_view base);
   int16_t CreateFromDefinition(FileSlot& slot, const std::string& path, std::string_view base);
-  // Stat into `layout` (kDataBufferSize bytes); returns the status.
-  int16_t Stat(FileSlot& slot, std::string& layout);
+  // Stat, decoded into the slot's Specification; returns the status (2 for a specification that
+  // does not decode).
+  int16_t Stat(FileSlot& slot);
   void FailOpen(std::string_view name, int16_t status);
   void ShowLockMessage();
   // Copies what a read returned into the record area, bounded by the record length and the area.

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "recordmanager/record_manager_call.h"
+#include "recordmanager/protocol.h"
 #include "records/record_files_test_rig.h"
 
 namespace texlista::records {
@@ -191,6 +191,11 @@ TEST_F(RecordFilesTest, AFailedOpenTellsTheOperatorClosesEverythingAndEnds) {
        46,
        {rm::kOpOpen, rm::kOpCreate, rm::kOpReset}},
       {"stat refused", {}, {}, {{2, {}, {}}}, "", 2, {rm::kOpOpen, rm::kOpStat, rm::kOpReset}},
+      // Blanks would read as a record length of 8224; a layout cut short as missing keys.
+      {"stat not a specification", {}, {}, {{0, std::string(40, ' '), {}}}, "", 2,
+       {rm::kOpOpen, rm::kOpStat, rm::kOpReset}},
+      {"stat cut short", {}, {}, {{0, kLayout.substr(0, 40), {}}}, "", 2,
+       {rm::kOpOpen, rm::kOpStat, rm::kOpReset}},
       {"no definition", {{12, {}, {}}}, {}, {}, "", 12, {rm::kOpOpen, rm::kOpReset}},
       {"definition without its length", {{12, {}, {}}}, {}, {}, "\x01", 12,
        {rm::kOpOpen, rm::kOpReset}},

@@ -5,8 +5,7 @@
 #include <cstring>
 
 #include "console/message_box.h"
-#include "recordmanager/record_manager_call.h"
-#include "records/file_specification.h"
+#include "recordmanager/protocol.h"
 #include "records/record_files.h"
 #include "util/cp850.h"
 
@@ -57,7 +56,7 @@ bool LandedOnRecord(int16_t status) {
 }
 
 uint8_t ContentLength(const std::array<char, kKeyAreaSize>& key) {
-  return static_cast<uint8_t>(strnlen(key.data(), kMaxKeyLength));
+  return static_cast<uint8_t>(strnlen(key.data(), rm::kMaxKeyLength));
 }
 
 // The record's key as the record manager returned it, as long as the current key value. Taken
@@ -125,7 +124,7 @@ int16_t RecordFiles::FindRecordByKey(int16_t file_number, int16_t key_number,
   FileSlot& file = SlotOf(slot);
   file.KeyNumber = key_number;
   file.KeyValue = std::string(key_text.substr(0, static_cast<std::size_t>(key_length)));
-  file.KeyValue.resize(std::min(static_cast<std::size_t>(key_length), kMaxKeyLength), '\0');
+  file.KeyValue.resize(std::min(static_cast<std::size_t>(key_length), std::size_t{rm::kMaxKeyLength}), '\0');
   const int16_t operation = mode == 0  ? rm::kOpGetEqual
                             : mode > 0 ? rm::kOpGetGreaterOrEqual
                                        : rm::kOpGetLessOrEqual;
@@ -210,9 +209,10 @@ int16_t RecordFiles::RangeLookAhead(int16_t file_number, int16_t count, std::str
 std::string RecordFiles::CollationForm(std::string_view key_text, int16_t file_number) {
   const int16_t slot = FindFileSlot(file_number);
   if (slot <= 0) return std::string(key_text);
-  std::string layout;
-  if (Stat(SlotOf(slot), layout) != 0) return std::string(key_text);
-  return FileSpecification(layout).CollationForm(std::string(key_text), Slot(slot).KeyNumber);
+  const rm::FileSpecification& file = Slot(slot).Specification;
+  const int16_t key = Slot(slot).KeyNumber;
+  if (key < 0 || key >= static_cast<int>(file.Keys.size())) return std::string(key_text);
+  return rm::CollationForm(file, file.Keys[static_cast<std::size_t>(key)], std::string(key_text));
 }
 
 std::string RecordFiles::CurrentCollationForm(int16_t file_number) {

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "recordmanager/record_manager_call.h"
-#include "records/file_specification.h"
+#include "recordmanager/protocol.h"
 #include "records/record_files.h"
 #include "records/record_files_test_rig.h"
 
@@ -20,7 +19,7 @@ using testing::RecordReply;
 constexpr int16_t kTexts = 60;
 // The texts file: 56-byte records, key 0 the 8-byte name, key 1 a 2-byte binary number.
 const std::string kLayout =
-    FileSpecificationBytes(56, {{{1, 8, 0}}, {{49, 2, kSegmentBinary}}});
+    FileSpecificationBytes(56, {{{1, 8, 0}}, {{49, 2, rm::kSegmentBinary}}});
 
 class RecordReadsTest : public ::testing::Test {
  protected:
@@ -148,13 +147,14 @@ TEST_F(RecordReadsTest, ALockedRecordIsWaitedForUnderOneMessageInModeA) {
   EXPECT_EQ(rig_.files.FindRecordByKey(kTexts, 0, "X", 0), 0);
   EXPECT_EQ(Reads(), (std::vector<int16_t>{205, 205, 205, 205}));
   EXPECT_EQ(rig_.console.Sleeps(), (std::vector<int>{1, 2501, 10001}));
-  // Stat, then the four attempts.
-  ASSERT_EQ(screens.size(), 5u);
+  // The four attempts, and nothing else: the key length comes from the specification kept at
+  // Open.
+  ASSERT_EQ(screens.size(), 4u);
   const std::string box = BoxScreen(24, "FITXER BLOQUEJAT. ESPEREU UN MOMENT.");
-  EXPECT_EQ(screens[1], std::string(24, '\n'));
-  EXPECT_EQ(screens[2], box);
-  EXPECT_EQ(screens[4], box);
-  EXPECT_EQ(depths, (std::vector<int>{0, 0, 1, 1, 1}));
+  EXPECT_EQ(screens[0], std::string(24, '\n'));
+  EXPECT_EQ(screens[1], box);
+  EXPECT_EQ(screens[3], box);
+  EXPECT_EQ(depths, (std::vector<int>{0, 1, 1, 1}));
   EXPECT_EQ(rig_.console.ScreenText(), std::string(24, '\n'));
   EXPECT_EQ(rig_.screen.windows.Depth(), 0);
   EXPECT_EQ(Area(), std::string(56, 'r'));
@@ -255,8 +255,9 @@ TEST_F(RecordReadsTest, RangeLookAheadWithoutACurrentRecordRestoresNothing) {
   rig_.manager.Queue(rm::kOpGetPosition, {rm::kStatusNoCurrentRecord, {}, {}});
   rig_.manager.Queue(rm::kOpGetNext, {0, {}, std::string("B")});
   EXPECT_EQ(rig_.files.RangeLookAhead(kTexts, 1, "C"), -1);
+  // The collation form of the key reached comes from the specification kept at Open.
   EXPECT_EQ(rig_.manager.Operations(),
-            (std::vector<int16_t>{rm::kOpGetPosition, rm::kOpGetNext, rm::kOpStat}));
+            (std::vector<int16_t>{rm::kOpGetPosition, rm::kOpGetNext}));
   EXPECT_EQ(rig_.files.RangeLookAhead(506, 1, "C"), 0);
 }
 

@@ -1,10 +1,26 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need, when any is missing.
+# Installs the Debian packages that are missing for what the caller is about to do:
+#   scripts/ensure-deps.sh run    building and running the program and its tools (run.sh)
+#   scripts/ensure-deps.sh test   also the tests, the sanitizer build and the packaging (test.sh)
 set -euo pipefail
+what=${1:-test}
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev
-          libbenchmark-dev libsqlite3-dev libvterm-dev tmux
-          libpq-dev postgresql)
+# Building the program, recfile and the installation tools (BUILD_TESTING=OFF).
+run_packages=(cmake ninja-build g++ libsqlite3-dev)
+# Record manager engines beyond SQLite add their client libraries' -dev packages here, as
+# cmake/Dependencies.cmake finds them.
+run_packages+=(libpq-dev)
+
+# The tests (GoogleTest, libvterm as the terminal, tmux as a real one), the benchmarks, the
+# clang build under the sanitizers, and the .deb's file list.
+test_packages=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
+               tmux dpkg-dev)
+
+case "$what" in
+  run) packages=("${run_packages[@]}") ;;
+  test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: scripts/ensure-deps.sh [run|test]" >&2; exit 2 ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do

@@ -2,23 +2,41 @@
 # Lays out a working copy of the installation in DIR from the readable sources in install/:
 #   DIR/root/  the root folder (KIVROOT): Orvo.ini, FORMS, LOCALE, AJUDA, ddf, DADES
 #   DIR/tmp/   the session's temporary folder (KIVTMP): Sessio.ini, OrvoTerm.ini
-# Text files are stored in the repository as UTF-8 with LF line ends; the suite reads code page
-# 850 with CR LF, so they are converted on the way. The working date is today's.
+# Text files are kept readable as UTF-8 with LF line ends; the suite reads code page 850 with
+# CR LF, so they are converted on the way. The working date is today's.
 # The record files' definitions (install/ddf/*.def) become ddf/*.xdf, and the record files are
-# created from them in DADES and loaded with the sample records of install/data, by the programs
-# of the build folder BUILD (recfile, texlista_sample_data), as are the help pages of install/help
-# (texlista_help_pages); the files of install/ are only read.
-# Usage: scripts/prepare-installation.sh DIR [CAT|SPA|GLG|OCI] [BUILD]
+# created from them in DADES and loaded with the sample records of install/data, by recfile and
+# texlista_sample_data, as are the help pages of install/help (texlista_help_pages); the files of
+# install/ are only read.
+#
+# It runs from the repository (scripts/, beside install/ one level up; the programs are those of
+# the build folder BUILD) or installed (PREFIX/share/texlista/, with install/ beside it; the
+# programs are those of PREFIX/bin, else of the PATH).
+# Usage: prepare-installation.sh DIR [CAT|SPA|GLG|OCI] [BUILD]
 #   BUILD defaults to $TEXLISTA_BUILD, else build/release at the top of the repository.
 set -euo pipefail
+if [[ $# -lt 1 || $1 == -h || $1 == --help ]]; then
+  echo "usage: prepare-installation.sh DIR [CAT|SPA|GLG|OCI] [BUILD]"
+  [[ $# -ge 1 ]] && exit 0
+  exit 2
+fi
 dir=$1
 language=${2:-CAT}
-top=$(cd "$(dirname "$0")/.." && pwd)
-build=${3:-${TEXLISTA_BUILD:-$top/build/release}}
-source=$top/install
-recfile=$build/tools/recfile
-sample_data=$build/tools/texlista_sample_data
-help_pages=$build/tools/texlista_help_pages
+here=$(cd "$(dirname "$0")" && pwd)
+if [[ -d $here/install/ddf ]]; then
+  source=$here/install
+  bin=$(cd "$here/../.." && pwd)/bin
+  if [[ ! -x $bin/recfile ]]; then
+    bin=$(dirname "$(command -v recfile || echo "$bin/recfile")")
+  fi
+else
+  top=$(cd "$here/.." && pwd)
+  source=$top/install
+  bin=${3:-${TEXLISTA_BUILD:-$top/build/release}}/tools
+fi
+recfile=$bin/recfile
+sample_data=$bin/texlista_sample_data
+help_pages=$bin/texlista_help_pages
 for program in "$recfile" "$sample_data" "$help_pages"; do
   if [[ ! -x $program ]]; then
     echo "prepare-installation: $program is missing; build the targets recfile, texlista_sample_data and texlista_help_pages" >&2

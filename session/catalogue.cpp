@@ -31,9 +31,9 @@ std::string LanguageCatalogue::Translate(std::string_view text) const {
   const std::string path = FilePath();
   // Opening for writing creates the empty catalogue a new installation starts from; a file that
   // cannot be created (no LOCALE folder, read-only media) is simply read, or missed.
-  platform::TouchFile(path);
+  (void)platform::TouchFile(path);
   auto content = platform::ReadFile(path);
-  if (!content) return std::string(text);
+  if (!content.ok()) return std::string(text);
   return TranslateIn(*content, language_code_, text);
 }
 

@@ -64,7 +64,7 @@ std::string IniValueIn(std::string_view content, std::string_view section, std::
 std::string IniValue(std::string_view file_name, std::string_view section, std::string_view key) {
   // Settings files are a few hundred bytes; a megabyte is far beyond any real one.
   auto content = platform::ReadFile(file_name, std::size_t{16} << 20);
-  if (!content) return {};
+  if (!content.ok()) return {};
   return IniValueIn(*content, section, key);
 }
 

@@ -1,17 +1,14 @@
 #include "startup/hand_off.h"
 
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "platform/files.h"
+#include "platform/process.h"
 #include "util/cp850.h"
-
-extern char** environ;
 
 namespace texlista::startup {
 
@@ -29,9 +26,9 @@ std::string CriteriaFileContent(const forms::FormDefinition& form) {
 
 HandOffStatus WriteCriteriaFile(const forms::FormDefinition& form, std::string_view tmp_dir) {
   const std::string path = std::string(tmp_dir) + std::string(kCriteriaFile);
-  const std::string reason = platform::ReplaceFileReason(path, CriteriaFileContent(form));
-  if (reason.empty()) return HandOffStatus::Done();
-  return HandOffStatus::Failed(path, util::FromUtf8(reason));
+  const util::Status written = platform::ReplaceFile(path, CriteriaFileContent(form));
+  if (written.ok()) return HandOffStatus::Done();
+  return HandOffStatus::Failed(path, written.reason());
 }
 
 std::optional<std::string> FindListingProgram(std::string_view exe_dir) {
@@ -46,26 +43,11 @@ std::optional<std::string> FindListingProgram(std::string_view exe_dir) {
   return found;
 }
 
-ChildRun RunChildProgram(const std::string& host_path) {
-  const auto failed = [&host_path](int error) {
-    return ChildRun{HandOffStatus::Failed(util::FromUtf8(host_path),
-                                          util::FromUtf8(std::strerror(error))),
-                    0};
-  };
-  std::string argument0 = host_path;
-  char* argv[] = {argument0.data(), nullptr};
-  pid_t child;
-  // Reports a program that cannot be run (no permission, not a program for this system) as an
-  // error of its own, not as a child that ends at once.
-  if (const int error = posix_spawn(&child, host_path.c_str(), nullptr, nullptr, argv, environ);
-      error != 0) {
-    return failed(error);
-  }
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return failed(errno);
-  }
-  return {HandOffStatus::Done(), WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status)};
+HandOffStatus RunListingProgram(const std::string& host_path) {
+  const util::Result<platform::ChildEnd> run =
+      platform::RunProgram(host_path, {}, platform::ProgramLookup::kAsGiven);
+  if (run.ok()) return HandOffStatus::Done();
+  return HandOffStatus::Failed(util::FromUtf8(host_path), run.status().reason());
 }
 
 HandOffResult HandOverCriteria(const forms::FormDefinition& form, std::string_view tmp_dir,

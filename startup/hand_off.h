@@ -46,14 +46,9 @@ HandOffStatus WriteCriteriaFile(const forms::FormDefinition& form, std::string_v
 // executable one first, else one that cannot be run (so that the operator learns why).
 std::optional<std::string> FindListingProgram(std::string_view exe_dir);
 
-// What became of a child program.
-struct [[nodiscard]] ChildRun {
-  HandOffStatus Started;  // not Ok when it could not be started
-  int ExitStatus = 0;     // its exit code, or 128 + the signal that ended it; once started
-};
-
-// Runs `host_path` as a child process without a shell and waits for it.
-ChildRun RunChildProgram(const std::string& host_path);
+// Runs the listing program at `host_path` as a child, without a shell, and waits for it; not Ok
+// when it could not be started. Its exit code does not matter.
+HandOffStatus RunListingProgram(const std::string& host_path);
 
 // What became of a run of the listing program.
 enum class ListingOutcome {

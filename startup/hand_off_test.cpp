@@ -106,15 +106,14 @@ TEST(HandOff, FindsTheListingProgramAndSaysWhyItCannotStart) {
   // There, but not executable: found, so that the operator hears why it does not run.
   auto found = FindListingProgram(exe.Prefix());
   ASSERT_TRUE(found);
-  ChildRun run = RunChildProgram(*found);
-  EXPECT_FALSE(run.Started.Ok);
-  EXPECT_EQ(run.Started.Subject, util::FromUtf8(*found));
-  EXPECT_EQ(run.Started.Reason, std::strerror(EACCES));
+  HandOffStatus run = RunListingProgram(*found);
+  EXPECT_FALSE(run.Ok);
+  EXPECT_EQ(run.Subject, util::FromUtf8(*found));
+  EXPECT_EQ(run.Reason, std::strerror(EACCES));
 
   chmod((exe.path() / "teximpra").c_str(), 0755);
-  run = RunChildProgram(*FindListingProgram(exe.Prefix()));
-  EXPECT_TRUE(run.Started.Ok);
-  EXPECT_EQ(run.ExitStatus, 7);
+  run = RunListingProgram(*FindListingProgram(exe.Prefix()));
+  EXPECT_TRUE(run.Ok);  // whatever its exit code
 
   // Not a program for this system: no shell steps in to run it as a script.
   exe.Write("TEXIMPRA.EXE", std::string("MZ\x90\0\3\0\0\0", 8));
@@ -122,12 +121,12 @@ TEST(HandOff, FindsTheListingProgramAndSaysWhyItCannotStart) {
   found = FindListingProgram(exe.Prefix());
   ASSERT_TRUE(found);
   EXPECT_EQ(*found, (exe.path() / "TEXIMPRA.EXE").string());
-  run = RunChildProgram(*found);
-  EXPECT_FALSE(run.Started.Ok);
-  EXPECT_EQ(run.Started.Reason, std::strerror(ENOEXEC));
+  run = RunListingProgram(*found);
+  EXPECT_FALSE(run.Ok);
+  EXPECT_EQ(run.Reason, std::strerror(ENOEXEC));
 
-  run = RunChildProgram((exe.path() / "missing").string());
-  EXPECT_EQ(run.Started.Reason, std::strerror(ENOENT));
+  run = RunListingProgram((exe.path() / "missing").string());
+  EXPECT_EQ(run.Reason, std::strerror(ENOENT));
 }
 
 }  // namespace

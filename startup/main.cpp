@@ -1,3 +1,43 @@
+// The program takes no command line; only --help and --version are answered before anything of
+// the session or the terminal is touched.
+#include <cstdio>
+#include <string_view>
+
 #include "startup/program.h"
 
-int main() { return texlista::startup::RunProgram(); }
+namespace {
+
+constexpr const char* kUsage =
+    "usage: texlista [--help | --version]\n"
+    "\n"
+    "Enters and checks, on the terminal, the criteria of a listing of stored texts and hands\n"
+    "them to the listing program TEXIMPRA. Everything else comes from the environment:\n"
+    "  KIVROOT  the installation's root folder, ending in a separator (/srv/kiv/)\n"
+    "  KIVEXE   the folder of the suite's programs, where TEXIMPRA is looked for\n"
+    "  KIVTMP   the session's temporary folder (Sessio.ini, OrvoTerm.ini, pent.tmp)\n"
+    "\n"
+    "Exit codes: 0 screen 1 was left; 2 the form is missing or broken, there is no terminal,\n"
+    "or the command line is wrong; 3 a record file could neither be opened nor created;\n"
+    "4 the criteria could not be written to pent.tmp; 5 the listing program could not be\n"
+    "started; 128+n ended by signal n. See texlista(1).\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2) {
+    const std::string_view option = argv[1];
+    if (option == "--help" || option == "-h") {
+      std::fputs(kUsage, stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+    if (option == "--version" || option == "-V") {
+      std::fputs("texlista " TEXLISTA_VERSION "\n", stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    }
+  }
+  if (argc > 1) {
+    std::fprintf(stderr, "texlista: unknown option %s\n%s", argv[1], kUsage);
+    return texlista::startup::kExitBadForm;
+  }
+  return texlista::startup::RunProgram();
+}

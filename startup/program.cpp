@@ -14,7 +14,7 @@
 #include "input/active_keys.h"
 #include "input/key_reader.h"
 #include "platform/files.h"
-#include "recordmanager/engine_record_manager.h"
+#include "recordmanager/postgres/server_engine.h"
 #include "terminal/terminal_console.h"
 #include "terminal/tty_guard.h"
 #include "popups/calendar_popup.h"
@@ -89,9 +89,9 @@ class ChildListingProgram final : public ListingProgram {
     auto program = FindListingProgram(exe_dir_);
     if (!program) return {ListingOutcome::kMissing, HandOffStatus::Done()};
     console_.HandOver();
-    ChildRun run = RunChildProgram(*program);
+    HandOffStatus started = RunListingProgram(*program);
     console_.TakeBack();
-    if (!run.Started.Ok) return {ListingOutcome::kNotStarted, std::move(run.Started)};
+    if (!started.Ok) return {ListingOutcome::kNotStarted, std::move(started)};
     return {ListingOutcome::kRan, HandOffStatus::Done()};
   }
 
@@ -102,7 +102,7 @@ class ChildListingProgram final : public ListingProgram {
 
 }  // namespace
 
-forms::FormLoadResult LoadProgramForm(session::Session& session) {
+util::Result<forms::FormDefinition> LoadProgramForm(session::Session& session) {
   const std::string form_path =
       session.Settings().RootDir + "FORMS\\" + session.ProgramId() + ".PNL";
   return forms::LoadFormDefinition(
@@ -141,10 +141,8 @@ int RunDialogue(session::Session& session, forms::FormDefinition& form, console:
   lists.SetScreenRunner([&dialogue](int16_t& s, input::KeyCode& key) {
     forms::ScreenDialogue(dialogue, s, key);
   });
-  criteria.SetBrowseRunner([&lists](int16_t list, int16_t& no_pick) {
-    int16_t result = browse::kNoChoice;
-    lists.RunBrowseList(list, result);
-    no_pick = result == 0 ? 0 : 1;
+  criteria.SetBrowseRunner([&lists](int16_t list) {
+    return lists.RunBrowseList(list) == 0;
   });
 
   screen.colours.SelectColour("n");
@@ -174,11 +172,14 @@ int RunProgram() {
   session::Session session(environment, clock);
   // The settings files were found through the folders as given; from here on the root is the
   // current folder as well as the prefix of every path the program builds.
-  if (!session.Settings().RootDir.empty()) platform::ChangeDirectory(session.Settings().RootDir);
+  // A root that cannot be entered shows next, as a form that cannot be read.
+  if (!session.Settings().RootDir.empty()) {
+    (void)platform::ChangeDirectory(session.Settings().RootDir);
+  }
 
-  forms::FormLoadResult loaded = LoadProgramForm(session);
-  if (!loaded.Form) {
-    std::fprintf(stderr, "texlista: %s\n", util::ToUtf8(loaded.Error).c_str());
+  util::Result<forms::FormDefinition> loaded = LoadProgramForm(session);
+  if (!loaded.ok()) {
+    std::fprintf(stderr, "texlista: %s\n", util::ToUtf8(loaded.status().reason()).c_str());
     return kExitBadForm;
   }
 
@@ -191,9 +192,10 @@ int RunProgram() {
   // Windows open when a signal ends the run are taken off the session's shared window stack, so
   // the programs started after this one do not stack above them.
   terminal::SetEndingCleanup(&console::UnwindWindowStackFileNow);
-  recordmanager::EngineRecordManager record_manager;
+  // The record files are the record server's when the installation names one.
+  const auto record_manager = recordmanager::postgres::ChooseRecordManager(session.Settings().RootDir);
   ChildListingProgram listing(session.Settings().ExeDir, *opened.console);
-  return RunDialogue(session, *loaded.Form, *opened.console, record_manager, listing);
+  return RunDialogue(session, *loaded, *opened.console, *record_manager, listing);
 }
 
 }  // namespace texlista::startup

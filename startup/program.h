@@ -12,6 +12,7 @@
 #include "startup/hand_off.h"
 #include "session/session.h"
 #include "util/clock.h"
+#include "util/status.h"
 
 namespace texlista::startup {
 
@@ -33,7 +34,7 @@ inline constexpr int kExitListingNotStarted = 5;
 
 // Loads RootDir + "FORMS\" + ProgramId + ".PNL" with its texts in the session's language and
 // the working date as the default of screen 1's first field.
-forms::FormLoadResult LoadProgramForm(session::Session& session);
+util::Result<forms::FormDefinition> LoadProgramForm(session::Session& session);
 
 // Everything after the form is loaded, on a console the caller owns: opens the record files,
 // runs screen 1 until it is left without a confirmed listing (or the listing program is missing),

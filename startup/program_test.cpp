@@ -10,7 +10,7 @@
 
 #include "console/memory_console.h"
 #include "platform/files.h"
-#include "recordmanager/engine_record_manager.h"
+#include "recordmanager/sqlite/engine_record_manager.h"
 #include "testing/installation.h"
 
 namespace texlista::startup {
@@ -50,13 +50,14 @@ class ProgramTest : public ::testing::Test {
                                    {"KIVTMP", installation_.Tmp()}};
     session::Session session(env, clock_);
     auto loaded = LoadProgramForm(session);
-    EXPECT_TRUE(loaded.Form) << loaded.Error;
-    if (!loaded.Form) return -1;
-    return RunDialogue(session, *loaded.Form, console_, record_manager_, listing);
+    EXPECT_TRUE(loaded.ok()) << loaded.status().reason();
+    if (!loaded.ok()) return -1;
+    return RunDialogue(session, *loaded, console_, record_manager_, listing);
   }
 
   std::string CriteriaFile() const {
-    return platform::ReadFile(installation_.Tmp() + "pent.tmp").value_or("");
+    util::Result<std::string> content = platform::ReadFile(installation_.Tmp() + "pent.tmp");
+    return content.ok() ? *content : "";
   }
 
   // To the last field of screen 1, leave it, and answer the confirmation.
@@ -70,7 +71,7 @@ class ProgramTest : public ::testing::Test {
   testing::Installation installation_;
   util::FixedClock clock_{{2026, 12, 12}};
   console::MemoryConsole console_;
-  recordmanager::EngineRecordManager record_manager_;
+  recordmanager::sqlite::EngineRecordManager record_manager_;
 };
 
 TEST_F(ProgramTest, EscOnTheFirstFieldEndsWithZeroAndHandsNothingOver) {
@@ -153,7 +154,7 @@ TEST_F(ProgramTest, AFailedHandOffIsToldAndKeepsTheOperatorOnScreenOne) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    platform::RemoveFile(installation_.Tmp() + "pent.tmp");
+    (void)platform::RemoveFile(installation_.Tmp() + "pent.tmp");
     std::filesystem::remove_all(installation_.Tmp() + "pent.tmp");
     if (c.criteria_unwritable) std::filesystem::create_directory(installation_.Tmp() + "pent.tmp");
     console_.ClearScreen();
@@ -193,8 +194,9 @@ TEST(ProgramForm, AMissingFormIsRefusedWithItsName) {
   util::FixedClock clock({2026, 12, 12});
   session::Session session(env, clock);
   auto loaded = LoadProgramForm(session);
-  EXPECT_FALSE(loaded.Form);
-  EXPECT_NE(loaded.Error.find("TEXLISTA.PNL"), std::string::npos) << loaded.Error;
+  EXPECT_FALSE(loaded.ok());
+  EXPECT_NE(loaded.status().reason().find("TEXLISTA.PNL"), std::string::npos)
+      << loaded.status().reason();
 }
 
 }  // namespace

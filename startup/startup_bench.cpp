@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "console/memory_console.h"
-#include "recordmanager/engine_record_manager.h"
+#include "recordmanager/sqlite/engine_record_manager.h"
 #include "startup/program.h"
 #include "testing/installation.h"
 
@@ -25,18 +25,18 @@ void BM_StartUpToFirstScreen(benchmark::State& state) {
   platform::FixedEnvironment env{{"KIVROOT", installation.Root()},
                                  {"KIVTMP", installation.Tmp()}};
   util::FixedClock clock({2026, 12, 12});
-  recordmanager::EngineRecordManager record_manager;
+  recordmanager::sqlite::EngineRecordManager record_manager;
   NoListing listing;
   for (auto _ : state) {
     console::MemoryConsole console;
     console.QueueKey(27);  // Esc on the first field, once the screen is drawn
     session::Session session(env, clock);
     auto loaded = LoadProgramForm(session);
-    if (!loaded.Form) {
+    if (!loaded.ok()) {
       state.SkipWithError("the form did not load");
       break;
     }
-    benchmark::DoNotOptimize(RunDialogue(session, *loaded.Form, console, record_manager, listing));
+    benchmark::DoNotOptimize(RunDialogue(session, *loaded, console, record_manager, listing));
   }
 }
 BENCHMARK(BM_StartUpToFirstScreen)->Unit(benchmark::kMillisecond);

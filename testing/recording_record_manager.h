@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "recordmanager/protocol.h"
 #include "recordmanager/record_manager.h"
 
 namespace texlista::testing {
@@ -44,8 +45,6 @@ struct RecordReply {
 
 class RecordingRecordManager final : public recordmanager::RecordManager {
  public:
-  static constexpr std::size_t kPositionBlockSize = 128;
-
   void Queue(int16_t operation, RecordReply reply) { queued_[operation].push_back(std::move(reply)); }
   void SetDefault(int16_t operation, RecordReply reply) { defaults_[operation] = std::move(reply); }
   // Called with every call as it comes in, before it is answered (to look at the screen then).
@@ -56,7 +55,7 @@ class RecordingRecordManager final : public recordmanager::RecordManager {
     const char* block = static_cast<const char*>(position_block);
     const char* data = static_cast<const char*>(data_buffer);
     const char* key = static_cast<const char*>(key_buffer);
-    calls_.push_back({operation, std::string(block, kPositionBlockSize),
+    calls_.push_back({operation, std::string(block, recordmanager::kPositionBlockSize),
                       std::string(data, *data_length), *data_length,
                       std::string(key, key_length), key_length, key_number});
     if (observer_) observer_(calls_.back());
@@ -110,29 +109,13 @@ struct KeySegmentLayout {
 inline std::string FileSpecificationBytes(uint16_t record_length,
                                           const std::vector<std::vector<KeySegmentLayout>>& keys,
                                           std::string_view collating_table = {}) {
-  auto word = [](std::string& out, std::size_t offset, uint16_t value) {
-    out[offset] = static_cast<char>(value & 0xFF);
-    out[offset + 1] = static_cast<char>(value >> 8);
-  };
-  std::string layout(16, '\0');
-  word(layout, 0, record_length);
-  word(layout, 2, 1024);
-  word(layout, 4, static_cast<uint16_t>(keys.size()));
+  std::vector<std::vector<recordmanager::Segment>> segments;
   for (const auto& key : keys) {
-    for (std::size_t i = 0; i < key.size(); ++i) {
-      std::string segment(16, '\0');
-      word(segment, 0, key[i].Position);
-      word(segment, 2, key[i].Length);
-      word(segment, 4, static_cast<uint16_t>(key[i].Flags | (i + 1 < key.size() ? 0x0010 : 0)));
-      layout += segment;
-    }
+    segments.emplace_back();
+    for (const KeySegmentLayout& s : key) segments.back().push_back({s.Position, s.Length, s.Flags, 0});
   }
-  if (!collating_table.empty()) {
-    layout += '\xAC';
-    layout += "ALTERNAT";
-    layout += collating_table;
-  }
-  return layout;
+  return recordmanager::EncodeSpecification(
+      recordmanager::MakeSpecification(record_length, segments, 1024, collating_table));
 }
 
 }  // namespace texlista::testing

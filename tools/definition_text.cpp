@@ -6,19 +6,14 @@
 #include <string_view>
 #include <vector>
 
+#include "recordmanager/protocol.h"
+
 namespace texlista::tools {
 namespace {
 
-constexpr int kMinRecordLength = 4;
-constexpr int kMaxRecordLength = 4096;
-constexpr int kPageUnit = 512;
-constexpr int kMaxPageSize = 4096;
-constexpr int kMaxKeys = 24;
-constexpr int kMaxKeyLength = 255;  // what the record manager's key buffer carries
-constexpr uint16_t kNextInKey = 0x0010;
-constexpr uint16_t kAlternate = 0x0020;
+namespace rm = recordmanager;
 
-struct Segment {
+struct SegmentLine {
   int key;
   int position;
   int length;
@@ -70,7 +65,7 @@ class Parser {
       return true;
     }
     if (words[0] != "key") return fail("unknown statement " + std::string(words[0]));
-    Segment segment{};
+    SegmentLine segment{};
     if (words.size() < 4 || !Number(words[1], &segment.key) ||
         !Number(words[2], &segment.position) || !Number(words[3], &segment.length)) {
       return fail("key takes a key number, a position and a length, then flags");
@@ -78,7 +73,7 @@ class Parser {
     for (std::size_t i = 4; i < words.size(); ++i) {
       const uint16_t flag = FlagNamed(words[i]);
       if (flag == 0) return fail("unknown flag " + std::string(words[i]));
-      if (flag == kAlternate) {
+      if (flag == rm::kSegmentAlternate) {
         return fail("alternate collating sequences have no readable definition");
       }
       segment.flags |= flag;
@@ -102,24 +97,21 @@ class Parser {
       *error = why;
       return std::nullopt;
     };
-    if (record_length_ < kMinRecordLength || record_length_ > kMaxRecordLength) {
+    if (record_length_ < rm::kMinRecordLength || record_length_ > rm::kMaxRecordLength) {
       return fail("record-length must be 4 to 4096");
     }
-    if (page_size_ < kPageUnit || page_size_ > kMaxPageSize || page_size_ % kPageUnit != 0) {
+    if (page_size_ < rm::kPageSizeUnit || page_size_ > rm::kMaxPageSize ||
+        page_size_ % rm::kPageSizeUnit != 0) {
       return fail("page-size must be a multiple of 512 from 512 to 4096");
     }
     if (segments_.empty()) return fail("no key: a record file needs key 0");
     const int keys = segments_.back().key + 1;
-    if (keys > kMaxKeys) return fail("more than 24 keys");
+    if (keys > rm::kMaxKeys) return fail("more than 24 keys");
 
-    std::string file_spec;
-    Put16(file_spec, record_length_);
-    Put16(file_spec, page_size_);
-    Put16(file_spec, keys);
-    file_spec.append(10, '\0');  // record count, file flags, reserved
+    std::vector<std::vector<rm::Segment>> key_segments(static_cast<std::size_t>(keys));
     int key_length = 0;
     for (std::size_t i = 0; i < segments_.size(); ++i) {
-      const Segment& s = segments_[i];
+      const SegmentLine& s = segments_[i];
       const std::string where = "line " + std::to_string(lines_[i]) + ": ";
       if (s.position < 1 || s.length < 1 || s.position + s.length - 1 > record_length_) {
         return fail(where + "the segment does not lie inside the record (bytes 1 to " +
@@ -127,21 +119,20 @@ class Parser {
       }
       const bool first_of_key = i == 0 || segments_[i - 1].key != s.key;
       key_length = (first_of_key ? 0 : key_length) + s.length;
-      if (key_length > kMaxKeyLength) {
+      if (key_length > rm::kMaxKeyLength) {
         return fail(where + "key " + std::to_string(s.key) + " is longer than 255 bytes");
       }
-      const bool continues = i + 1 < segments_.size() && segments_[i + 1].key == s.key;
-      Put16(file_spec, s.position);
-      Put16(file_spec, s.length);
-      Put16(file_spec, s.flags | (continues ? kNextInKey : 0));
-      file_spec.append(10, '\0');  // unique values, reserved
+      key_segments[static_cast<std::size_t>(s.key)].push_back(
+          {static_cast<uint16_t>(s.position), static_cast<uint16_t>(s.length), s.flags, 0});
     }
-    return file_spec;
+    return rm::EncodeSpecification(rm::MakeSpecification(static_cast<uint16_t>(record_length_),
+                                                         key_segments,
+                                                         static_cast<uint16_t>(page_size_)));
   }
 
  private:
   static uint16_t FlagNamed(std::string_view name) {
-    for (const auto& [bit, flag_name] : kSegmentFlagNames) {
+    for (const auto& [bit, flag_name] : rm::kSegmentFlagNames) {
       if (name == flag_name) return bit;
     }
     return 0;
@@ -149,7 +140,7 @@ class Parser {
 
   int record_length_ = 0;
   int page_size_ = 0;
-  std::vector<Segment> segments_;
+  std::vector<SegmentLine> segments_;
   std::vector<int> lines_;
 };
 

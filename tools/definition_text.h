@@ -12,7 +12,7 @@
 //   key 1 1 8 modifiable
 //
 // Flags: duplicates, modifiable, binary, descending, case-insensitive (the names `recfile stat`
-// prints). Keys are numbered from 0 without gaps, their segments on consecutive lines; the
+// prints, recordmanager::kSegmentFlagNames). Keys are numbered from 0 without gaps, their segments on consecutive lines; the
 // "another segment follows" flag is set from that layout and is never written. Alternate collating
 // sequences need a 256-byte table and have no readable form here: such a file is defined by
 // other means.
@@ -23,15 +23,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 
 namespace texlista::tools {
-
-// The segment flags a definition may name, by the names `recfile stat` prints them under.
-inline constexpr std::pair<uint16_t, const char*> kSegmentFlagNames[] = {
-    {0x0001, "duplicates"}, {0x0002, "modifiable"}, {0x0004, "binary"},
-    {0x0020, "alternate"},  {0x0040, "descending"}, {0x0400, "case-insensitive"},
-};
 
 // The file specification described by `text`, exactly as Create takes it (without the length
 // word). On a mistake: nothing, and `error` names the line and what is wrong with it.

@@ -44,11 +44,11 @@ int main(int argc, char** argv) {
     std::ifstream in(text_path, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (!in && !in.eof()) return Fail(text_path.string() + ": cannot read");
-    const texlista::popups::EncodedHelp help = texlista::popups::EncodeHelpPage(text);
-    if (!help.Error.empty()) return Fail(text_path.string() + ": " + help.Error);
+    const auto help = texlista::popups::EncodeHelpPage(text);
+    if (!help.ok()) return Fail(text_path.string() + ": " + help.status().reason());
     const fs::path target = output / (text_path.stem().string() + ".HLP");
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
-    out << help.Records;
+    out << *help;
     if (!out.flush()) return Fail(target.string() + ": cannot write");
   }
   return 0;

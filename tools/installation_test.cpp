@@ -325,7 +325,7 @@ TEST_F(InstallationTest, RecordFilesHoldTheSamples) {
     ASSERT_TRUE(path.has_value());
     RecordFile file;
     ASSERT_EQ(file.Open(*path, 0, ""), 0);
-    FileSpec file_spec;
+    recordmanager::FileSpecification file_spec;
     ASSERT_EQ(file.Stat(&file_spec), 0);
     EXPECT_EQ(file_spec.RecordLength, kSampleRecordLength);
     EXPECT_EQ(file_spec.Records, SampleCount(Source() / "data" / c.list));

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "recordmanager/record_manager_call.h"
-#include "recordmanager/verify.h"
+#include "recordmanager/protocol.h"
+#include "recordmanager/sqlite/verify.h"
 #include "session/session_settings.h"
 #include "tools/definition_text.h"
 #include "tools/progress_bar.h"
@@ -31,14 +31,14 @@ namespace fs = std::filesystem;
 namespace {
 
 int Fail(RecfileIo& io, const std::string& message) {
-  io.err << "recfile: " << message << '\n' << std::flush;
+  io.Err << "recfile: " << message << '\n' << std::flush;
   return kExitFailed;
 }
 
 // The file name and owner as the record manager takes them, or the reason they cannot be given.
 struct Target {
-  std::string path;
-  std::string owner;
+  std::string Path;
+  std::string Owner;
 };
 
 std::optional<Target> ToTarget(RecfileIo& io, const std::string& file, const std::string& owner) {
@@ -98,7 +98,7 @@ int16_t SetOwner(const std::string& system_path, std::string owner) {
   owner += '\0';
   auto length = static_cast<uint32_t>(owner.size());
   char key[256] = {};
-  status = file.Call(kOpSetOwner, owner.data(), &length, key, 0, 0);
+  status = file.Call(rm::kOpSetOwner, owner.data(), &length, key, 0, 0);
   const int16_t closed = file.Close();
   return status != rm::kStatusSuccess ? status : closed;
 }
@@ -111,21 +111,21 @@ int CreateCommand(const std::string& file, const std::string& definition,
   if (!target) return kExitFailed;
   // The program gives the owner name of its installation's settings, which holds four characters
   // or none: a file given any other owner could never be opened by it.
-  if (!target->owner.empty() && !session::IsOwnerName(target->owner)) {
+  if (!target->Owner.empty() && !session::IsOwnerName(target->Owner)) {
     return Fail(io, "the owner name must be four characters, none of them a control character "
                     "or \";\" (" + file + " was not created)");
   }
   auto specification = ReadDefinition(io, definition);
   if (!specification) return kExitFailed;
-  const int16_t status = RecordFile::Create(target->path, *specification);
+  const int16_t status = RecordFile::Create(target->Path, *specification);
   if (status == rm::kStatusFileExists) {
     return Fail(io, file + ": exists already; it was left as it is");
   }
   if (status != rm::kStatusSuccess) {
     return Fail(io, file + ": cannot create from " + definition + ": " + StatusText(status));
   }
-  if (!target->owner.empty()) {
-    const int16_t owner_status = SetOwner(target->path, target->owner);
+  if (!target->Owner.empty()) {
+    const int16_t owner_status = SetOwner(target->Path, target->Owner);
     if (owner_status != rm::kStatusSuccess) {
       // A file without the owner asked for would be open to anyone while the caller believes it
       // protected; the file is new and empty, so nothing is lost by taking it away again.
@@ -135,7 +135,7 @@ int CreateCommand(const std::string& file, const std::string& definition,
                           StatusText(owner_status));
     }
   }
-  io.out << "created " << file << '\n';
+  io.Out << "created " << file << '\n';
   return kExitOk;
 }
 
@@ -144,8 +144,8 @@ int CreateCommand(const std::string& file, const std::string& definition,
 namespace {
 
 struct LoadFailure {
-  uint64_t record = 0;  // 1-based; 0 when the failure is not a record's
-  std::string why;
+  uint64_t Record = 0;  // 1-based; 0 when the failure is not a record's
+  std::string Why;
 };
 
 // Inserts every record of `reader` into `file`. The caller owns the transaction.
@@ -198,9 +198,9 @@ int LoadCommand(const std::string& file, const std::string& input, const std::st
   const uint64_t input_size = fs::file_size(input, size_error);
 
   RecordFile records;
-  int16_t status = records.Open(target->path, rm::kOpenExclusive, target->owner);
+  int16_t status = records.Open(target->Path, rm::kOpenExclusive, target->Owner);
   if (status != rm::kStatusSuccess) return OpenFailed(io, file, status);
-  FileSpec file_spec;
+  rm::FileSpecification file_spec;
   status = records.Stat(&file_spec);
   if (status != rm::kStatusSuccess) return Fail(io, file + ": stat: " + StatusText(status));
   status = Transaction(records, rm::kOpBeginTransaction);
@@ -208,7 +208,7 @@ int LoadCommand(const std::string& file, const std::string& input, const std::st
     return Fail(io, file + ": cannot begin the load: " + StatusText(status));
   }
 
-  ProgressBar progress(io.err, io.progress, io.now, size_error ? 0 : input_size);
+  ProgressBar progress(io.Err, io.Progress, io.Now, size_error ? 0 : input_size);
   SequentialReader reader(in, file_spec.RecordLength);
   uint64_t loaded = 0;
   auto failure = InsertAll(records, reader, file_spec.RecordLength, progress, &loaded);
@@ -225,7 +225,7 @@ int LoadCommand(const std::string& file, const std::string& input, const std::st
         status == rm::kStatusSuccess
             ? "; nothing was loaded"
             : "; undoing the load failed too: " + StatusText(status) + "; run recfile check";
-    return Fail(io, input + ": record " + std::to_string(failure->record) + ": " + failure->why +
+    return Fail(io, input + ": record " + std::to_string(failure->Record) + ": " + failure->Why +
                         outcome);
   }
   status = Transaction(records, rm::kOpEndTransaction);
@@ -233,7 +233,7 @@ int LoadCommand(const std::string& file, const std::string& input, const std::st
     return Fail(io, file + ": the load could not be completed: " + StatusText(status) +
                         "; nothing was loaded");
   }
-  io.out << "loaded " << loaded << " records into " << file << '\n';
+  io.Out << "loaded " << loaded << " records into " << file << '\n';
   status = records.Close();
   if (status != rm::kStatusSuccess) {
     return Fail(io, file + ": the records were loaded, but closing failed: " + StatusText(status));
@@ -291,10 +291,10 @@ class ReplacingOutput {
 // Opens FILE read-only and reads its file specification; kExitOk, or the exit code of a failure
 // already reported.
 int OpenForReading(const std::string& file, const std::string& owner, RecfileIo& io,
-                   RecordFile& records, FileSpec& file_spec) {
+                   RecordFile& records, rm::FileSpecification& file_spec) {
   auto target = ToTarget(io, file, owner);
   if (!target) return kExitFailed;
-  int16_t status = records.Open(target->path, rm::kOpenReadOnly, target->owner);
+  int16_t status = records.Open(target->Path, rm::kOpenReadOnly, target->Owner);
   if (status != rm::kStatusSuccess) return OpenFailed(io, file, status);
   status = records.Stat(&file_spec);
   if (status != rm::kStatusSuccess) return Fail(io, file + ": stat: " + StatusText(status));
@@ -304,7 +304,7 @@ int OpenForReading(const std::string& file, const std::string& owner, RecfileIo&
 int SaveCommand(const std::string& file, const std::string& output, int key,
                 const std::string& owner, RecfileIo& io) {
   RecordFile records;
-  FileSpec file_spec;
+  rm::FileSpecification file_spec;
   if (int failed = OpenForReading(file, owner, io, records, file_spec); failed != kExitOk) {
     return failed;
   }
@@ -337,7 +337,7 @@ int SaveCommand(const std::string& file, const std::string& output, int key,
   }
   records.Close();
   if (!out.good() || !out.Commit()) return Fail(io, output + ": cannot write: " + ErrnoText());
-  io.out << "saved " << saved << " records of " << file << " to " << output << '\n';
+  io.Out << "saved " << saved << " records of " << file << " to " << output << '\n';
   return kExitOk;
 }
 
@@ -348,8 +348,8 @@ namespace {
 // The flags by name; "another segment follows" is shown by the layout, not named.
 std::string FlagNames(uint16_t flags) {
   std::string names;
-  uint16_t rest = flags & ~kSegmentNextInKey;
-  for (const auto& [bit, name] : kSegmentFlagNames) {
+  uint16_t rest = flags & ~rm::kSegmentNextInKey;
+  for (const auto& [bit, name] : rm::kSegmentFlagNames) {
     if ((rest & bit) == 0) continue;
     names += names.empty() ? "" : ", ";
     names += name;
@@ -364,15 +364,13 @@ std::string FlagNames(uint16_t flags) {
   return names.empty() ? "none" : names;
 }
 
-void PrintSpec(std::ostream& out, const FileSpec& file_spec) {
+void PrintSpec(std::ostream& out, const rm::FileSpecification& file_spec) {
   out << "record length: " << file_spec.RecordLength << '\n'
       << "page size: " << file_spec.PageSize << '\n'
       << "records: " << file_spec.Records << '\n';
   for (std::size_t k = 0; k < file_spec.Keys.size(); ++k) {
-    const auto& segments = file_spec.Keys[k];
-    int length = 0;
-    for (const auto& segment : segments) length += segment.Length;
-    out << "key " << k << ": " << length << " bytes, " << segments.size()
+    const auto& segments = file_spec.Keys[k].Segments;
+    out << "key " << k << ": " << file_spec.Keys[k].Length << " bytes, " << segments.size()
         << (segments.size() == 1 ? " segment, " : " segments, ") << segments.front().UniqueValues
         << " unique values\n";
     for (const auto& segment : segments) {
@@ -380,8 +378,10 @@ void PrintSpec(std::ostream& out, const FileSpec& file_spec) {
           << ", flags: " << FlagNames(segment.Flags) << '\n';
     }
   }
-  if (!file_spec.CollatingName.empty()) {
-    out << "alternate collating sequence: " << util::ToUtf8(file_spec.CollatingName) << '\n';
+  if (file_spec.HasAlternate) {
+    std::string name = file_spec.CollatingName;
+    name.erase(name.find_last_not_of(std::string(" \0", 2)) + 1);
+    if (!name.empty()) out << "alternate collating sequence: " << util::ToUtf8(name) << '\n';
   }
 }
 
@@ -389,11 +389,11 @@ void PrintSpec(std::ostream& out, const FileSpec& file_spec) {
 
 int StatCommand(const std::string& file, const std::string& owner, RecfileIo& io) {
   RecordFile records;
-  FileSpec file_spec;
+  rm::FileSpecification file_spec;
   if (int failed = OpenForReading(file, owner, io, records, file_spec); failed != kExitOk) {
     return failed;
   }
-  PrintSpec(io.out, file_spec);
+  PrintSpec(io.Out, file_spec);
   return kExitOk;
 }
 
@@ -401,10 +401,10 @@ int StatCommand(const std::string& file, const std::string& owner, RecfileIo& io
 
 int CheckCommand(const std::string& file, RecfileIo& io) {
   std::string report;
-  const int16_t status = rm::VerifyRecordFile(file, &report);
-  io.out << report;
-  if (!report.empty() && report.back() != '\n') io.out << '\n';
-  io.out << std::flush;
+  const int16_t status = rm::sqlite::VerifyRecordFile(file, &report);
+  io.Out << report;
+  if (!report.empty() && report.back() != '\n') io.Out << '\n';
+  io.Out << std::flush;
   switch (status) {
     case rm::kStatusSuccess:
       return kExitOk;
@@ -431,7 +431,7 @@ int DefineCommand(const std::string& output, const std::string& input, RecfileIo
   if (!out.good()) return Fail(io, output + ": cannot write: " + ErrnoText());
   out.stream() << DefinitionFileBytes(*specification);
   if (!out.good() || !out.Commit()) return Fail(io, output + ": cannot write: " + ErrnoText());
-  io.out << "defined " << output << " from " << input << '\n';
+  io.Out << "defined " << output << " from " << input << '\n';
   return kExitOk;
 }
 
@@ -441,13 +441,13 @@ int HoldCommand(const std::string& file, int seconds, const std::string& owner, 
   auto target = ToTarget(io, file, owner);
   if (!target) return kExitFailed;
   RecordFile records;
-  const int16_t status = records.Open(target->path, rm::kOpenExclusive, target->owner);
+  const int16_t status = records.Open(target->Path, rm::kOpenExclusive, target->Owner);
   if (status != rm::kStatusSuccess) return OpenFailed(io, file, status);
-  io.out << "holding " << file << " for " << seconds << (seconds == 1 ? " second" : " seconds")
+  io.Out << "holding " << file << " for " << seconds << (seconds == 1 ? " second" : " seconds")
          << std::endl;
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   records.Close();
-  io.out << "released " << file << std::endl;
+  io.Out << "released " << file << std::endl;
   return kExitOk;
 }
 

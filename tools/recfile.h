@@ -29,12 +29,12 @@ inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
 
 struct RecfileIo {
-  std::ostream& out;
-  std::ostream& err;
-  // Draw a progress bar on `err` during a load; the executable sets it when stderr is a terminal.
-  bool progress = false;
+  std::ostream& Out;
+  std::ostream& Err;
+  // Draw a progress bar on `Err` during a load; the executable sets it when stderr is a terminal.
+  bool Progress = false;
   // Monotonic time, for limiting how often the bar is redrawn.
-  std::function<std::chrono::steady_clock::time_point()> now = std::chrono::steady_clock::now;
+  std::function<std::chrono::steady_clock::time_point()> Now = std::chrono::steady_clock::now;
 };
 
 // Runs one command line, without the program's name: `create FILE DEFINITION [--owner NAME]`,

@@ -73,13 +73,13 @@ const Command kCommands[] = {
 };
 
 int Usage(RecfileIo& io, const std::string& problem, const Command* command) {
-  io.err << "recfile: " << problem;
+  io.Err << "recfile: " << problem;
   if (command != nullptr) {
-    io.err << " (usage: recfile " << command->usage << ")";
+    io.Err << " (usage: recfile " << command->usage << ")";
   } else {
-    io.err << " (commands: create, define, load, save, stat, check, hold)";
+    io.Err << " (commands: create, define, load, save, stat, check, hold)";
   }
-  io.err << '\n' << std::flush;
+  io.Err << '\n' << std::flush;
   return kExitUsage;
 }
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "recordmanager/record_manager_call.h"
+#include "recordmanager/protocol.h"
 #include "testing/temp_dir.h"
 #include "tools/record_file.h"
 
@@ -102,7 +102,7 @@ class RecfileTest : public ::testing::Test {
     std::ostringstream err;
     RecfileIo plain{out, err};
     if (io == nullptr) io = &plain;
-    RecfileIo wired{out, err, io->progress, io->now};
+    RecfileIo wired{out, err, io->Progress, io->Now};
     Result result;
     result.code = RunRecfile(args, wired);
     result.out = out.str();

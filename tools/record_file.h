@@ -14,12 +14,9 @@
 #include <string_view>
 #include <vector>
 
-namespace texlista::tools {
+#include "recordmanager/protocol.h"
 
-// The engine's extension that names a file's owner (recordmanager/engine.md): data
-// buffer = the name, zero-terminated. The interface's header leaves it out, as the program never
-// sets an owner.
-inline constexpr int16_t kOpSetOwner = 29;
+namespace texlista::tools {
 
 // The record manager's key buffer holds a path of at most 254 bytes and its zero.
 inline constexpr std::size_t kMaxSystemPathLength = 254;
@@ -31,36 +28,6 @@ std::optional<std::string> SystemPath(std::string_view utf8_path);
 
 // "the file is held by another user (85)".
 std::string StatusText(int16_t status);
-
-// Key segment flags, as in the file specification.
-inline constexpr uint16_t kSegmentDuplicates = 0x0001;
-inline constexpr uint16_t kSegmentModifiable = 0x0002;
-inline constexpr uint16_t kSegmentBinary = 0x0004;
-inline constexpr uint16_t kSegmentNextInKey = 0x0010;
-inline constexpr uint16_t kSegmentAlternate = 0x0020;
-inline constexpr uint16_t kSegmentDescending = 0x0040;
-inline constexpr uint16_t kSegmentCaseInsensitive = 0x0400;
-
-struct SegmentSpec {
-  uint16_t Position = 0;  // first byte in the record, counted from 1
-  uint16_t Length = 0;
-  uint16_t Flags = 0;
-  uint32_t UniqueValues = 0;  // of the key, on its segments as Stat fills them in
-};
-
-struct FileSpec {
-  uint16_t RecordLength = 0;
-  uint16_t PageSize = 0;
-  uint32_t Records = 0;
-  uint16_t FileFlags = 0;
-  std::vector<std::vector<SegmentSpec>> Keys;  // the segments of each key, in order
-  std::string CollatingName;                   // empty when no segment uses the table
-};
-
-// Reads a file specification (record manager layout: 16-byte header, 16 bytes per segment, the
-// 265-byte collating sequence when a segment asks for it). On a specification cut short, returns
-// nothing and says why in `error`.
-std::optional<FileSpec> ParseFileSpec(std::string_view bytes, std::string* error);
 
 // One record file open through RecordManagerCall; closed when the object dies.
 class RecordFile {
@@ -79,15 +46,15 @@ class RecordFile {
   int16_t Close();
   bool is_open() const { return open_; }
 
-  // The file's specification with its counts.
-  int16_t Stat(FileSpec* file_spec);
+  // The file's specification with its counts; 2 when what Stat gives does not decode.
+  int16_t Stat(recordmanager::FileSpecification* file_spec);
 
   // Any operation on this file's position block.
   int16_t Call(int16_t operation, void* data, uint32_t* data_length, void* key,
                uint8_t key_length, int8_t key_number);
 
  private:
-  std::array<unsigned char, 128> position_block_{};
+  std::array<unsigned char, recordmanager::kPositionBlockSize> position_block_{};
   bool open_ = false;
 };
 

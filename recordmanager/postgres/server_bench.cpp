@@ -31,8 +31,8 @@ std::string Record(uint32_t n) {
 struct Fixture {
   std::string folder;
   std::string conninfo;
-  std::string name = "BENCH/BENCH.DAT";
-  std::unique_ptr<Session> session;
+  std::string root = "/texlista-bench-root";
+  std::string path = root + "/BENCH/BENCH.DAT";
   std::unique_ptr<ServerStore> store;
 
   Fixture() {
@@ -48,15 +48,14 @@ struct Fixture {
       if (out != nullptr) pclose(out);
       while (!conninfo.empty() && conninfo.back() == '\n') conninfo.pop_back();
     }
-    int16_t status = 0;
-    std::string error;
-    session = Session::Connect(conninfo, &status, &error);
-    if (session == nullptr) return;
     FileSpecification spec;
-    ParseSpecification(recordmanager::testing::Specification(32, {{{1, 4, kFlagBinary}}, {{5, 8, kFlagDuplicates}}}), &spec);
-    CreateServerFile(*session, name, spec, true);
-    store = std::make_unique<ServerStore>(session.get());
-    store->Open(name, false);
+    DecodeSpecification(recordmanager::testing::Specification(32, {{{1, 4, kSegmentBinary}}, {{5, 8, kSegmentDuplicates}}}), &spec);
+    store = std::make_unique<ServerStore>(conninfo, root);
+    if (store->ProbeCreate(path, true) != 0 || store->Create(path, spec, true) != 0 ||
+        store->Open(path, false) != 0) {
+      store.reset();
+      return;
+    }
     const auto start = std::chrono::steady_clock::now();
     uint32_t n = 0;
     const int16_t loaded = store->Load([&n](std::string* record) {
@@ -69,7 +68,6 @@ struct Fixture {
   }
   ~Fixture() {
     store.reset();
-    session.reset();
     if (!folder.empty()) {
       std::system((std::string(TEXLISTA_SOURCE_ROOT) + "/scripts/record-server.sh stop " + folder).c_str());
     }
@@ -87,9 +85,9 @@ void BM_Server_GetEqual(benchmark::State& state) {
   Fixture& f = TheFixture();
   if (f.store == nullptr) return state.SkipWithError("no record server");
   std::mt19937 random(1);
-  Row row;
+  StoredRecord row;
   for (auto _ : state) {
-    if (f.store->Find(0, Seek::kGreaterOrEqual, Bound(random() % kRecords), 0, &row) != 0) {
+    if (f.store->Find(0, Seek::kAtOrAfter, Bound(random() % kRecords), 0, &row) != 0) {
       state.SkipWithError("not found");
     }
   }
@@ -98,12 +96,12 @@ void BM_Server_GetEqual(benchmark::State& state) {
 void GetNext(benchmark::State& state, bool read_ahead) {
   Fixture& f = TheFixture();
   if (f.store == nullptr) return state.SkipWithError("no record server");
-  Row row;
+  StoredRecord row;
   f.store->Find(0, Seek::kFirst, {}, 0, &row);
   for (auto _ : state) {
     if (!read_ahead) f.store->DropReadAhead();
-    const std::string bound = row.key;
-    if (f.store->Find(0, Seek::kGreater, bound, 0, &row) != 0) f.store->Find(0, Seek::kFirst, {}, 0, &row);
+    const std::string bound = row.Cursor;
+    if (f.store->Find(0, Seek::kNext, bound, 0, &row) != 0) f.store->Find(0, Seek::kFirst, {}, 0, &row);
   }
 }
 void BM_Server_GetNext_OnePerCall(benchmark::State& state) { GetNext(state, false); }
@@ -114,18 +112,18 @@ void BM_Server_PickListPage(benchmark::State& state) {
   Fixture& f = TheFixture();
   if (f.store == nullptr) return state.SkipWithError("no record server");
   std::mt19937 random(1);
-  Row row;
-  const uint64_t before = f.session->round_trips();
+  StoredRecord row;
+  const uint64_t before = f.store->session()->round_trips();
   for (auto _ : state) {
     const std::string group = std::to_string(100000000 + random() % (kRecords / 1000)).substr(1);
-    if (f.store->Find(1, Seek::kGreaterOrEqual, group, 0, &row) != 0) state.SkipWithError("not found");
+    if (f.store->Find(1, Seek::kAtOrAfter, group, 0, &row) != 0) state.SkipWithError("not found");
     for (int i = 0; i < 16; ++i) {
-      const std::string bound = row.key;
-      f.store->Find(1, Seek::kGreater, bound, 0, &row);
+      const std::string bound = row.Cursor;
+      f.store->Find(1, Seek::kNext, bound, 0, &row);
     }
   }
   state.counters["round_trips_per_page"] =
-      double(f.session->round_trips() - before) / double(state.iterations());
+      double(f.store->session()->round_trips() - before) / double(state.iterations());
 }
 
 // What an Open costs: a connection of its own, the file looked up, the gate, the specification.
@@ -133,13 +131,10 @@ void BM_Server_Open(benchmark::State& state) {
   Fixture& f = TheFixture();
   if (f.store == nullptr) return state.SkipWithError("no record server");
   for (auto _ : state) {
-    int16_t status = 0;
-    std::string error;
-    auto session = Session::Connect(f.conninfo, &status, &error);
-    ServerLocks locks(session.get());
-    ServerStore store(session.get());
-    if (session == nullptr || locks.Open(f.name) != 0 || !locks.LockGate(false) ||
-        store.Open(f.name, false) != 0) {
+    ServerStore store(f.conninfo, f.root);
+    ServerLocks locks(store);
+    if (store.Probe(f.path) != 0 || !locks.Open(f.path) || !locks.LockGate(false) ||
+        store.Open(f.path, false) != 0) {
       state.SkipWithError("open failed");
     }
   }

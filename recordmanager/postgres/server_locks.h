@@ -1,7 +1,7 @@
 // Locks between position blocks and between workstations, held as the server's advisory locks on
-// the session of one position block. Session-level: a transaction that rolls back keeps them, and
-// the end of the session (Close, Reset, the end or the death of the process, a workstation that
-// vanishes) drops them all.
+// the session of one position block (its ServerStore's). Session-level: a transaction that rolls
+// back keeps them, and the end of the session (Close, Reset, the end or the death of the process,
+// a workstation that vanishes) drops them all.
 //
 //   gate    one bigint: kLockSpace << 32 | file id; shared by every open, exclusive for an
 //           exclusive open and for Create replacing the file
@@ -13,10 +13,10 @@
 #define TEXLISTA_RECORDMANAGER_POSTGRES_SERVER_LOCKS_H_
 
 #include <cstdint>
-#include <string>
-#include <string_view>
+#include <filesystem>
 
-#include "recordmanager/postgres/session.h"
+#include "recordmanager/postgres/server_store.h"
+#include "recordmanager/storage.h"
 
 namespace texlista::recordmanager::postgres {
 
@@ -24,39 +24,31 @@ namespace texlista::recordmanager::postgres {
 inline constexpr int64_t kLockSpace = 0x544C524D;
 inline int64_t GateKey(int32_t file_id) { return (kLockSpace << 32) | static_cast<uint32_t>(file_id); }
 
-class ServerLocks {
+class ServerLocks final : public RecordLocks {
  public:
-  explicit ServerLocks(Session* session) : session_(session) {}
+  // The locks of the file `store` has probed, on its session.
+  explicit ServerLocks(ServerStore& store) : store_(&store) {}
   ServerLocks(const ServerLocks&) = delete;
   ServerLocks& operator=(const ServerLocks&) = delete;
 
-  // Finds the file `name` in the catalogue: 0, 12 when it is not there, or the server's failure.
-  int16_t Open(std::string_view name);
-  // Releases every lock of this block (the session's end would too).
-  void Close();
-  int32_t file_id() const { return file_id_; }
-
-  // False when another session holds the gate in a conflicting way (or the server failed).
-  bool LockGate(bool exclusive);
-  void UnlockGate();
-
-  // Locks the record at `position` for this block, replacing its earlier record lock. False, with
-  // the earlier lock kept, when another session holds that record.
-  bool LockRecord(uint32_t position);
-  void UnlockRecord();
-  uint32_t locked_record() const { return locked_; }
+  // False when the store has no session. A file the server does not have yet (a Create) has no
+  // gate: nobody can have it open.
+  bool Open(const std::filesystem::path& path) override;
   // Advisory locks need no write permission.
-  bool writable() const { return true; }
+  bool Writable() const override { return true; }
+  void Abandon() override { store_ = nullptr; }
 
-  // True when another session holds the record at `position`.
-  bool LockedElsewhere(uint32_t position) const;
-
-  void Abandon() { session_ = nullptr; }
+  bool LockGate(bool exclusive) override;
+  bool LockRecord(uint32_t position) override;
+  void UnlockRecord() override;
+  uint32_t LockedRecord() const override { return locked_; }
+  bool LockedElsewhere(uint32_t position) const override;
 
  private:
-  Session* session_;
+  Session* session() const { return store_ == nullptr ? nullptr : store_->session(); }
+
+  ServerStore* store_;
   int32_t file_id_ = 0;
-  int gate_ = 0;  // 0 none, 1 shared, 2 exclusive
   uint32_t locked_ = 0;
 };
 

@@ -1,7 +1,7 @@
 #include "recordmanager/postgres/server_store.h"
 
 #include "recordmanager/postgres/server_locks.h"
-#include "recordmanager/record_manager_call.h"
+#include "recordmanager/sqlite/sqlite_store.h"
 #include "util/text.h"
 
 namespace texlista::recordmanager::postgres {
@@ -29,13 +29,13 @@ std::vector<int64_t> UnpackCounts(std::string_view bytes, size_t keys) {
   return counts;
 }
 
-std::string TableSql(int32_t id, const FileSpecification& file_spec) {
+std::string TableSql(int32_t id, const FileSpecification& file) {
   const std::string table = "texlista_records_" + std::to_string(id);
   std::string sql = "CREATE TABLE " + table + "(position int8 PRIMARY KEY, data bytea NOT NULL";
-  for (size_t k = 0; k < file_spec.keys.size(); ++k) sql += ", " + KeyColumnName(int(k)) + " bytea NOT NULL";
+  for (size_t k = 0; k < file.Keys.size(); ++k) sql += ", " + sqlite::KeyColumnName(int(k)) + " bytea NOT NULL";
   sql += ");";
-  for (size_t k = 0; k < file_spec.keys.size(); ++k) {
-    const std::string column = KeyColumnName(int(k));
+  for (size_t k = 0; k < file.Keys.size(); ++k) {
+    const std::string column = sqlite::KeyColumnName(int(k));
     sql += "CREATE UNIQUE INDEX " + table + "_" + column + " ON " + table + "(" + column + ");";
   }
   return sql;
@@ -72,7 +72,7 @@ bool ServerName(std::string_view root, std::string_view path, std::string* name)
   return padded.find("/../") == std::string::npos && padded.find("/./") == std::string::npos;
 }
 
-int16_t CreateServerFile(Session& session, std::string_view name, const FileSpecification& file_spec,
+int16_t CreateServerFile(Session& session, std::string_view name, const FileSpecification& file,
                          bool replace) {
   int16_t status = session.Simple("BEGIN");
   if (status != kStatusSuccess) return status == kStatusAccessDenied ? status : int16_t{kStatusCreateFailed};
@@ -95,7 +95,7 @@ int16_t CreateServerFile(Session& session, std::string_view name, const FileSpec
     return finish(status == kStatusAccessDenied || status == kStatusFileInUse ? status
                                                                               : int16_t{kStatusCreateFailed});
   }
-  const std::string no_counts = PackCounts(std::vector<int64_t>(file_spec.keys.size(), 0));
+  const std::string no_counts = PackCounts(std::vector<int64_t>(file.Keys.size(), 0));
   int32_t id = 0;
   if (found.rows() > 0) {
     if (!replace) return finish(kStatusFileExists);
@@ -112,42 +112,93 @@ int16_t CreateServerFile(Session& session, std::string_view name, const FileSpec
       status = session.Exec(
           "UPDATE texlista_file SET specification = $2, owner = ''::bytea, record_count = 0,"
           " last_position = 0, unique_values = $3 WHERE id = $1",
-          {Param::Int4(id), Param::Bytes(file_spec.bytes), Param::Bytes(no_counts)});
+          {Param::Int4(id), Param::Bytes(file.Bytes), Param::Bytes(no_counts)});
     }
   } else {
     Result inserted;
     status = session.Exec(
         "INSERT INTO texlista_file(name, specification, owner, record_count, last_position,"
         " unique_values) VALUES($1, $2, ''::bytea, 0, 0, $3) RETURNING id",
-        {Param::Bytes(name), Param::Bytes(file_spec.bytes), Param::Bytes(no_counts)}, &inserted);
+        {Param::Bytes(name), Param::Bytes(file.Bytes), Param::Bytes(no_counts)}, &inserted);
     if (status == kStatusSuccess) id = inserted.int4(0, 0);
   }
-  if (status == kStatusSuccess) status = session.Simple(TableSql(id, file_spec).c_str());
+  if (status == kStatusSuccess) status = session.Simple(TableSql(id, file).c_str());
   if (status != kStatusSuccess && status != kStatusAccessDenied) status = kStatusCreateFailed;
   return finish(status);
 }
 
-int16_t ServerStore::Open(std::string_view name, bool read_only) {
-  Close();
+ServerStore::~ServerStore() { Close(); }
+
+int16_t ServerStore::Reach(const std::filesystem::path& path) {
+  if (!ServerName(root_, path.string(), &name_)) return kStatusFileNotFound;
+  if (session_ != nullptr) return session_->broken() ? int16_t{kStatusIoError} : int16_t{kStatusSuccess};
+  int16_t status = kStatusSuccess;
+  std::string error;
+  session_ = Session::Connect(conninfo_, &status, &error);
+  if (session_ == nullptr) NoteServerError(error);
+  return status;
+}
+
+int16_t ServerStore::LookUp() {
   Result result;
   // Sent unnamed, as every statement an open makes once: preparing would cost a round trip more.
-  int16_t status = session_->Exec(
-      "SELECT id, specification, owner FROM texlista_file WHERE name = $1",
-      {Param::Bytes(name)}, &result);
+  const int16_t status = session_->Exec("SELECT id FROM texlista_file WHERE name = $1",
+                                        {Param::Bytes(name_)}, &result);
   if (status != kStatusSuccess) return status;  // 12 too when no file was ever created there
   if (result.rows() == 0) return kStatusFileNotFound;
-  if (ParseSpecification(result.bytes(0, 1), &spec_) != kStatusSuccess) return kStatusIoError;
+  id_ = result.int4(0, 0);
+  return kStatusSuccess;
+}
+
+int16_t ServerStore::Probe(const std::filesystem::path& path) {
+  const int16_t status = Reach(path);
+  return status != kStatusSuccess ? status : LookUp();
+}
+
+int16_t ServerStore::ProbeCreate(const std::filesystem::path& path, bool replace) {
+  int16_t status = Reach(path);
+  if (status != kStatusSuccess) return status;
+  status = LookUp();
+  if (status == kStatusFileNotFound) return kStatusSuccess;
+  if (status != kStatusSuccess) return status;
+  return replace ? int16_t{kStatusSuccess} : int16_t{kStatusFileExists};
+}
+
+int16_t ServerStore::Create(const std::filesystem::path& path, const FileSpecification& file,
+                            bool replace) {
+  int16_t status = Reach(path);
+  if (status != kStatusSuccess) return status;
+  return CreateServerFile(*session_, name_, file, replace);
+}
+
+int16_t ServerStore::Open(const std::filesystem::path& path, bool read_only) {
+  Close();
+  int16_t status = Reach(path);
+  if (status != kStatusSuccess) return status;
+  Result result;
+  status = session_->Exec("SELECT id, specification, owner FROM texlista_file WHERE name = $1",
+                          {Param::Bytes(name_)}, &result);
+  if (status != kStatusSuccess) return status;
+  if (result.rows() == 0) return kStatusFileNotFound;
+  if (DecodeSpecification(result.bytes(0, 1), &spec_) != kStatusSuccess) return kStatusIoError;
   id_ = result.int4(0, 0);
   owner_ = std::string(result.bytes(0, 2));
   writable_ = !read_only;
+  open_ = true;
   return kStatusSuccess;
 }
 
 void ServerStore::Close() {
   if (in_transaction_ && session_ != nullptr) Rollback();
-  id_ = 0;
+  open_ = false;
   ahead_.clear();
   ahead_key_ = -1;
+}
+
+void ServerStore::Abandon() {
+  if (session_ != nullptr) session_->Abandon();
+  in_transaction_ = false;
+  open_ = false;
 }
 
 void ServerStore::DropReadAhead() {
@@ -155,31 +206,30 @@ void ServerStore::DropReadAhead() {
   single_next_ = true;
 }
 
-int16_t ServerStore::Fetch(int key, Seek seek, std::string_view bound, uint32_t position, int limit,
-                           std::vector<Row>* rows) {
+int16_t ServerStore::Fetch(int key, Query query, std::string_view bound, uint32_t position, int limit,
+                           std::vector<StoredRecord>* rows) {
   rows->clear();
-  const std::string k = KeyColumnName(key);
+  const std::string k = sqlite::KeyColumnName(key);
   std::string sql = "SELECT position, data, " + k + " FROM " + Table() + " ";
   std::vector<Param> params;
-  switch (seek) {
-    case Seek::kFirst: sql += "ORDER BY " + k + " LIMIT $1"; break;
-    case Seek::kLast: sql += "ORDER BY " + k + " DESC LIMIT $1"; break;
-    case Seek::kGreaterOrEqual: sql += "WHERE " + k + " >= $2 ORDER BY " + k + " LIMIT $1"; break;
-    case Seek::kGreater: sql += "WHERE " + k + " > $2 ORDER BY " + k + " LIMIT $1"; break;
-    case Seek::kLessOrEqual: sql += "WHERE " + k + " <= $2 ORDER BY " + k + " DESC LIMIT $1"; break;
-    case Seek::kLess: sql += "WHERE " + k + " < $2 ORDER BY " + k + " DESC LIMIT $1"; break;
-    case Seek::kAt: sql += "WHERE position = $2 AND $1 > 0"; break;
-    case Seek::kCount: return kStatusInvalidOperation;
+  switch (query) {
+    case Query::kFirst: sql += "ORDER BY " + k + " LIMIT $1"; break;
+    case Query::kLast: sql += "ORDER BY " + k + " DESC LIMIT $1"; break;
+    case Query::kGreaterOrEqual: sql += "WHERE " + k + " >= $2 ORDER BY " + k + " LIMIT $1"; break;
+    case Query::kGreater: sql += "WHERE " + k + " > $2 ORDER BY " + k + " LIMIT $1"; break;
+    case Query::kLessOrEqual: sql += "WHERE " + k + " <= $2 ORDER BY " + k + " DESC LIMIT $1"; break;
+    case Query::kLess: sql += "WHERE " + k + " < $2 ORDER BY " + k + " DESC LIMIT $1"; break;
+    case Query::kAt: sql += "WHERE position = $2 AND $1 > 0"; break;
   }
   params.push_back(Param::Int8(limit));
-  if (seek == Seek::kAt) {
+  if (query == Query::kAt) {
     params.push_back(Param::Int8(position));
-  } else if (seek != Seek::kFirst && seek != Seek::kLast) {
+  } else if (query != Query::kFirst && query != Query::kLast) {
     params.push_back(Param::Bytes(bound));
   }
   Result result;
   const std::string name =
-      "find_" + std::to_string(id_) + "_" + std::to_string(key) + "_" + std::to_string(int(seek));
+      "find_" + std::to_string(id_) + "_" + std::to_string(key) + "_" + std::to_string(int(query));
   int16_t status = session_->Prepared(name, sql, params, &result);
   // The file's table gone from under an open file is damage, not a missing file.
   if (status == kStatusFileNotFound) status = kStatusIoError;
@@ -188,43 +238,80 @@ int16_t ServerStore::Fetch(int key, Seek seek, std::string_view bound, uint32_t 
     const int64_t found = result.int8(r, 0);
     std::string_view data = result.bytes(r, 1);
     // A record of the wrong size, or out of the position range, can only come from damage.
-    if (found < 1 || found > kLastPosition || data.size() != spec_.record_length) return kStatusIoError;
-    rows->push_back(Row{static_cast<uint32_t>(found), std::string(data), std::string(result.bytes(r, 2))});
+    if (found < 1 || found > kLastPosition || data.size() != spec_.RecordLength) return kStatusIoError;
+    rows->push_back(StoredRecord{static_cast<uint32_t>(found), std::string(data), std::string(result.bytes(r, 2))});
   }
   return kStatusSuccess;
 }
 
-int16_t ServerStore::Find(int key, Seek seek, std::string_view bound, uint32_t position, Row* row) {
-  if (session_ == nullptr || id_ == 0) return kStatusFileNotOpen;
-  const bool step = seek == Seek::kGreater || seek == Seek::kLess;
+int16_t ServerStore::Step(int key, Query query, std::string_view bound, StoredRecord* found) {
+  const bool step = query == Query::kGreater || query == Query::kLess;
   const bool single = single_next_;
   single_next_ = false;
-  if (!single && step && key == ahead_key_ && seek == ahead_seek_ && ahead_next_ > 0 &&
-      ahead_next_ <= ahead_.size() && ahead_[ahead_next_ - 1].key == bound) {
+  if (!single && step && key == ahead_key_ && query == ahead_query_ && ahead_next_ > 0 &&
+      ahead_next_ <= ahead_.size() && ahead_[ahead_next_ - 1].Cursor == bound) {
     if (ahead_next_ < ahead_.size()) {
-      *row = ahead_[ahead_next_++];
+      *found = ahead_[ahead_next_++];
       return kStatusSuccess;
     }
   }
   ahead_.clear();
-  std::vector<Row> rows;
-  const int16_t status = Fetch(key, seek, bound, position, step && !single ? kReadAhead : 1, &rows);
+  std::vector<StoredRecord> rows;
+  const int16_t status = Fetch(key, query, bound, 0, step && !single ? kReadAhead : 1, &rows);
   if (status != kStatusSuccess) return status;
-  if (rows.empty()) return seek == Seek::kAt ? kStatusNoRecordAtPosition : kStatusEndOfFile;
-  *row = rows.front();
+  if (rows.empty()) return kStatusEndOfFile;
+  *found = rows.front();
   if (step && !single && rows.size() > 1) {
     ahead_ = std::move(rows);
     ahead_next_ = 1;
     ahead_key_ = key;
-    ahead_seek_ = seek;
+    ahead_query_ = query;
   }
   return kStatusSuccess;
+}
+
+int16_t ServerStore::Find(int key, Seek seek, std::string_view value, uint32_t position,
+                          StoredRecord* found) {
+  if (session_ == nullptr || !open_) return kStatusFileNotOpen;
+  // Past every duplicate of the value: its column values all lie below UpperBound.
+  const bool duplicates = spec_.Keys[key].Duplicates;
+  switch (seek) {
+    case Seek::kFirst: return Step(key, Query::kFirst, {}, found);
+    case Seek::kLast: return Step(key, Query::kLast, {}, found);
+    case Seek::kEqual: {
+      const int16_t status = Step(key, Query::kGreaterOrEqual, value, found);
+      if (status == kStatusSuccess && found->Cursor.compare(0, value.size(), value) != 0) {
+        return kStatusEndOfFile;
+      }
+      return status;
+    }
+    case Seek::kAtOrAfter: return Step(key, Query::kGreaterOrEqual, value, found);
+    case Seek::kAfter:
+      return Step(key, Query::kGreater, duplicates ? sqlite::UpperBound(value) : std::string(value), found);
+    case Seek::kAtOrBefore:
+      return Step(key, Query::kLessOrEqual, duplicates ? sqlite::UpperBound(value) : std::string(value),
+                  found);
+    case Seek::kBefore: return Step(key, Query::kLess, value, found);
+    case Seek::kNext: return Step(key, Query::kGreater, value, found);
+    case Seek::kPrevious: return Step(key, Query::kLess, value, found);
+    case Seek::kAt: {
+      single_next_ = false;
+      ahead_.clear();
+      std::vector<StoredRecord> rows;
+      const int16_t status = Fetch(key, Query::kAt, {}, position, 1, &rows);
+      if (status != kStatusSuccess) return status;
+      if (rows.empty()) return kStatusNoRecordAtPosition;
+      *found = std::move(rows.front());
+      return kStatusSuccess;
+    }
+  }
+  return kStatusInvalidOperation;
 }
 
 int16_t ServerStore::WriteBegin(int64_t* last_position, int64_t* records,
                                 std::vector<int64_t>* unique) {
   ahead_.clear();
-  if (session_ == nullptr || id_ == 0) return kStatusFileNotOpen;
+  if (session_ == nullptr || !open_) return kStatusFileNotOpen;
   if (!writable_) return kStatusAccessDenied;
   int16_t status = session_->Simple(in_transaction_ ? "SAVEPOINT write" : "BEGIN");
   if (status != kStatusSuccess) return status;
@@ -238,7 +325,7 @@ int16_t ServerStore::WriteBegin(int64_t* last_position, int64_t* records,
   if (status != kStatusSuccess) return WriteEnd(status);
   *last_position = result.int8(0, 0);
   *records = result.int8(0, 1);
-  *unique = UnpackCounts(result.bytes(0, 2), spec_.keys.size());
+  *unique = UnpackCounts(result.bytes(0, 2), spec_.Keys.size());
   return kStatusSuccess;
 }
 
@@ -268,19 +355,19 @@ int16_t ServerStore::SaveCounts(int64_t last_position, int64_t records,
 }
 
 int16_t ServerStore::ValueExists(int key, std::string_view column, bool* exists) {
-  const std::string k = KeyColumnName(key);
+  const std::string k = sqlite::KeyColumnName(key);
   Result result;
   // The column of a duplicates key ends in the position; the value is what stands before it.
   const std::string_view form = column.substr(0, column.size() - 4);
   const int16_t status = session_->Prepared(
       "exists_" + std::to_string(id_) + "_" + std::to_string(key),
       "SELECT 1 FROM " + Table() + " WHERE " + k + " > $1 AND " + k + " < $2 LIMIT 1",
-      {Param::Bytes(form), Param::Bytes(UpperBound(form))}, &result);
+      {Param::Bytes(form), Param::Bytes(sqlite::UpperBound(form))}, &result);
   *exists = result.rows() > 0;
   return status;
 }
 
-int16_t ServerStore::Insert(std::string_view record, int key, Row* row) {
+int16_t ServerStore::Insert(std::string_view record, int key, StoredRecord* row) {
   int64_t last = 0, records = 0;
   std::vector<int64_t> unique;
   int16_t status = WriteBegin(&last, &records, &unique);
@@ -289,11 +376,11 @@ int16_t ServerStore::Insert(std::string_view record, int key, Row* row) {
   const int64_t position = last + 1;
   if (position > kLastPosition) return WriteEnd(kStatusIoError);
   std::vector<std::string> columns;
-  for (const KeyDefinition& definition : spec_.keys) {
-    columns.push_back(KeyColumn(spec_, definition, record, static_cast<uint32_t>(position)));
+  for (const KeyDefinition& definition : spec_.Keys) {
+    columns.push_back(sqlite::KeyColumn(spec_, definition, record, static_cast<uint32_t>(position)));
   }
-  for (size_t k = 0; k < spec_.keys.size() && status == kStatusSuccess; ++k) {
-    if (!spec_.keys[k].duplicates) continue;
+  for (size_t k = 0; k < spec_.Keys.size() && status == kStatusSuccess; ++k) {
+    if (!spec_.Keys[k].Duplicates) continue;
     bool exists = false;
     status = ValueExists(int(k), columns[k], &exists);
     if (!exists) ++unique[k];
@@ -303,7 +390,7 @@ int16_t ServerStore::Insert(std::string_view record, int key, Row* row) {
   std::string values = "VALUES($1, $2";
   std::vector<Param> params = {Param::Int8(position), Param::Bytes(record)};
   for (size_t k = 0; k < columns.size(); ++k) {
-    sql += ", " + KeyColumnName(int(k));
+    sql += ", " + sqlite::KeyColumnName(int(k));
     values += ", $" + std::to_string(k + 3);
     params.push_back(Param::Bytes(columns[k]));
   }
@@ -311,39 +398,40 @@ int16_t ServerStore::Insert(std::string_view record, int key, Row* row) {
   if (status == kStatusSuccess) status = SaveCounts(position, records + 1, unique);
   status = WriteEnd(status);
   if (status == kStatusSuccess) {
-    row->position = static_cast<uint32_t>(position);
-    row->data.assign(record);
-    row->key = columns[key];
+    row->Position = static_cast<uint32_t>(position);
+    row->Data.assign(record);
+    row->Cursor = columns[key];
   }
   return status;
 }
 
-int16_t ServerStore::Update(uint32_t position, std::string_view record) {
+int16_t ServerStore::Update(uint32_t position, std::string_view record, int key,
+                            std::string* cursor) {
   int64_t last = 0, records = 0;
   std::vector<int64_t> unique;
   int16_t status = WriteBegin(&last, &records, &unique);
   if (status != kStatusSuccess) return status;
-  std::vector<Row> old;
-  status = Fetch(0, Seek::kAt, {}, position, 1, &old);
+  std::vector<StoredRecord> old;
+  status = Fetch(0, Query::kAt, {}, position, 1, &old);
   if (status == kStatusSuccess && old.empty()) status = kStatusNoRecordAtPosition;
   if (status != kStatusSuccess) return WriteEnd(status);
   std::vector<std::string> before, after;
-  for (const KeyDefinition& definition : spec_.keys) {
-    before.push_back(KeyColumn(spec_, definition, old[0].data, position));
-    after.push_back(KeyColumn(spec_, definition, record, position));
+  for (const KeyDefinition& definition : spec_.Keys) {
+    before.push_back(sqlite::KeyColumn(spec_, definition, old[0].Data, position));
+    after.push_back(sqlite::KeyColumn(spec_, definition, record, position));
   }
   std::vector<int> changed;
-  for (size_t k = 0; k < spec_.keys.size(); ++k) {
+  for (size_t k = 0; k < spec_.Keys.size(); ++k) {
     if (before[k] == after[k]) continue;
     // The raw bytes decide: a case-insensitive key may change its letters' case and stay equal.
-    if (!spec_.keys[k].modifiable &&
-        RawKey(spec_.keys[k], old[0].data) != RawKey(spec_.keys[k], record)) {
+    if (!spec_.Keys[k].Modifiable &&
+        RawKey(spec_.Keys[k], old[0].Data) != RawKey(spec_.Keys[k], record)) {
       return WriteEnd(kStatusKeyNotModifiable);
     }
     changed.push_back(int(k));
   }
   for (int k : changed) {
-    if (status != kStatusSuccess || !spec_.keys[k].duplicates) continue;
+    if (status != kStatusSuccess || !spec_.Keys[k].Duplicates) continue;
     bool exists = false;
     status = ValueExists(k, after[k], &exists);
     if (!exists) ++unique[k];
@@ -351,20 +439,22 @@ int16_t ServerStore::Update(uint32_t position, std::string_view record) {
   std::string sql = "UPDATE " + Table() + " SET data = $2";
   std::vector<Param> params = {Param::Int8(position), Param::Bytes(record)};
   for (size_t k = 0; k < after.size(); ++k) {
-    sql += ", " + KeyColumnName(int(k)) + " = $" + std::to_string(k + 3);
+    sql += ", " + sqlite::KeyColumnName(int(k)) + " = $" + std::to_string(k + 3);
     params.push_back(Param::Bytes(after[k]));
   }
   if (status == kStatusSuccess) {
     status = session_->Prepared("update_" + std::to_string(id_), sql + " WHERE position = $1", params);
   }
   for (int k : changed) {
-    if (status != kStatusSuccess || !spec_.keys[k].duplicates) continue;
+    if (status != kStatusSuccess || !spec_.Keys[k].Duplicates) continue;
     bool remains = false;
     status = ValueExists(k, before[k], &remains);
     if (!remains) --unique[k];
   }
   if (status == kStatusSuccess) status = SaveCounts(last, records, unique);
-  return WriteEnd(status);
+  status = WriteEnd(status);
+  if (status == kStatusSuccess && cursor != nullptr) *cursor = after[key];
+  return status;
 }
 
 int16_t ServerStore::Delete(uint32_t position) {
@@ -377,10 +467,10 @@ int16_t ServerStore::Delete(uint32_t position) {
                               "DELETE FROM " + Table() + " WHERE position = $1 RETURNING data",
                               {Param::Int8(position)}, &removed);
   if (status == kStatusSuccess && removed.rows() == 0) status = kStatusNoRecordAtPosition;
-  for (size_t k = 0; k < spec_.keys.size() && status == kStatusSuccess; ++k) {
-    if (!spec_.keys[k].duplicates) continue;
+  for (size_t k = 0; k < spec_.Keys.size() && status == kStatusSuccess; ++k) {
+    if (!spec_.Keys[k].Duplicates) continue;
     bool remains = false;
-    status = ValueExists(int(k), KeyColumn(spec_, spec_.keys[k], removed.bytes(0, 0), position), &remains);
+    status = ValueExists(int(k), sqlite::KeyColumn(spec_, spec_.Keys[k], removed.bytes(0, 0), position), &remains);
     if (!remains) --unique[k];
   }
   if (status == kStatusSuccess) status = SaveCounts(last, records - 1, unique);
@@ -394,8 +484,8 @@ int16_t ServerStore::Load(const std::function<int16_t(std::string* record)>& nex
   int16_t status = WriteBegin(&last, &records, &unique);
   if (status != kStatusSuccess) return status;
   std::string drop;
-  for (size_t k = 0; k < spec_.keys.size(); ++k) {
-    drop += "DROP INDEX " + Table() + "_" + KeyColumnName(int(k)) + ";";
+  for (size_t k = 0; k < spec_.Keys.size(); ++k) {
+    drop += "DROP INDEX " + Table() + "_" + sqlite::KeyColumnName(int(k)) + ";";
   }
   status = session_->Simple(drop.c_str());
   if (status != kStatusSuccess) return WriteEnd(status);
@@ -408,12 +498,12 @@ int16_t ServerStore::Load(const std::function<int16_t(std::string* record)>& nex
   auto put32 = [](std::string& out, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((v >> shift) & 0xFF));
   };
-  const uint16_t fields = static_cast<uint16_t>(2 + spec_.keys.size());
+  const uint16_t fields = static_cast<uint16_t>(2 + spec_.Keys.size());
   std::string record;
   int64_t position = last;
   bool header = true, done = false;
   std::string copy = "COPY " + Table() + "(position, data";
-  for (size_t k = 0; k < spec_.keys.size(); ++k) copy += ", " + KeyColumnName(int(k));
+  for (size_t k = 0; k < spec_.Keys.size(); ++k) copy += ", " + sqlite::KeyColumnName(int(k));
   copy += ") FROM STDIN (FORMAT binary)";
   status = session_->CopyIn(copy, [&](std::string* chunk, int16_t* abort) {
     if (done) return false;
@@ -431,7 +521,7 @@ int16_t ServerStore::Load(const std::function<int16_t(std::string* record)>& nex
         done = true;
         break;
       }
-      if (got != kStatusSuccess || record.size() != spec_.record_length || position >= kLastPosition) {
+      if (got != kStatusSuccess || record.size() != spec_.RecordLength || position >= kLastPosition) {
         *abort = got != kStatusSuccess ? got
                  : position >= kLastPosition ? int16_t{kStatusIoError}
                                              : int16_t{kStatusInvalidRecordLength};
@@ -443,8 +533,8 @@ int16_t ServerStore::Load(const std::function<int16_t(std::string* record)>& nex
       for (int shift = 56; shift >= 0; shift -= 8) chunk->push_back(char((position >> shift) & 0xFF));
       put32(*chunk, static_cast<uint32_t>(record.size()));
       chunk->append(record);
-      for (const KeyDefinition& definition : spec_.keys) {
-        const std::string column = KeyColumn(spec_, definition, record, static_cast<uint32_t>(position));
+      for (const KeyDefinition& definition : spec_.Keys) {
+        const std::string column = sqlite::KeyColumn(spec_, definition, record, static_cast<uint32_t>(position));
         put32(*chunk, static_cast<uint32_t>(column.size()));
         chunk->append(column);
       }
@@ -454,16 +544,16 @@ int16_t ServerStore::Load(const std::function<int16_t(std::string* record)>& nex
   if (status != kStatusSuccess) return WriteEnd(status);
   // A key value given twice fails here, and with it the whole load.
   std::string build;
-  for (size_t k = 0; k < spec_.keys.size(); ++k) {
-    const std::string column = KeyColumnName(int(k));
+  for (size_t k = 0; k < spec_.Keys.size(); ++k) {
+    const std::string column = sqlite::KeyColumnName(int(k));
     build += "CREATE UNIQUE INDEX " + Table() + "_" + column + " ON " + Table() + "(" + column + ");";
   }
   status = session_->Simple(build.c_str());
-  for (size_t k = 0; k < spec_.keys.size() && status == kStatusSuccess; ++k) {
-    if (!spec_.keys[k].duplicates) continue;
+  for (size_t k = 0; k < spec_.Keys.size() && status == kStatusSuccess; ++k) {
+    if (!spec_.Keys[k].Duplicates) continue;
     Result counted;
-    status = session_->Exec("SELECT count(DISTINCT substring(" + KeyColumnName(int(k)) + " FROM 1 FOR $1))::int8 FROM " + Table(),
-                            {Param::Int4(spec_.keys[k].length)}, &counted);
+    status = session_->Exec("SELECT count(DISTINCT substring(" + sqlite::KeyColumnName(int(k)) + " FROM 1 FOR $1))::int8 FROM " + Table(),
+                            {Param::Int4(spec_.Keys[k].Length)}, &counted);
     if (status == kStatusSuccess) unique[k] = counted.int8(0, 0);
   }
   if (status == kStatusSuccess) status = SaveCounts(position, records + (position - last), unique);
@@ -509,7 +599,7 @@ int16_t ServerStore::Rollback() {
 
 int16_t ServerStore::Stat(std::string* out) {
   ahead_.clear();
-  if (session_ == nullptr || id_ == 0) return kStatusFileNotOpen;
+  if (session_ == nullptr || !open_) return kStatusFileNotOpen;
   Result result;
   const int16_t status = session_->Prepared(
       "stat", "SELECT record_count, unique_values FROM texlista_file WHERE id = $1",
@@ -517,13 +607,13 @@ int16_t ServerStore::Stat(std::string* out) {
   if (status != kStatusSuccess) return status == kStatusFileNotFound ? int16_t{kStatusIoError} : status;
   if (result.rows() != 1) return kStatusIoError;
   const int64_t records = result.int8(0, 0);
-  const std::vector<int64_t> unique = UnpackCounts(result.bytes(0, 1), spec_.keys.size());
-  *out = spec_.bytes;
+  const std::vector<int64_t> unique = UnpackCounts(result.bytes(0, 1), spec_.Keys.size());
+  *out = spec_.Bytes;
   Store32(out->data() + 6, static_cast<uint32_t>(records));
   size_t offset = 16;
-  for (size_t k = 0; k < spec_.keys.size(); ++k) {
-    const int64_t count = spec_.keys[k].duplicates ? unique[k] : records;
-    for (size_t s = 0; s < spec_.keys[k].segments.size(); ++s, offset += kSegmentSize) {
+  for (size_t k = 0; k < spec_.Keys.size(); ++k) {
+    const int64_t count = spec_.Keys[k].Duplicates ? unique[k] : records;
+    for (size_t s = 0; s < spec_.Keys[k].Segments.size(); ++s, offset += kSegmentSize) {
       Store32(out->data() + offset + 6, static_cast<uint32_t>(count));
     }
   }

@@ -18,13 +18,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "recordmanager/database.h"
 #include "recordmanager/postgres/session.h"
-#include "recordmanager/specification.h"
+#include "recordmanager/protocol.h"
+#include "recordmanager/storage.h"
 
 namespace texlista::recordmanager::postgres {
 
@@ -35,73 +36,99 @@ inline constexpr int kReadAhead = 32;
 // letters folded as the local engine matches names. False when `path` lies outside `root`.
 bool ServerName(std::string_view root, std::string_view path, std::string* name);
 
+// Where a server query starts: the key column bound is taken as it stands.
+enum class Query { kFirst, kLast, kGreaterOrEqual, kGreater, kLessOrEqual, kLess, kAt };
+
 // Creates an empty record file `name` (the catalogue too, the first time): all or nothing.
 // `replace` false: 59 when it exists; true: replaces it unless someone has it open (85).
 int16_t CreateServerFile(Session& session, std::string_view name, const FileSpecification& file_spec,
                          bool replace);
 
-class ServerStore {
+class ServerStore final : public RecordStore {
  public:
-  explicit ServerStore(Session* session) : session_(session) {}
+  // The store of one position block: `conninfo` names the server, `root` the folder whose record
+  // files live there. It connects when it is first given a path.
+  ServerStore(std::string conninfo, std::string root)
+      : conninfo_(std::move(conninfo)), root_(std::move(root)) {}
+  ~ServerStore() override;
   ServerStore(const ServerStore&) = delete;
   ServerStore& operator=(const ServerStore&) = delete;
 
-  // Opens the record file `name`: 12 when the server has none, 2 when its specification is not
-  // sound, 46 when the server refuses.
-  int16_t Open(std::string_view name, bool read_only);
-  void Close();
-  void Abandon() { session_ = nullptr; }
+  int16_t Probe(const std::filesystem::path& path) override;
+  int16_t ProbeCreate(const std::filesystem::path& path, bool replace) override;
+  // The gate the caller holds is on this store's session (ServerLocks shares it).
+  int16_t Create(const std::filesystem::path& path, const FileSpecification& file,
+                 bool replace) override;
+  // 12 when the server has no such file, 2 when its specification is not sound, 46 when the
+  // server refuses.
+  int16_t Open(const std::filesystem::path& path, bool read_only) override;
+  void Abandon() override;
 
-  const FileSpecification& file_spec() const { return spec_; }
-  const std::string& owner() const { return owner_; }
-  bool writable() const { return writable_; }
-  int32_t file_id() const { return id_; }
+  const FileSpecification& Specification() const override { return spec_; }
+  const std::string& Owner() const override { return owner_; }
+  bool Writable() const override { return writable_; }
 
-  // As Database::Find. A step (kGreater, kLess) from the row this store gave last is served from
-  // rows read ahead when it can be: see DropReadAhead.
-  int16_t Find(int key, Seek seek, std::string_view bound, uint32_t position, Row* row);
+  // Steps (kNext, kPrevious) from the record this store gave last are served from rows read
+  // ahead when they can be: see DropReadAhead.
+  int16_t Find(int key, Seek seek, std::string_view value, uint32_t position,
+               StoredRecord* found) override;
+  int16_t Insert(std::string_view record, int key, StoredRecord* inserted) override;
+  int16_t Update(uint32_t position, std::string_view record, int key, std::string* cursor) override;
+  int16_t Delete(uint32_t position) override;
+  int16_t SetOwner(std::string_view owner) override;
+  int16_t Begin() override;
+  int16_t Commit() override;
+  int16_t Rollback() override;
+  int16_t Stat(std::string* out) override;
+  void PrepareLockedRead() override { DropReadAhead(); }
+
   // Forgets the rows read ahead, and makes the next Find read exactly one row from the server: a
   // locked read must see the record as it stands now.
   void DropReadAhead();
-
-  int16_t Insert(std::string_view record, int key, Row* row);
-  int16_t Update(uint32_t position, std::string_view record);
-  int16_t Delete(uint32_t position);
-  int16_t SetOwner(std::string_view owner);
   // Adds the records `next` gives (0 and a record each time, 9 at the end, another status to give
   // up) in one COPY: all of them or, on any failure, none. The key indexes are rebuilt once at the
   // end rather than kept row by row, so the caller should hold the file exclusively.
   int16_t Load(const std::function<int16_t(std::string* record)>& next);
 
-  int16_t Begin();
-  int16_t Commit();
-  int16_t Rollback();
+  // The block's session (null before the first path); its locks share it.
+  Session* session() const { return session_.get(); }
+  // The file's name on the server and its catalogue id (0 when it has none yet).
+  const std::string& name() const { return name_; }
+  int32_t file_id() const { return id_; }
   bool in_transaction() const { return in_transaction_; }
 
-  int16_t Stat(std::string* out);
-
  private:
+  // Connects (once) and sets name_ from `path`: 12 for a path outside the root.
+  int16_t Reach(const std::filesystem::path& path);
+  // Looks name_ up: 0 with id_ set, 12 when the server has no such file.
+  int16_t LookUp();
   std::string Table() const { return "texlista_records_" + std::to_string(id_); }
-  int16_t Fetch(int key, Seek seek, std::string_view bound, uint32_t position, int limit,
-                std::vector<Row>* rows);
+  int16_t Fetch(int key, Query query, std::string_view bound, uint32_t position, int limit,
+                std::vector<StoredRecord>* rows);
+  int16_t Step(int key, Query query, std::string_view bound, StoredRecord* found);
   int16_t WriteBegin(int64_t* last_position, int64_t* records, std::vector<int64_t>* unique);
   int16_t WriteEnd(int16_t status);
   int16_t SaveCounts(int64_t last_position, int64_t records, const std::vector<int64_t>& unique);
   int16_t ValueExists(int key, std::string_view column, bool* exists);
+  void Close();
 
-  Session* session_;
+  std::string conninfo_;
+  std::string root_;
+  std::unique_ptr<Session> session_;
+  std::string name_;
   int32_t id_ = 0;
+  bool open_ = false;
   FileSpecification spec_;
   std::string owner_;
   bool writable_ = false;
   bool in_transaction_ = false;
 
-  // Read-ahead: rows along `ahead_key_` in the direction `ahead_seek_`; `ahead_next_` is the next
+  // Read-ahead: rows along `ahead_key_` in the direction `ahead_query_`; `ahead_next_` is the next
   // to give, and the row before it is the one this store gave last.
-  std::vector<Row> ahead_;
+  std::vector<StoredRecord> ahead_;
   size_t ahead_next_ = 0;
   int ahead_key_ = -1;
-  Seek ahead_seek_ = Seek::kCount;
+  Query ahead_query_ = Query::kAt;
   bool single_next_ = false;
 };
 

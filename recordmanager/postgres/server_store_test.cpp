@@ -12,12 +12,14 @@
 #include "recordmanager/postgres/server_locks.h"
 #include "recordmanager/postgres/server_store.h"
 #include "recordmanager/postgres/server_test_util.h"
-#include "recordmanager/record_manager_call.h"
 
 namespace texlista::recordmanager::postgres {
 namespace {
 
 using recordmanager::testing::Specification;
+
+constexpr const char* kRoot = "/texlista-server-root";
+std::filesystem::path PathOf(const std::string& name) { return std::string(kRoot) + "/" + name; }
 using testing::ServerConninfo;
 using testing::UniqueName;
 
@@ -31,8 +33,16 @@ std::unique_ptr<Session> Connect(const std::string& conninfo = ServerConninfo())
 
 FileSpecification Spec(const std::string& bytes) {
   FileSpecification spec;
-  EXPECT_EQ(ParseSpecification(bytes, &spec), 0);
+  EXPECT_EQ(DecodeSpecification(bytes, &spec), 0);
   return spec;
+}
+
+std::unique_ptr<ServerStore> OpenStore(const std::string& name, bool read_only = false,
+                                       int16_t expected = 0) {
+  auto store = std::make_unique<ServerStore>(ServerConninfo(), kRoot);
+  EXPECT_EQ(store->Probe(PathOf(name)) == 0 ? store->Open(PathOf(name), read_only) : store->Probe(PathOf(name)),
+            expected);
+  return store;
 }
 
 // Records of 8 bytes: key 0 unique on byte 1, key 1 with duplicates on bytes 2-3.
@@ -44,28 +54,28 @@ class ServerStoreTest : public ::testing::Test {
     TEXLISTA_REQUIRE_RECORD_SERVER();
     session_ = Connect();
     ASSERT_NE(session_, nullptr);
-    name_ = UniqueName("Finques.dat");
+    name_ = UniqueName("FINQUES.DAT");
     ASSERT_EQ(CreateServerFile(*session_, name_,
-                               Spec(Specification(8, {{{1, 1, 0}}, {{2, 2, kFlagDuplicates | kFlagModifiable}}})), false),
+                               Spec(Specification(8, {{{1, 1, 0}}, {{2, 2, kSegmentDuplicates | kSegmentModifiable}}})), false),
               0);
-    store_ = std::make_unique<ServerStore>(session_.get());
-    ASSERT_EQ(store_->Open(name_, false), 0);
+    store_ = OpenStore(name_);
+    ASSERT_NE(store_->session(), nullptr);
   }
 
   void Fill(const std::vector<std::pair<char, std::string>>& records) {
-    Row row;
+    StoredRecord row;
     for (const auto& [unique, group] : records) ASSERT_EQ(store_->Insert(Record(unique, group), 0, &row), 0);
   }
 
   // Walks key `key` from its first record with Find steps and gives the first bytes of each.
   std::string Walk(int key, bool backwards = false) {
-    Row row;
+    StoredRecord row;
     std::string seen;
     int16_t status = store_->Find(key, backwards ? Seek::kLast : Seek::kFirst, {}, 0, &row);
     while (status == 0) {
-      seen += row.data[0];
-      const std::string bound = row.key;
-      status = store_->Find(key, backwards ? Seek::kLess : Seek::kGreater, bound, 0, &row);
+      seen += row.Data[0];
+      const std::string bound = row.Cursor;
+      status = store_->Find(key, backwards ? Seek::kPrevious : Seek::kNext, bound, 0, &row);
     }
     EXPECT_EQ(status, kStatusEndOfFile);
     return seen;
@@ -84,12 +94,12 @@ TEST_F(ServerStoreTest, KeysOrderDuplicatesByPositionAndCountsFollowWrites) {
   EXPECT_EQ(Walk(1), "BACDE");
   EXPECT_EQ(Walk(1, true), "EDCAB");
 
-  Row row;
-  ASSERT_EQ(store_->Find(0, Seek::kGreaterOrEqual, "B", 0, &row), 0);
-  EXPECT_EQ(row.position, 2u);
-  EXPECT_EQ(store_->Find(0, Seek::kGreaterOrEqual, "Z", 0, &row), kStatusEndOfFile);
+  StoredRecord row;
+  ASSERT_EQ(store_->Find(0, Seek::kAtOrAfter, "B", 0, &row), 0);
+  EXPECT_EQ(row.Position, 2u);
+  EXPECT_EQ(store_->Find(0, Seek::kAtOrAfter, "Z", 0, &row), kStatusEndOfFile);
   ASSERT_EQ(store_->Find(0, Seek::kAt, {}, 3, &row), 0);
-  EXPECT_EQ(row.data[0], 'D');
+  EXPECT_EQ(row.Data[0], 'D');
   EXPECT_EQ(store_->Find(0, Seek::kAt, {}, 99, &row), kStatusNoRecordAtPosition);
   EXPECT_EQ(store_->Insert(Record('A', "zz"), 0, &row), kStatusDuplicateKey);
 
@@ -99,26 +109,24 @@ TEST_F(ServerStoreTest, KeysOrderDuplicatesByPositionAndCountsFollowWrites) {
   EXPECT_EQ(Load32(stat.data() + 16 + 6), 5u);       // unique key: one value per record
   EXPECT_EQ(Load32(stat.data() + 32 + 6), 3u);       // aa, bb, cc
   ASSERT_EQ(store_->Delete(5), 0);                   // E, the only cc
-  ASSERT_EQ(store_->Update(1, Record('C', "dd")), 0);  // C leaves bb (D stays), brings dd
+  ASSERT_EQ(store_->Update(1, Record('C', "dd"), 0, nullptr), 0);  // C leaves bb (D stays), brings dd
   ASSERT_EQ(store_->Stat(&stat), 0);
   EXPECT_EQ(Load32(stat.data() + 6), 4u);
   EXPECT_EQ(Load32(stat.data() + 32 + 6), 3u);  // aa, bb, dd
   // A deleted record's position is not handed out again.
   ASSERT_EQ(store_->Insert(Record('F', "aa"), 0, &row), 0);
-  EXPECT_EQ(row.position, 6u);
+  EXPECT_EQ(row.Position, 6u);
   EXPECT_EQ(Walk(1), "BAFDC");
 
   // The owner name and the unique values survive a reopen from another session.
   ASSERT_EQ(store_->SetOwner("secret"), 0);
-  auto other = Connect();
-  ServerStore again(other.get());
-  ASSERT_EQ(again.Open(name_, true), 0);
-  EXPECT_EQ(again.owner(), "secret");
-  EXPECT_EQ(again.Insert(Record('G', "aa"), 0, &row), kStatusAccessDenied);
+  auto again = OpenStore(name_, true);
+  EXPECT_EQ(again->Owner(), "secret");
+  EXPECT_EQ(again->Insert(Record('G', "aa"), 0, &row), kStatusAccessDenied);
 }
 
 TEST_F(ServerStoreTest, TransactionsAndCreateReplace) {
-  Row row;
+  StoredRecord row;
   ASSERT_EQ(store_->Begin(), 0);
   Fill({{'A', "aa"}, {'B', "aa"}});
   EXPECT_EQ(store_->Insert(Record('A', "bb"), 0, &row), kStatusDuplicateKey);  // the rest stays
@@ -133,17 +141,18 @@ TEST_F(ServerStoreTest, TransactionsAndCreateReplace) {
   const FileSpecification spec = Spec(Specification(8, {{{1, 1, 0}}}));
   EXPECT_EQ(CreateServerFile(*other, name_, spec, false), kStatusFileExists);
   // Open elsewhere: not replaced.
-  ServerLocks locks(session_.get());
-  ASSERT_EQ(locks.Open(name_), 0);
-  ASSERT_TRUE(locks.LockGate(false));
-  EXPECT_EQ(CreateServerFile(*other, name_, spec, true), kStatusFileInUse);
-  locks.Close();
-  store_->Close();
+  {
+    ServerLocks locks(*store_);
+    ASSERT_TRUE(locks.Open(PathOf(name_)));
+    ASSERT_TRUE(locks.LockGate(false));
+    EXPECT_EQ(CreateServerFile(*other, name_, spec, true), kStatusFileInUse);
+  }
+  store_.reset();  // its session, and the gate with it
   ASSERT_EQ(CreateServerFile(*other, name_, spec, true), 0);
-  ASSERT_EQ(store_->Open(name_, false), 0);
-  EXPECT_EQ(store_->file_spec().keys.size(), 1u);
+  store_ = OpenStore(name_);
+  EXPECT_EQ(store_->Specification().Keys.size(), 1u);
   EXPECT_EQ(Walk(0), "");
-  EXPECT_EQ(store_->Open(UniqueName("Missing.dat"), false), kStatusFileNotFound);
+  OpenStore(UniqueName("MISSING.DAT"), false, kStatusFileNotFound);
 }
 
 TEST_F(ServerStoreTest, StepsAreServedFromRowsReadAhead) {
@@ -152,37 +161,35 @@ TEST_F(ServerStoreTest, StepsAreServedFromRowsReadAhead) {
   for (char c = 'a'; c <= 'z'; ++c) records.push_back({c, "aa"});
   Fill(records);
   // A page of 17 rows: one seek, then one batch for the 16 steps.
-  Row row;
-  const uint64_t before = session_->round_trips();
-  ASSERT_EQ(store_->Find(0, Seek::kGreaterOrEqual, "C", 0, &row), 0);
+  StoredRecord row;
+  const uint64_t before = store_->session()->round_trips();
+  ASSERT_EQ(store_->Find(0, Seek::kAtOrAfter, "C", 0, &row), 0);
   for (int i = 0; i < 16; ++i) {
-    const std::string bound = row.key;
-    ASSERT_EQ(store_->Find(0, Seek::kGreater, bound, 0, &row), 0);
+    const std::string bound = row.Cursor;
+    ASSERT_EQ(store_->Find(0, Seek::kNext, bound, 0, &row), 0);
   }
-  EXPECT_EQ(row.data[0], 'S');
+  EXPECT_EQ(row.Data[0], 'S');
   // Prepared statements cost one round trip each the first time.
-  EXPECT_LE(session_->round_trips() - before, 4u);
+  EXPECT_LE(store_->session()->round_trips() - before, 4u);
 
   // A row changed by someone else after the batch was read is seen as it was; a locked read goes
   // to the server and sees it as it is.
-  auto other = Connect();
-  ServerStore writer(other.get());
-  ASSERT_EQ(writer.Open(name_, false), 0);
-  ASSERT_EQ(writer.Update(20, Record('T', "zz")), 0);
-  std::string bound = row.key;
-  ASSERT_EQ(store_->Find(0, Seek::kGreater, bound, 0, &row), 0);
-  EXPECT_EQ(row.data.substr(1, 2), "aa");
+  auto writer = OpenStore(name_);
+  ASSERT_EQ(writer->Update(20, Record('T', "zz"), 0, nullptr), 0);
+  std::string bound = row.Cursor;
+  ASSERT_EQ(store_->Find(0, Seek::kNext, bound, 0, &row), 0);
+  EXPECT_EQ(row.Data.substr(1, 2), "aa");
   store_->DropReadAhead();
-  ASSERT_EQ(store_->Find(0, Seek::kGreater, "S", 0, &row), 0);
-  EXPECT_EQ(row.data.substr(1, 2), "zz");
+  ASSERT_EQ(store_->Find(0, Seek::kNext, "S", 0, &row), 0);
+  EXPECT_EQ(row.Data.substr(1, 2), "zz");
   // A write drops the batch: the step after it sees what the server holds.
-  bound = row.key;
-  ASSERT_EQ(store_->Find(0, Seek::kGreater, bound, 0, &row), 0);  // U, new batch
-  ASSERT_EQ(writer.Delete(22), 0);                                  // V
+  bound = row.Cursor;
+  ASSERT_EQ(store_->Find(0, Seek::kNext, bound, 0, &row), 0);  // U, new batch
+  ASSERT_EQ(writer->Delete(22), 0);                                  // V
   ASSERT_EQ(store_->SetOwner(""), 0);
-  bound = row.key;
-  ASSERT_EQ(store_->Find(0, Seek::kGreater, bound, 0, &row), 0);
-  EXPECT_EQ(row.data[0], 'W');
+  bound = row.Cursor;
+  ASSERT_EQ(store_->Find(0, Seek::kNext, bound, 0, &row), 0);
+  EXPECT_EQ(row.Data[0], 'W');
 }
 
 TEST_F(ServerStoreTest, LoadAddsEveryRecordOrNone) {
@@ -206,91 +213,9 @@ TEST_F(ServerStoreTest, LoadAddsEveryRecordOrNone) {
   ASSERT_EQ(store_->Stat(&stat), 0);
   EXPECT_EQ(Load32(stat.data() + 6), 27u);
   EXPECT_EQ(Load32(stat.data() + 32 + 6), 3u);
-  Row row;
+  StoredRecord row;
   ASSERT_EQ(store_->Insert(Record('a', "aa"), 0, &row), 0);
-  EXPECT_EQ(row.position, 28u);
-}
-
-class ServerLocksTest : public ServerStoreTest {
- protected:
-  static pid_t Child(const std::function<bool()>& body) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      const char ok = body() ? 'y' : 'n';
-      (void)!write(fds[1], &ok, 1);
-      pause();
-      _exit(0);
-    }
-    close(fds[1]);
-    char ok = 0;
-    EXPECT_EQ(read(fds[0], &ok, 1), 1);
-    close(fds[0]);
-    EXPECT_EQ(ok, 'y');
-    return pid;
-  }
-};
-
-TEST_F(ServerLocksTest, RecordAndGateLocksConflictBetweenSessions) {
-  Fill({{'A', "aa"}, {'B', "aa"}});
-  auto s1 = Connect();
-  auto s2 = Connect();
-  ServerLocks a(s1.get()), b(s2.get());
-  ASSERT_EQ(a.Open(name_), 0);
-  ASSERT_EQ(b.Open(name_), 0);
-  ASSERT_TRUE(a.LockGate(false));
-  ASSERT_TRUE(b.LockGate(false));
-  ASSERT_TRUE(a.LockRecord(1));
-  EXPECT_FALSE(b.LockRecord(1));
-  EXPECT_TRUE(b.LockedElsewhere(1));
-  EXPECT_FALSE(a.LockedElsewhere(1));
-  // A block's next lock replaces its earlier one.
-  ASSERT_TRUE(a.LockRecord(2));
-  EXPECT_TRUE(b.LockRecord(1));
-  EXPECT_FALSE(a.LockRecord(1));
-  EXPECT_EQ(a.locked_record(), 2u);
-  b.UnlockRecord();
-  EXPECT_TRUE(a.LockRecord(1));
-
-  // An exclusive gate excludes every other, and is refused while any other is held.
-  auto s3 = Connect();
-  ServerLocks c(s3.get());
-  ASSERT_EQ(c.Open(name_), 0);
-  EXPECT_FALSE(c.LockGate(true));
-  a.Close();
-  b.Close();
-  ASSERT_TRUE(c.LockGate(true));
-  ASSERT_EQ(a.Open(name_), 0);
-  EXPECT_FALSE(a.LockGate(false));
-}
-
-TEST_F(ServerLocksTest, AKilledHolderLeavesNoLock) {
-  Fill({{'A', "aa"}});
-  const std::string name = name_;
-  const pid_t pid = Child([name] {
-    int16_t status = 0;
-    std::string error;
-    auto session = Session::Connect(ServerConninfo(), &status, &error);
-    if (session == nullptr) return false;
-    auto* locks = new ServerLocks(session.release());  // kept until the kill
-    return locks->Open(name) == 0 && locks->LockGate(true) && locks->LockRecord(1);
-  });
-  auto s1 = Connect();
-  ServerLocks a(s1.get());
-  ASSERT_EQ(a.Open(name_), 0);
-  EXPECT_FALSE(a.LockGate(false));
-  EXPECT_FALSE(a.LockRecord(1));
-  kill(pid, SIGKILL);
-  waitpid(pid, nullptr, 0);
-  // The server notices the closed connection at once; give it a moment to end the session.
-  bool free = false;
-  for (int i = 0; i < 50 && !free; ++i) {
-    free = a.LockGate(false) && a.LockRecord(1);
-    if (!free) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  EXPECT_TRUE(free);
+  EXPECT_EQ(row.Position, 28u);
 }
 
 TEST(ServerSessionTest, FailuresComeBackAsStatusesWithTheServersReason) {
@@ -311,27 +236,27 @@ TEST(ServerSessionTest, FailuresComeBackAsStatusesWithTheServersReason) {
   // A role without rights: 46 and the server's reason.
   auto admin = Connect();
   ASSERT_NE(admin, nullptr);
-  const std::string name = UniqueName("Locked.dat");
+  const std::string name = UniqueName("LOCKED.DAT");
   ASSERT_EQ(CreateServerFile(*admin, name, Spec(Specification(8, {{{1, 1, 0}}})), false), 0);
   admin->Simple("DROP ROLE IF EXISTS texlista_nobody");
   ASSERT_EQ(admin->Simple("CREATE ROLE texlista_nobody LOGIN"), 0);
-  auto nobody = Connect(ServerConninfo() + " user=texlista_nobody");
-  ASSERT_NE(nobody, nullptr);
-  ServerStore store(nobody.get());
-  EXPECT_EQ(store.Open(name, false), kStatusAccessDenied);
-  EXPECT_NE(nobody->LastErrorText().find("permission denied"), std::string::npos)
-      << nobody->LastErrorText();
-  nobody.reset();
+  {
+    ServerStore store(ServerConninfo() + " user=texlista_nobody", kRoot);
+    EXPECT_EQ(store.Probe(PathOf(name)), kStatusAccessDenied);
+    EXPECT_NE(store.session()->LastErrorText().find("permission denied"), std::string::npos)
+        << store.session()->LastErrorText();
+    EXPECT_EQ(LastServerError(), store.session()->LastErrorText());
+  }
   admin->Simple("DROP ROLE texlista_nobody");
 
   // A session that loses its connection stays lost: every call gives 2 until it is opened anew.
-  auto lost = Connect();
-  ServerStore reader(lost.get());
-  ASSERT_EQ(reader.Open(name, false), 0);
+  auto reader_store = OpenStore(name);
+  ServerStore& reader = *reader_store;
+  Session* lost = reader.session();
   Result pid;
   ASSERT_EQ(lost->Exec("SELECT pg_backend_pid()::int4", {}, &pid), 0);
   ASSERT_EQ(admin->Exec("SELECT pg_terminate_backend($1)", {Param::Int4(pid.int4(0, 0))}), 0);
-  Row row;
+  StoredRecord row;
   EXPECT_EQ(reader.Find(0, Seek::kFirst, {}, 0, &row), kStatusIoError);
   EXPECT_TRUE(lost->broken());
   EXPECT_EQ(reader.Find(0, Seek::kFirst, {}, 0, &row), kStatusIoError);

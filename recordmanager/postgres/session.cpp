@@ -4,8 +4,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
-#include "recordmanager/record_manager_call.h"
+#include "recordmanager/protocol.h"
 
 namespace texlista::recordmanager::postgres {
 namespace {
@@ -38,7 +39,23 @@ std::string TrimmedMessage(const char* text) {
   return message;
 }
 
+std::mutex last_error_mutex;
+std::string& LastError() {
+  static auto* text = new std::string;
+  return *text;
+}
+
 }  // namespace
+
+std::string LastServerError() {
+  std::lock_guard<std::mutex> guard(last_error_mutex);
+  return LastError();
+}
+
+void NoteServerError(std::string_view reason) {
+  std::lock_guard<std::mutex> guard(last_error_mutex);
+  LastError().assign(reason);
+}
 
 Param Param::Bytes(std::string_view value) { return Param{Type::kBytes, std::string(value)}; }
 Param Param::Int8(int64_t value) {
@@ -169,11 +186,9 @@ int16_t Session::Finish(pg_result* result, Result* out) {
   sql_state_ = state == nullptr ? "" : state;
   error_ = TrimmedMessage(primary != nullptr ? primary : PQerrorMessage(conn_));
   if (result != nullptr) PQclear(result);
-  if (broken()) {
-    error_ = "the connection to the record server was lost: " + error_;
-    return kStatusIoError;
-  }
-  return StatusFromSqlState(sql_state_);
+  if (broken()) error_ = "the connection to the record server was lost: " + error_;
+  NoteServerError(error_);
+  return broken() ? int16_t{kStatusIoError} : StatusFromSqlState(sql_state_);
 }
 
 int16_t Session::Exec(std::string_view sql, const std::vector<Param>& params, Result* result) {

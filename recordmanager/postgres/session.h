@@ -104,6 +104,11 @@ class Session {
   uint64_t round_trips_ = 0;
 };
 
+// The reason of the process's last failure on any record-server session, for the operator's
+// message (never a password: libpq takes those from ~/.pgpass only). Empty when none failed.
+std::string LastServerError();
+void NoteServerError(std::string_view reason);
+
 // Maps a SQLSTATE to the interface's status.
 int16_t StatusFromSqlState(std::string_view sql_state);
 

@@ -1,16 +1,18 @@
-#include "recordmanager/database.h"
+#include "recordmanager/sqlite/sqlite_store.h"
 
 #include <sqlite3.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <system_error>
 
-#include "recordmanager/record_manager_call.h"
+#include "recordmanager/protocol.h"
 
-namespace texlista::recordmanager {
+namespace texlista::recordmanager::sqlite {
 namespace {
 
 constexpr int kBusyMilliseconds = 2000;
@@ -25,11 +27,11 @@ std::string SchemaSql(const FileSpecification& file_spec) {
       " specification BLOB NOT NULL, owner BLOB NOT NULL, record_count INTEGER NOT NULL);"
       "CREATE TABLE key_stats(key_number INTEGER PRIMARY KEY, unique_values INTEGER NOT NULL);"
       "CREATE TABLE records(position INTEGER PRIMARY KEY, data BLOB NOT NULL";
-  for (size_t k = 0; k < file_spec.keys.size(); ++k) sql += ", " + Column(int(k)) + " BLOB NOT NULL";
+  for (size_t k = 0; k < file_spec.Keys.size(); ++k) sql += ", " + Column(int(k)) + " BLOB NOT NULL";
   sql += ");";
-  for (size_t k = 0; k < file_spec.keys.size(); ++k) {
+  for (size_t k = 0; k < file_spec.Keys.size(); ++k) {
     sql += "CREATE UNIQUE INDEX records_" + Column(int(k)) + " ON records(" + Column(int(k)) + ");";
-    if (file_spec.keys[k].duplicates) {
+    if (file_spec.Keys[k].Duplicates) {
       sql += "INSERT INTO key_stats VALUES(" + std::to_string(k) + ", 0);";
     }
   }
@@ -88,8 +90,38 @@ int16_t StatusFromSqlite(int code) {
   }
 }
 
-int16_t CreateRecordFile(const std::filesystem::path& path, const FileSpecification& file_spec,
-                         bool replace) {
+std::string KeyColumn(const FileSpecification& file, const KeyDefinition& key,
+                      std::string_view record, uint32_t position) {
+  std::string column = CollationForm(file, key, RawKey(key, record));
+  if (key.Duplicates) {
+    for (int shift = 24; shift >= 0; shift -= 8) {
+      column.push_back(static_cast<char>((position >> shift) & 0xFF));
+    }
+  }
+  return column;
+}
+
+int16_t SqliteStore::Probe(const std::filesystem::path& path) {
+  struct stat info {};
+  // Looked up, never opened: opening would create the missing file.
+  if (::stat(path.c_str(), &info) != 0) {
+    return errno == ENOENT || errno == ENOTDIR ? kStatusFileNotFound
+           : errno == EACCES                   ? kStatusAccessDenied
+                                               : kStatusIoError;
+  }
+  return S_ISREG(info.st_mode) ? kStatusSuccess : kStatusNotARecordFile;
+}
+
+int16_t SqliteStore::ProbeCreate(const std::filesystem::path& path, bool replace) {
+  std::error_code error;
+  if (!replace && std::filesystem::exists(path, error)) return kStatusFileExists;
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  if (!std::filesystem::is_directory(folder, error)) return kStatusCreateFailed;
+  return kStatusSuccess;
+}
+
+int16_t SqliteStore::Create(const std::filesystem::path& path, const FileSpecification& file_spec,
+                            bool replace) {
   std::filesystem::path temporary = path;
   temporary += ".create-";
   temporary += std::to_string(getpid());
@@ -112,7 +144,7 @@ int16_t CreateRecordFile(const std::filesystem::path& path, const FileSpecificat
     if (rc == SQLITE_OK) {
       sqlite3_bind_text(insert, 1, kFormatName, -1, SQLITE_STATIC);
       sqlite3_bind_int(insert, 2, kFormatVersion);
-      BindBlob(insert, 3, file_spec.bytes);
+      BindBlob(insert, 3, file_spec.Bytes);
       BindBlob(insert, 4, "");
       rc = sqlite3_step(insert) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
     }
@@ -146,9 +178,9 @@ int16_t CreateRecordFile(const std::filesystem::path& path, const FileSpecificat
   return kStatusSuccess;
 }
 
-Database::~Database() { Close(); }
+SqliteStore::~SqliteStore() { Close(); }
 
-void Database::Close() {
+void SqliteStore::Close() {
   if (db_ == nullptr) return;
   if (in_transaction_) Rollback();
   for (auto& [sql, statement] : cached_) sqlite3_finalize(statement);
@@ -161,7 +193,7 @@ void Database::Close() {
   db_ = nullptr;
 }
 
-int16_t Database::Open(const std::filesystem::path& path, bool read_only) {
+int16_t SqliteStore::Open(const std::filesystem::path& path, bool read_only) {
   Close();
   int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
   int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
@@ -207,7 +239,7 @@ int16_t Database::Open(const std::filesystem::path& path, bool read_only) {
         status = rc == SQLITE_DONE ? int16_t{kStatusIoError} : StatusFromSqlite(rc);
       } else if (sqlite3_column_int(statement, 1) != kFormatVersion) {
         status = kStatusNotARecordFile;
-      } else if (ParseSpecification(BlobAt(statement, 2), &spec_) != kStatusSuccess) {
+      } else if (DecodeSpecification(BlobAt(statement, 2), &spec_) != kStatusSuccess) {
         status = kStatusIoError;
       } else {
         owner_ = std::string(BlobAt(statement, 3));
@@ -215,17 +247,17 @@ int16_t Database::Open(const std::filesystem::path& path, bool read_only) {
     }
   }
   if (status == kStatusSuccess) {
-    seeks_.assign(spec_.keys.size(), {});
+    seeks_.assign(spec_.Keys.size(), {});
     // Every key column must be there: a schema that lost one is a damaged file.
     std::string probe = "SELECT position, data";
-    for (size_t k = 0; k < spec_.keys.size(); ++k) probe += ", " + Column(int(k));
+    for (size_t k = 0; k < spec_.Keys.size(); ++k) probe += ", " + Column(int(k));
     if (Cached(probe + " FROM records LIMIT 0") == nullptr) status = kStatusIoError;
   }
   if (status != kStatusSuccess) Close();
   return status;
 }
 
-sqlite3_stmt* Database::Cached(const std::string& sql) {
+sqlite3_stmt* SqliteStore::Cached(const std::string& sql) {
   auto found = cached_.find(sql);
   if (found != cached_.end()) return found->second;
   sqlite3_stmt* statement = nullptr;
@@ -237,53 +269,83 @@ sqlite3_stmt* Database::Cached(const std::string& sql) {
   return statement;
 }
 
-sqlite3_stmt* Database::Statement(int key, Seek seek) {
-  sqlite3_stmt*& slot = seeks_[key][static_cast<int>(seek)];
+sqlite3_stmt* SqliteStore::Statement(int key, Query query) {
+  sqlite3_stmt*& slot = seeks_[key][static_cast<int>(query)];
   if (slot != nullptr) return slot;
   const std::string k = Column(key);
   std::string sql = "SELECT position, data, " + k + " FROM records ";
-  switch (seek) {
-    case Seek::kFirst: sql += "ORDER BY " + k + " LIMIT 1"; break;
-    case Seek::kLast: sql += "ORDER BY " + k + " DESC LIMIT 1"; break;
-    case Seek::kGreaterOrEqual: sql += "WHERE " + k + " >= ?1 ORDER BY " + k + " LIMIT 1"; break;
-    case Seek::kGreater: sql += "WHERE " + k + " > ?1 ORDER BY " + k + " LIMIT 1"; break;
-    case Seek::kLessOrEqual: sql += "WHERE " + k + " <= ?1 ORDER BY " + k + " DESC LIMIT 1"; break;
-    case Seek::kLess: sql += "WHERE " + k + " < ?1 ORDER BY " + k + " DESC LIMIT 1"; break;
-    case Seek::kAt: sql += "WHERE position = ?2"; break;
-    case Seek::kCount: return nullptr;
+  switch (query) {
+    case Query::kFirst: sql += "ORDER BY " + k + " LIMIT 1"; break;
+    case Query::kLast: sql += "ORDER BY " + k + " DESC LIMIT 1"; break;
+    case Query::kGreaterOrEqual: sql += "WHERE " + k + " >= ?1 ORDER BY " + k + " LIMIT 1"; break;
+    case Query::kGreater: sql += "WHERE " + k + " > ?1 ORDER BY " + k + " LIMIT 1"; break;
+    case Query::kLessOrEqual: sql += "WHERE " + k + " <= ?1 ORDER BY " + k + " DESC LIMIT 1"; break;
+    case Query::kLess: sql += "WHERE " + k + " < ?1 ORDER BY " + k + " DESC LIMIT 1"; break;
+    case Query::kAt: sql += "WHERE position = ?2"; break;
+    case Query::kCount: return nullptr;
   }
   sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
   return slot;
 }
 
-int16_t Database::Find(int key, Seek seek, std::string_view bound, uint32_t position, Row* row) {
-  sqlite3_stmt* statement = Statement(key, seek);
+int16_t SqliteStore::Find(int key, Seek seek, std::string_view value, uint32_t position,
+                          StoredRecord* found) {
+  // Past every duplicate of the value: its column values all lie below UpperBound.
+  const bool duplicates = spec_.Keys[key].Duplicates;
+  switch (seek) {
+    case Seek::kFirst: return Run(key, Query::kFirst, {}, 0, found);
+    case Seek::kLast: return Run(key, Query::kLast, {}, 0, found);
+    case Seek::kEqual: {
+      const int16_t status = Run(key, Query::kGreaterOrEqual, value, 0, found);
+      if (status == kStatusSuccess && found->Cursor.compare(0, value.size(), value) != 0) {
+        return kStatusEndOfFile;
+      }
+      return status;
+    }
+    case Seek::kAtOrAfter: return Run(key, Query::kGreaterOrEqual, value, 0, found);
+    case Seek::kAfter:
+      return duplicates ? Run(key, Query::kGreater, UpperBound(value), 0, found)
+                        : Run(key, Query::kGreater, value, 0, found);
+    case Seek::kAtOrBefore:
+      return duplicates ? Run(key, Query::kLessOrEqual, UpperBound(value), 0, found)
+                        : Run(key, Query::kLessOrEqual, value, 0, found);
+    case Seek::kBefore: return Run(key, Query::kLess, value, 0, found);
+    case Seek::kNext: return Run(key, Query::kGreater, value, 0, found);
+    case Seek::kPrevious: return Run(key, Query::kLess, value, 0, found);
+    case Seek::kAt: return Run(key, Query::kAt, {}, position, found);
+  }
+  return kStatusInvalidOperation;
+}
+
+int16_t SqliteStore::Run(int key, Query query, std::string_view bound, uint32_t position,
+                         StoredRecord* row) {
+  sqlite3_stmt* statement = Statement(key, query);
   if (statement == nullptr) return StatusFromSqlite(sqlite3_errcode(db_));
   Reset reset(statement);
-  if (seek == Seek::kAt) {
+  if (query == Query::kAt) {
     sqlite3_bind_int64(statement, 2, position);
-  } else if (seek != Seek::kFirst && seek != Seek::kLast) {
+  } else if (query != Query::kFirst && query != Query::kLast) {
     sqlite3_bind_blob(statement, 1, bound.empty() ? "" : bound.data(), int(bound.size()),
                       SQLITE_STATIC);
   }
   const int rc = sqlite3_step(statement);
-  if (rc == SQLITE_DONE) return seek == Seek::kAt ? kStatusNoRecordAtPosition : kStatusEndOfFile;
+  if (rc == SQLITE_DONE) return query == Query::kAt ? kStatusNoRecordAtPosition : kStatusEndOfFile;
   if (rc != SQLITE_ROW) return StatusFromSqlite(rc);
   const int64_t found = sqlite3_column_int64(statement, 0);
   std::string_view data = BlobAt(statement, 1);
   // A record of the wrong size, or out of the position range, can only come from damage.
-  if (found < 1 || found > 0xFFFFFFFF || data.size() != spec_.record_length) return kStatusIoError;
-  row->position = static_cast<uint32_t>(found);
-  row->data.assign(data);
-  row->key.assign(BlobAt(statement, 2));
+  if (found < 1 || found > 0xFFFFFFFF || data.size() != spec_.RecordLength) return kStatusIoError;
+  row->Position = static_cast<uint32_t>(found);
+  row->Data.assign(data);
+  row->Cursor.assign(BlobAt(statement, 2));
   return kStatusSuccess;
 }
 
-int16_t Database::Exec(const char* sql) {
+int16_t SqliteStore::Exec(const char* sql) {
   return StatusFromSqlite(sqlite3_exec(db_, sql, nullptr, nullptr, nullptr));
 }
 
-int16_t Database::Begin() {
+int16_t SqliteStore::Begin() {
   if (!writable_) return kStatusAccessDenied;
   if (in_transaction_) return kStatusInvalidOperation;
   const int16_t status = Exec("BEGIN IMMEDIATE");
@@ -291,7 +353,7 @@ int16_t Database::Begin() {
   return status;
 }
 
-int16_t Database::Commit() {
+int16_t SqliteStore::Commit() {
   if (!in_transaction_) return kStatusInvalidOperation;
   const int16_t status = Exec("COMMIT");
   if (status != kStatusSuccess) {
@@ -303,18 +365,18 @@ int16_t Database::Commit() {
   return status;
 }
 
-int16_t Database::Rollback() {
+int16_t SqliteStore::Rollback() {
   if (!in_transaction_) return kStatusInvalidOperation;
   in_transaction_ = false;
   return Exec("ROLLBACK");
 }
 
-int16_t Database::WriteBegin() {
+int16_t SqliteStore::WriteBegin() {
   if (!writable_) return kStatusAccessDenied;
   return Exec(in_transaction_ ? "SAVEPOINT write" : "BEGIN IMMEDIATE");
 }
 
-int16_t Database::WriteEnd(int16_t status) {
+int16_t SqliteStore::WriteEnd(int16_t status) {
   if (in_transaction_) {
     if (status != kStatusSuccess) Exec("ROLLBACK TO write");
     const int16_t released = Exec("RELEASE write");
@@ -329,7 +391,7 @@ int16_t Database::WriteEnd(int16_t status) {
   return committed;
 }
 
-int16_t Database::ValueExists(int key, std::string_view column, bool* exists) {
+int16_t SqliteStore::ValueExists(int key, std::string_view column, bool* exists) {
   const std::string k = Column(key);
   sqlite3_stmt* statement =
       Cached("SELECT 1 FROM records WHERE " + k + " > ?1 AND " + k + " < ?2 LIMIT 1");
@@ -344,7 +406,7 @@ int16_t Database::ValueExists(int key, std::string_view column, bool* exists) {
   return rc == SQLITE_ROW || rc == SQLITE_DONE ? int16_t{kStatusSuccess} : StatusFromSqlite(rc);
 }
 
-int16_t Database::BumpCount(int key, int delta) {
+int16_t SqliteStore::BumpCount(int key, int delta) {
   sqlite3_stmt* statement =
       key < 0 ? Cached("UPDATE record_file SET record_count = record_count + ?2")
               : Cached("UPDATE key_stats SET unique_values = unique_values + ?2 WHERE key_number = ?1");
@@ -355,4 +417,4 @@ int16_t Database::BumpCount(int key, int delta) {
   return StatusFromSqlite(sqlite3_step(statement));
 }
 
-}  // namespace texlista::recordmanager
+}  // namespace texlista::recordmanager::sqlite

@@ -1,13 +1,13 @@
-#include "recordmanager/verify.h"
+#include "recordmanager/sqlite/verify.h"
 
 #include <sqlite3.h>
 #include <sys/stat.h>
 
-#include "recordmanager/database.h"
-#include "recordmanager/locks.h"
-#include "recordmanager/record_manager_call.h"
+#include "recordmanager/sqlite/sqlite_store.h"
+#include "recordmanager/sqlite/sqlite_locks.h"
+#include "recordmanager/protocol.h"
 
-namespace texlista::recordmanager {
+namespace texlista::recordmanager::sqlite {
 namespace {
 
 class Findings {
@@ -40,11 +40,11 @@ int16_t CheckIntegrity(sqlite3* db, Findings& findings) {
   return rc == SQLITE_DONE ? int16_t{kStatusSuccess} : StatusFromSqlite(rc);
 }
 
-int16_t CheckRecords(Database& db, Findings& findings, int64_t* records,
+int16_t CheckRecords(SqliteStore& db, Findings& findings, int64_t* records,
                      std::vector<int64_t>* unique) {
-  const FileSpecification& file_spec = db.file_spec();
+  const FileSpecification& file_spec = db.Specification();
   std::string sql = "SELECT position, data";
-  for (size_t k = 0; k < file_spec.keys.size(); ++k) sql += ", " + KeyColumnName(int(k));
+  for (size_t k = 0; k < file_spec.Keys.size(); ++k) sql += ", " + KeyColumnName(int(k));
   sql += " FROM records";
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(db.connection(), sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
@@ -57,13 +57,13 @@ int16_t CheckRecords(Database& db, Findings& findings, int64_t* records,
     const std::string_view data = BlobAt(statement, 1);
     const std::string where = "record " + std::to_string(position) + ": ";
     if (position < 1 || position > 0xFFFFFFFF) findings.Add(where + "position out of range");
-    if (data.size() != file_spec.record_length) {
+    if (data.size() != file_spec.RecordLength) {
       findings.Add(where + "length " + std::to_string(data.size()));
       continue;
     }
-    for (size_t k = 0; k < file_spec.keys.size(); ++k) {
+    for (size_t k = 0; k < file_spec.Keys.size(); ++k) {
       if (BlobAt(statement, int(k) + 2) !=
-          KeyColumn(file_spec, file_spec.keys[k], data, static_cast<uint32_t>(position))) {
+          KeyColumn(file_spec, file_spec.Keys[k], data, static_cast<uint32_t>(position))) {
         findings.Add(where + "key " + std::to_string(k) + " does not match the record");
       }
     }
@@ -71,9 +71,9 @@ int16_t CheckRecords(Database& db, Findings& findings, int64_t* records,
   sqlite3_finalize(statement);
   if (rc != SQLITE_DONE) return StatusFromSqlite(rc);
 
-  for (size_t k = 0; k < file_spec.keys.size(); ++k) {
-    const KeyDefinition& key = file_spec.keys[k];
-    if (!key.duplicates) {
+  for (size_t k = 0; k < file_spec.Keys.size(); ++k) {
+    const KeyDefinition& key = file_spec.Keys[k];
+    if (!key.Duplicates) {
       (*unique)[k] = *records;
       continue;
     }
@@ -107,14 +107,14 @@ int16_t VerifyRecordFile(const std::string& path, std::string* report) {
   LockFile locks;
   if (!locks.Open(path)) return kStatusAccessDenied;
   if (!locks.LockGate(false)) return kStatusFileInUse;
-  Database db;
+  SqliteStore db;
   int16_t status = db.Open(path, true);
   if (status != kStatusSuccess) return status;
 
   Findings findings(report);
   status = CheckIntegrity(db.connection(), findings);
   int64_t records = 0;
-  std::vector<int64_t> unique(db.file_spec().keys.size(), 0);
+  std::vector<int64_t> unique(db.Specification().Keys.size(), 0);
   if (status == kStatusSuccess) status = CheckRecords(db, findings, &records, &unique);
   std::string stat;
   if (status == kStatusSuccess) status = db.Stat(&stat);
@@ -122,18 +122,21 @@ int16_t VerifyRecordFile(const std::string& path, std::string* report) {
     findings.Add("cannot be read to the end (status " + std::to_string(status) + ")");
     return status == kStatusFileInUse ? status : int16_t{kStatusIoError};
   }
-  if (Load32(stat.data() + 6) != records) {
-    findings.Add("record count " + std::to_string(Load32(stat.data() + 6)) + ", records found " +
+  FileSpecification counted;
+  if (DecodeSpecification(stat, &counted) != kStatusSuccess) {
+    findings.Add("the stored file specification does not decode");
+    return kStatusIoError;
+  }
+  if (counted.Records != records) {
+    findings.Add("record count " + std::to_string(counted.Records) + ", records found " +
                  std::to_string(records));
   }
-  size_t offset = 16;
   for (size_t k = 0; k < unique.size(); ++k) {
-    const uint32_t stored = Load32(stat.data() + offset + 6);
+    const uint32_t stored = counted.Keys[k].Segments.front().UniqueValues;
     if (stored != unique[k]) {
       findings.Add("key " + std::to_string(k) + ": unique values " + std::to_string(stored) +
                    ", found " + std::to_string(unique[k]));
     }
-    offset += kSegmentSize * db.file_spec().keys[k].segments.size();
   }
   if (findings.count() > 0) return kStatusIoError;
   if (report != nullptr) {
@@ -143,4 +146,4 @@ int16_t VerifyRecordFile(const std::string& path, std::string* report) {
   return kStatusSuccess;
 }
 
-}  // namespace texlista::recordmanager
+}  // namespace texlista::recordmanager::sqlite

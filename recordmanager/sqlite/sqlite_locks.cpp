@@ -1,11 +1,11 @@
-#include "recordmanager/locks.h"
+#include "recordmanager/sqlite/sqlite_locks.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-namespace texlista::recordmanager {
+namespace texlista::recordmanager::sqlite {
 namespace {
 
 bool SetLock(int fd, short type, int64_t offset) {
@@ -52,8 +52,6 @@ void LockFile::Close() {
 
 bool LockFile::LockGate(bool exclusive) { return SetLock(fd_, exclusive ? F_WRLCK : F_RDLCK, 0); }
 
-void LockFile::UnlockGate() { SetLock(fd_, F_UNLCK, 0); }
-
 bool LockFile::LockRecord(uint32_t position) {
   if (position == locked_) return true;
   if (!SetLock(fd_, F_WRLCK, RecordOffset(position))) return false;
@@ -77,4 +75,4 @@ bool LockFile::LockedElsewhere(uint32_t position) const {
   return lock.l_type != F_UNLCK;
 }
 
-}  // namespace texlista::recordmanager
+}  // namespace texlista::recordmanager::sqlite

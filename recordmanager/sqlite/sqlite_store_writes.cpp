@@ -2,24 +2,24 @@
 // transaction, or a savepoint inside the caller's, rolled back on any failure.
 #include <sqlite3.h>
 
-#include "recordmanager/database.h"
-#include "recordmanager/record_manager_call.h"
+#include "recordmanager/sqlite/sqlite_store.h"
+#include "recordmanager/protocol.h"
 
-namespace texlista::recordmanager {
+namespace texlista::recordmanager::sqlite {
 namespace {
 
 constexpr int64_t kLastPosition = 0xFFFFFFFF;
 
 }  // namespace
 
-int16_t Database::Columns(std::string_view record, uint32_t position,
+int16_t SqliteStore::Columns(std::string_view record, uint32_t position,
                           std::vector<std::string>* out) const {
   out->clear();
-  for (const KeyDefinition& key : spec_.keys) out->push_back(KeyColumn(spec_, key, record, position));
+  for (const KeyDefinition& key : spec_.Keys) out->push_back(KeyColumn(spec_, key, record, position));
   return kStatusSuccess;
 }
 
-int16_t Database::Insert(std::string_view record, int key, Row* row) {
+int16_t SqliteStore::Insert(std::string_view record, int key, StoredRecord* row) {
   int16_t status = WriteBegin();
   if (status != kStatusSuccess) return status;
   // Positions are handed out above the highest in use; once the 32-bit range is spent the file
@@ -37,8 +37,8 @@ int16_t Database::Insert(std::string_view record, int key, Row* row) {
   Columns(record, static_cast<uint32_t>(position), &columns);
 
   std::vector<int> new_values;
-  for (size_t k = 0; k < spec_.keys.size(); ++k) {
-    if (!spec_.keys[k].duplicates) continue;
+  for (size_t k = 0; k < spec_.Keys.size(); ++k) {
+    if (!spec_.Keys[k].Duplicates) continue;
     bool exists = false;
     status = ValueExists(int(k), columns[k], &exists);
     if (status != kStatusSuccess) return WriteEnd(status);
@@ -65,35 +65,36 @@ int16_t Database::Insert(std::string_view record, int key, Row* row) {
   }
   status = WriteEnd(status);
   if (status == kStatusSuccess) {
-    row->position = static_cast<uint32_t>(position);
-    row->data.assign(record);
-    row->key = columns[key];
+    row->Position = static_cast<uint32_t>(position);
+    row->Data.assign(record);
+    row->Cursor = columns[key];
   }
   return status;
 }
 
-int16_t Database::Update(uint32_t position, std::string_view record) {
+int16_t SqliteStore::Update(uint32_t position, std::string_view record, int key,
+                            std::string* cursor) {
   int16_t status = WriteBegin();
   if (status != kStatusSuccess) return status;
-  Row old;
+  StoredRecord old;
   status = Find(0, Seek::kAt, {}, position, &old);
   if (status != kStatusSuccess) return WriteEnd(status);
   std::vector<std::string> before, after;
-  Columns(old.data, position, &before);
+  Columns(old.Data, position, &before);
   Columns(record, position, &after);
   std::vector<int> changed;
-  for (size_t k = 0; k < spec_.keys.size(); ++k) {
+  for (size_t k = 0; k < spec_.Keys.size(); ++k) {
     if (before[k] == after[k]) continue;
     // The raw bytes decide: a case-insensitive key may change its letters' case and stay equal.
-    if (!spec_.keys[k].modifiable &&
-        RawKey(spec_.keys[k], old.data) != RawKey(spec_.keys[k], record)) {
+    if (!spec_.Keys[k].Modifiable &&
+        RawKey(spec_.Keys[k], old.Data) != RawKey(spec_.Keys[k], record)) {
       return WriteEnd(kStatusKeyNotModifiable);
     }
     changed.push_back(int(k));
   }
   std::vector<int> gained;
   for (int k : changed) {
-    if (!spec_.keys[k].duplicates) continue;
+    if (!spec_.Keys[k].Duplicates) continue;
     bool exists = false;
     status = ValueExists(k, after[k], &exists);
     if (status != kStatusSuccess) return WriteEnd(status);
@@ -116,18 +117,20 @@ int16_t Database::Update(uint32_t position, std::string_view record) {
     if (status == kStatusSuccess) status = BumpCount(k, 1);
   }
   for (int k : changed) {
-    if (status != kStatusSuccess || !spec_.keys[k].duplicates) continue;
+    if (status != kStatusSuccess || !spec_.Keys[k].Duplicates) continue;
     bool remains = false;
     status = ValueExists(k, before[k], &remains);
     if (status == kStatusSuccess && !remains) status = BumpCount(k, -1);
   }
-  return WriteEnd(status);
+  status = WriteEnd(status);
+  if (status == kStatusSuccess) cursor->swap(after[key]);
+  return status;
 }
 
-int16_t Database::Delete(uint32_t position) {
+int16_t SqliteStore::Delete(uint32_t position) {
   int16_t status = WriteBegin();
   if (status != kStatusSuccess) return status;
-  Row old;
+  StoredRecord old;
   status = Find(0, Seek::kAt, {}, position, &old);
   if (status != kStatusSuccess) return WriteEnd(status);
   sqlite3_stmt* remove = Cached("DELETE FROM records WHERE position = ?1");
@@ -138,16 +141,16 @@ int16_t Database::Delete(uint32_t position) {
     status = StatusFromSqlite(sqlite3_step(remove));
   }
   if (status == kStatusSuccess) status = BumpCount(-1, -1);
-  for (size_t k = 0; k < spec_.keys.size(); ++k) {
-    if (status != kStatusSuccess || !spec_.keys[k].duplicates) continue;
+  for (size_t k = 0; k < spec_.Keys.size(); ++k) {
+    if (status != kStatusSuccess || !spec_.Keys[k].Duplicates) continue;
     bool remains = false;
-    status = ValueExists(int(k), KeyColumn(spec_, spec_.keys[k], old.data, position), &remains);
+    status = ValueExists(int(k), KeyColumn(spec_, spec_.Keys[k], old.Data, position), &remains);
     if (status == kStatusSuccess && !remains) status = BumpCount(int(k), -1);
   }
   return WriteEnd(status);
 }
 
-int16_t Database::SetOwner(std::string_view owner) {
+int16_t SqliteStore::SetOwner(std::string_view owner) {
   int16_t status = WriteBegin();
   if (status != kStatusSuccess) return status;
   sqlite3_stmt* update = Cached("UPDATE record_file SET owner = ?1");
@@ -162,8 +165,8 @@ int16_t Database::SetOwner(std::string_view owner) {
   return status;
 }
 
-int16_t Database::Stat(std::string* out) {
-  *out = spec_.bytes;
+int16_t SqliteStore::Stat(std::string* out) {
+  *out = spec_.Bytes;
   int64_t records = 0;
   {
     sqlite3_stmt* count = Cached("SELECT record_count FROM record_file");
@@ -173,7 +176,7 @@ int16_t Database::Stat(std::string* out) {
     if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? int16_t{kStatusIoError} : StatusFromSqlite(rc);
     records = sqlite3_column_int64(count, 0);
   }
-  std::vector<int64_t> unique(spec_.keys.size(), records);
+  std::vector<int64_t> unique(spec_.Keys.size(), records);
   {
     sqlite3_stmt* stats = Cached("SELECT key_number, unique_values FROM key_stats");
     if (stats == nullptr) return kStatusIoError;
@@ -187,12 +190,12 @@ int16_t Database::Stat(std::string* out) {
   }
   Store32(out->data() + 6, static_cast<uint32_t>(records));
   size_t offset = 16;
-  for (size_t k = 0; k < spec_.keys.size(); ++k) {
-    for (size_t s = 0; s < spec_.keys[k].segments.size(); ++s, offset += kSegmentSize) {
+  for (size_t k = 0; k < spec_.Keys.size(); ++k) {
+    for (size_t s = 0; s < spec_.Keys[k].Segments.size(); ++s, offset += kSegmentSize) {
       Store32(out->data() + offset + 6, static_cast<uint32_t>(unique[k]));
     }
   }
   return kStatusSuccess;
 }
 
-}  // namespace texlista::recordmanager
+}  // namespace texlista::recordmanager::sqlite

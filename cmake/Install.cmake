@@ -1,0 +1,43 @@
+# What `cmake --install` lays out, and the Debian package CPack makes of it (cpack -G DEB):
+#   bin/                    texlista, recfile and the two writers prepare-installation.sh runs
+#   share/man/man1/         texlista(1) and recfile(1), from man/
+#   share/texlista/         prepare-installation.sh and the readable sources in install/
+#   share/doc/texlista/     README.md
+
+install(TARGETS texlista recfile texlista_sample_data texlista_help_pages
+        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Manual pages go in compressed, as Debian keeps them.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(texlista_man_pages)
+foreach(page texlista.1 recfile.1)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.gz
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+    COMMAND ${GZIP_PROGRAM} -9n -c ${CMAKE_SOURCE_DIR}/man/${page} > ${CMAKE_BINARY_DIR}/man/${page}.gz
+    DEPENDS ${CMAKE_SOURCE_DIR}/man/${page}
+    VERBATIM)
+  list(APPEND texlista_man_pages ${CMAKE_BINARY_DIR}/man/${page}.gz)
+endforeach()
+add_custom_target(texlista_man_pages ALL DEPENDS ${texlista_man_pages})
+install(FILES ${texlista_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+install(PROGRAMS scripts/prepare-installation.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/texlista)
+install(DIRECTORY install/ DESTINATION ${CMAKE_INSTALL_DATADIR}/texlista/install)
+install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME texlista)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_CONTACT "texlista maintainers <texlista@localhost>")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "${TEXLISTA_DEB_DEPENDS}")
+# dpkg-shlibdeps adds the C and C++ run-time libraries in the versions this build needs.
+find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+if(DPKG_SHLIBDEPS)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+include(CPack)

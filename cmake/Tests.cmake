@@ -1,0 +1,74 @@
+# The tests, the demo programs they drive and the benchmarks: only with BUILD_TESTING, and only
+# they need GoogleTest, libvterm, tmux and Google Benchmark.
+find_package(GTest REQUIRED)
+# libvterm plays the terminal in the tests of the terminal console.
+find_library(VTERM_LIBRARY vterm REQUIRED)
+include(GoogleTest)
+
+# Helpers shared by the tests and benchmarks of every layer; never linked into the program.
+add_subdirectory(testing)
+
+set(TEXLISTA_ALL_LAYERS texlista_calculator texlista_popups texlista_startup texlista_browse
+    texlista_criteria texlista_forms texlista_terminal texlista_records texlista_recordmanager_postgres
+    texlista_recordmanager_sqlite texlista_recfile texlista_testing)
+
+texlista_collect_tests(TEXLISTA_TEST_SOURCES)
+# The server engine's tests are a program of their own, run whole as one test, so that one
+# throwaway record server (scripts/record-server.sh) serves all of them; without PostgreSQL's
+# programs they skip and say why.
+set(TEXLISTA_SERVER_TEST_SOURCES ${TEXLISTA_TEST_SOURCES})
+list(FILTER TEXLISTA_SERVER_TEST_SOURCES INCLUDE REGEX "/recordmanager/postgres/")
+list(FILTER TEXLISTA_TEST_SOURCES EXCLUDE REGEX "/recordmanager/postgres/")
+add_executable(texlista_server_tests ${TEXLISTA_SERVER_TEST_SOURCES})
+target_include_directories(texlista_server_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(texlista_server_tests PRIVATE texlista_recordmanager_postgres texlista_testing
+                      GTest::gtest GTest::gtest_main)
+target_compile_definitions(texlista_server_tests PRIVATE TEXLISTA_SOURCE_ROOT="${CMAKE_SOURCE_DIR}")
+add_test(NAME RecordServer COMMAND texlista_server_tests)
+set_tests_properties(RecordServer PROPERTIES TIMEOUT 300)
+add_executable(texlista_tests ${TEXLISTA_TEST_SOURCES})
+target_include_directories(texlista_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(texlista_tests PRIVATE ${TEXLISTA_ALL_LAYERS} ${VTERM_LIBRARY}
+                      GTest::gtest GTest::gtest_main)
+# The terminal console's end-to-end test runs this program inside tmux.
+add_dependencies(texlista_tests texlista texlista_console_demo texlista_field_demo)
+target_compile_definitions(texlista_tests PRIVATE
+  TEXLISTA_CONSOLE_DEMO="$<TARGET_FILE:texlista_console_demo>"
+  TEXLISTA_FIELD_DEMO="$<TARGET_FILE:texlista_field_demo>")
+# The data utility's tests run it as a child to kill it mid-load and to hold a file from outside.
+# The installation's test runs scripts/prepare-installation.sh, which uses it and the sample-data
+# writer of this build.
+add_dependencies(texlista_tests recfile texlista_sample_data texlista_help_pages)
+target_compile_definitions(texlista_tests PRIVATE TEXLISTA_RECFILE="$<TARGET_FILE:recfile>"
+  TEXLISTA_SOURCE_ROOT="${CMAKE_SOURCE_DIR}" TEXLISTA_BUILD_ROOT="${CMAKE_BINARY_DIR}")
+gtest_discover_tests(texlista_tests DISCOVERY_TIMEOUT 60
+  PROPERTIES ENVIRONMENT "TEXLISTA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+
+add_test(NAME command_line_options
+  COMMAND ${CMAKE_SOURCE_DIR}/scripts/options_test.sh $<TARGET_FILE:texlista> $<TARGET_FILE:recfile>)
+
+# What a user and a packager get: the installed tree in a prefix of its own, the installed program
+# on an installation laid out by the installed script, and the .deb's file list.
+add_test(NAME install_into_prefix
+  COMMAND ${CMAKE_COMMAND} -E env CMAKE=${CMAKE_COMMAND}
+          ${CMAKE_SOURCE_DIR}/scripts/install_test.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(install_into_prefix PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77)
+find_program(DPKG_DEB dpkg-deb)
+if(DPKG_DEB)
+  add_test(NAME debian_package
+    COMMAND ${CMAKE_COMMAND} -E env CPACK=${CMAKE_CPACK_COMMAND}
+            ${CMAKE_SOURCE_DIR}/scripts/package_test.sh ${CMAKE_BINARY_DIR})
+  set_tests_properties(debian_package PROPERTIES TIMEOUT 180)
+endif()
+
+if(TEXLISTA_BENCHMARKS)
+  find_package(benchmark REQUIRED)
+  texlista_collect_benchmarks(TEXLISTA_BENCH_SOURCES)
+  add_executable(texlista_bench ${TEXLISTA_BENCH_SOURCES})
+  target_include_directories(texlista_bench PRIVATE ${CMAKE_SOURCE_DIR})
+  add_dependencies(texlista_bench recfile texlista_sample_data texlista_help_pages)
+  target_compile_definitions(texlista_bench PRIVATE
+    TEXLISTA_SOURCE_ROOT="${CMAKE_SOURCE_DIR}" TEXLISTA_BUILD_ROOT="${CMAKE_BINARY_DIR}")
+  target_link_libraries(texlista_bench PRIVATE ${TEXLISTA_ALL_LAYERS}
+                        benchmark::benchmark benchmark::benchmark_main)
+endif()

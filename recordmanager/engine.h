@@ -1,0 +1,45 @@
+// The record manager's contract, written once over a storage (storage.h): the table of open
+// position blocks, Open and Create with their gate, the reads with their key numbers, current
+// record and lock bias, the writes, and the statuses the call gives (engine.md). What the files
+// are made of is the storage's business; the program's storage is SQLite (recordmanager/sqlite/,
+// which also holds the process's one engine behind RecordManagerCall).
+//
+// Thread safety: Call may come from any thread; calls are serialised.
+#ifndef TEXLISTA_RECORDMANAGER_ENGINE_H_
+#define TEXLISTA_RECORDMANAGER_ENGINE_H_
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "recordmanager/record_manager.h"
+#include "recordmanager/storage.h"
+
+namespace texlista::recordmanager {
+
+class Engine final : public RecordManager {
+ public:
+  using StoreFactory = std::function<std::unique_ptr<RecordStore>()>;
+  using LocksFactory = std::function<std::unique_ptr<RecordLocks>()>;
+
+  Engine(StoreFactory new_store, LocksFactory new_locks);
+  ~Engine() override;
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  int16_t Call(int16_t operation, void* position_block, void* data_buffer, uint32_t* data_length,
+               void* key_buffer, uint8_t key_length, int8_t key_number) override;
+
+  // For a child process after fork(): it starts with no open files, and its parent's stay
+  // untouched (the stores and locks are abandoned, never closed).
+  void ForgetAfterFork();
+
+  struct Table;  // the open blocks; engine.cpp
+
+ private:
+  std::unique_ptr<Table> table_;
+};
+
+}  // namespace texlista::recordmanager
+
+#endif  // TEXLISTA_RECORDMANAGER_ENGINE_H_

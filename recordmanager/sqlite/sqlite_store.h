@@ -1,0 +1,137 @@
+// The SQLite storage of the record manager: one record file as an SQLite database (SqliteStore),
+// its locks as open-file-description locks on a companion file (sqlite_locks.h), the process's
+// engine over the two behind RecordManagerCall (engine_record_manager.h), and the data utility's
+// check of a file (verify.h). The contract they serve is recordmanager/storage.h.
+//
+// One SqliteStore is one connection; the engine gives every open position block its own.
+//
+// Schema (format version 1, PRAGMA application_id kApplicationId, journal_mode WAL):
+//
+//   record_file(format TEXT, version INTEGER, specification BLOB, owner BLOB,
+//               record_count INTEGER)                 one row
+//   key_stats(key_number INTEGER PRIMARY KEY, unique_values INTEGER)
+//                                                     one row per key allowing duplicates
+//   records(position INTEGER PRIMARY KEY, data BLOB, k0 BLOB, k1 BLOB, ...)
+//   records_k<n>: UNIQUE INDEX ON records(k<n>)
+//
+// k<n> is KeyColumn of key n: the collation form, for a key that allows duplicates followed by
+// the position as 4 big-endian bytes, so duplicates stand in position order and every step is
+// one index seek. The key column is the cursor the store hands out. Every seek is one prepared
+// statement, prepared on first use, and is reset before it returns, so no read transaction
+// outlives a call.
+#ifndef TEXLISTA_RECORDMANAGER_SQLITE_SQLITE_STORE_H_
+#define TEXLISTA_RECORDMANAGER_SQLITE_SQLITE_STORE_H_
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "recordmanager/protocol.h"
+#include "recordmanager/storage.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace texlista::recordmanager::sqlite {
+
+inline constexpr int32_t kApplicationId = 0x544C524D;
+inline constexpr int kFormatVersion = 1;
+
+// What the key column holds for a record: the collation form, followed for a key that allows
+// duplicates by the position as 4 big-endian bytes.
+std::string KeyColumn(const FileSpecification& file, const KeyDefinition& key,
+                      std::string_view record, uint32_t position);
+
+// Maps an SQLite result code to the interface's status.
+int16_t StatusFromSqlite(int code);
+
+// Binds `bytes` as a blob (never as NULL, even when empty), copied.
+void BindBlob(sqlite3_stmt* statement, int index, std::string_view bytes);
+std::string_view BlobAt(sqlite3_stmt* statement, int column);
+std::string KeyColumnName(int key);
+// Above every column value of one value (`form`) of a duplicates key.
+std::string UpperBound(std::string_view form);
+
+// Resets a statement when the scope ends, whatever path leaves it.
+class StatementReset {
+ public:
+  explicit StatementReset(sqlite3_stmt* statement) : statement_(statement) {}
+  ~StatementReset();
+  StatementReset(const StatementReset&) = delete;
+  StatementReset& operator=(const StatementReset&) = delete;
+
+ private:
+  sqlite3_stmt* statement_;
+};
+
+class SqliteStore final : public RecordStore {
+ public:
+  SqliteStore() = default;
+  ~SqliteStore() override;
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+
+  int16_t Probe(const std::filesystem::path& path) override;
+  int16_t ProbeCreate(const std::filesystem::path& path, bool replace) override;
+  // Built beside the file under another name and renamed into place.
+  int16_t Create(const std::filesystem::path& path, const FileSpecification& file,
+                 bool replace) override;
+
+  // 30 when it is not a record file, 2 when it is damaged.
+  int16_t Open(const std::filesystem::path& path, bool read_only) override;
+  void Close();
+  void Abandon() override { db_ = nullptr; }
+
+  const FileSpecification& Specification() const override { return spec_; }
+  const std::string& Owner() const override { return owner_; }
+  bool Writable() const override { return writable_; }
+
+  int16_t Find(int key, Seek seek, std::string_view value, uint32_t position,
+               StoredRecord* found) override;
+
+  // Each runs in the caller's transaction when one is open, otherwise in its own.
+  int16_t Insert(std::string_view record, int key, StoredRecord* inserted) override;
+  int16_t Update(uint32_t position, std::string_view record, int key,
+                 std::string* cursor) override;
+  int16_t Delete(uint32_t position) override;
+  int16_t SetOwner(std::string_view owner) override;
+
+  int16_t Begin() override;
+  int16_t Commit() override;
+  int16_t Rollback() override;
+
+  int16_t Stat(std::string* out) override;
+
+  sqlite3* connection() const { return db_; }
+
+ private:
+  // The statements behind the seeks: a bound value or cursor, or the position for kAt.
+  enum class Query { kFirst, kLast, kGreaterOrEqual, kGreater, kLessOrEqual, kLess, kAt, kCount };
+  sqlite3_stmt* Statement(int key, Query query);
+  int16_t Run(int key, Query query, std::string_view bound, uint32_t position,
+              StoredRecord* found);
+  sqlite3_stmt* Cached(const std::string& sql);
+  int16_t Exec(const char* sql);
+  int16_t WriteBegin();
+  int16_t WriteEnd(int16_t status);
+  int16_t ValueExists(int key, std::string_view column, bool* exists);
+  // Moves the record count (key -1) or a duplicates key's unique-value count by `delta`.
+  int16_t BumpCount(int key, int delta);
+  int16_t Columns(std::string_view record, uint32_t position, std::vector<std::string>* out) const;
+
+  sqlite3* db_ = nullptr;
+  FileSpecification spec_;
+  std::string owner_;
+  bool writable_ = false;
+  bool in_transaction_ = false;
+  std::vector<std::array<sqlite3_stmt*, static_cast<int>(Query::kCount)>> seeks_;
+  std::unordered_map<std::string, sqlite3_stmt*> cached_;  // by SQL text; finalised at Close
+};
+
+}  // namespace texlista::recordmanager::sqlite
+
+#endif  // TEXLISTA_RECORDMANAGER_SQLITE_SQLITE_STORE_H_

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Installs the build BUILD into a prefix of its own, lays out an installation there with the
+# installed script and programs only, and runs the installed program on it in a real terminal
+# (tmux): the form shows, Esc leaves with exit code 0. Run by ctest; $CMAKE names cmake.
+# Usage: scripts/install_test.sh BUILD
+set -euo pipefail
+build=$1
+cmake=${CMAKE:-cmake}
+work=$(mktemp -d)
+socket=texlista-install-test-$$
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "install test: $*" >&2; exit 1; }
+
+prefix=$work/prefix
+"$cmake" --install "$build" --prefix "$prefix" > /dev/null
+
+for file in bin/texlista bin/recfile bin/texlista_sample_data bin/texlista_help_pages \
+            share/man/man1/texlista.1.gz share/man/man1/recfile.1.gz \
+            share/texlista/prepare-installation.sh share/texlista/install/root/FORMS/TEXLISTA.PNL \
+            share/texlista/install/ddf/Textos.def share/texlista/install/help/TEXLISTA.txt; do
+  [[ -e $prefix/$file ]] || fail "$file was not installed"
+done
+[[ -x $prefix/share/texlista/prepare-installation.sh ]] || fail "the installed script is not executable"
+
+# The installed programs introduce themselves without a terminal.
+"$prefix/bin/texlista" --version | grep -q '^texlista [0-9]' || fail "texlista --version"
+"$prefix/bin/recfile" --help | grep -q '^usage: recfile' || fail "recfile --help"
+
+# Nothing of the repository or the build: the script, the sources and the programs of the prefix.
+"$prefix/share/texlista/prepare-installation.sh" "$work/inst" CAT
+"$prefix/bin/recfile" check "$work/inst/root/DADES/Textos.dat" > /dev/null ||
+  fail "the installed script made an unsound record file"
+
+if ! command -v tmux > /dev/null; then
+  echo "install test: tmux is missing; the program was not run" >&2
+  exit 77
+fi
+t() { env -u TMUX LC_ALL=C.UTF-8 tmux -u -L "$socket" -f /dev/null "$@"; }
+t new-session -d -x 80 -y 25 -s p \
+  "cd '$work' && KIVROOT='$work/inst/root/' KIVTMP='$work/inst/tmp/' KIVEXE='$work/inst/root/' \
+   '$prefix/bin/texlista'; echo END \$?; exec sleep 60"
+# Waits up to 30 s for TEXT on the screen.
+shows() {
+  local i
+  for ((i = 0; i < 300; i++)); do
+    t capture-pane -p -t p | grep -q "$1" && return 0
+    sleep 0.1
+  done
+  t capture-pane -p -t p >&2
+  return 1
+}
+shows 'Llistat de textos' || fail "the installed program did not show screen 1"
+t send-keys -t p Escape
+shows 'END 0' || fail "the installed program did not end with 0 after Esc"
