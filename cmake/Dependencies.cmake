@@ -5,6 +5,12 @@
 # Record manager engines: SQLite now. The server engine's client library goes here, beside it,
 # as a find_package, a line in TEXLISTA_DEB_DEPENDS and one in scripts/ensure-deps.sh's lists.
 find_package(SQLite3 REQUIRED)
-set(TEXLISTA_DEB_DEPENDS "libsqlite3-0")
+# The server engine's client library, libpq: linked as -lpq, nothing else of the server.
+find_path(LIBPQ_INCLUDE_DIR libpq-fe.h PATH_SUFFIXES postgresql REQUIRED)
+find_library(LIBPQ_LIBRARY pq REQUIRED)
+add_library(texlista_libpq INTERFACE IMPORTED)
+target_include_directories(texlista_libpq SYSTEM INTERFACE ${LIBPQ_INCLUDE_DIR})
+target_link_libraries(texlista_libpq INTERFACE ${LIBPQ_LIBRARY})
+set(TEXLISTA_DEB_DEPENDS "libsqlite3-0, libpq5")
 
 # Only the tests and benchmarks need these; see cmake/Tests.cmake.

@@ -9,10 +9,23 @@ include(GoogleTest)
 add_subdirectory(testing)
 
 set(TEXLISTA_ALL_LAYERS texlista_calculator texlista_popups texlista_startup texlista_browse
-    texlista_criteria texlista_forms texlista_terminal texlista_records texlista_recordmanager_sqlite
-    texlista_recfile texlista_testing)
+    texlista_criteria texlista_forms texlista_terminal texlista_records texlista_recordmanager_postgres
+    texlista_recordmanager_sqlite texlista_recfile texlista_testing)
 
 texlista_collect_tests(TEXLISTA_TEST_SOURCES)
+# The server engine's tests are a program of their own, run whole as one test, so that one
+# throwaway record server (scripts/record-server.sh) serves all of them; without PostgreSQL's
+# programs they skip and say why.
+set(TEXLISTA_SERVER_TEST_SOURCES ${TEXLISTA_TEST_SOURCES})
+list(FILTER TEXLISTA_SERVER_TEST_SOURCES INCLUDE REGEX "/recordmanager/postgres/")
+list(FILTER TEXLISTA_TEST_SOURCES EXCLUDE REGEX "/recordmanager/postgres/")
+add_executable(texlista_server_tests ${TEXLISTA_SERVER_TEST_SOURCES})
+target_include_directories(texlista_server_tests PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(texlista_server_tests PRIVATE texlista_recordmanager_postgres texlista_testing
+                      GTest::gtest GTest::gtest_main)
+target_compile_definitions(texlista_server_tests PRIVATE TEXLISTA_SOURCE_ROOT="${CMAKE_SOURCE_DIR}")
+add_test(NAME RecordServer COMMAND texlista_server_tests)
+set_tests_properties(RecordServer PROPERTIES TIMEOUT 300)
 add_executable(texlista_tests ${TEXLISTA_TEST_SOURCES})
 target_include_directories(texlista_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(texlista_tests PRIVATE ${TEXLISTA_ALL_LAYERS} ${VTERM_LIBRARY}

@@ -26,9 +26,13 @@ struct Block {
   std::array<uint8_t, kPositionBlockSize> bytes{};
   std::string key = std::string(255, '\0');
   uint32_t length = 0;
+  RecordManager* manager = nullptr;  // null: the process's engine (RecordManagerCall)
 
   int16_t Call(int16_t op, std::string& data, int8_t key_number = 0, uint8_t key_length = 255) {
     length = static_cast<uint32_t>(data.size());
+    if (manager != nullptr) {
+      return manager->Call(op, bytes.data(), data.data(), &length, key.data(), key_length, key_number);
+    }
     const int16_t status = sqlite::RecordManagerCall(op, bytes.data(), data.data(), &length, key.data(),
                                              key_length, key_number);
     return status;

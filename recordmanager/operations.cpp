@@ -88,6 +88,7 @@ int16_t Read(Handle& handle, int16_t operation, bool biased, const CallBuffers& 
     }
   }
   StoredRecord& found = handle.Found;
+  if (biased) handle.Store->PrepareLockedRead();
   int16_t status = handle.Store->Find(key, seek, from, position, &found);
   if (operation == kOpGetEqual && status == kStatusEndOfFile) return kStatusKeyNotFound;
   if (status != kStatusSuccess) return status;

@@ -109,6 +109,10 @@ class RecordStore {
 
   // The file specification's bytes with the record count and the unique-value counts.
   virtual int16_t Stat(std::string* out) = 0;
+
+  // Said before the Find of a read that locks its record: a store that serves steps from rows
+  // read earlier must read this one as it stands now.
+  virtual void PrepareLockedRead() {}
 };
 
 class RecordLocks {

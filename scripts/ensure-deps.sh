@@ -9,6 +9,7 @@ what=${1:-test}
 run_packages=(cmake ninja-build g++ libsqlite3-dev)
 # Record manager engines beyond SQLite add their client libraries' -dev packages here, as
 # cmake/Dependencies.cmake finds them.
+run_packages+=(libpq-dev)
 
 # The tests (GoogleTest, libvterm as the terminal, tmux as a real one), the benchmarks, the
 # clang build under the sanitizers, and the .deb's file list.

@@ -14,7 +14,7 @@
 #include "input/active_keys.h"
 #include "input/key_reader.h"
 #include "platform/files.h"
-#include "recordmanager/sqlite/engine_record_manager.h"
+#include "recordmanager/postgres/server_engine.h"
 #include "terminal/terminal_console.h"
 #include "terminal/tty_guard.h"
 #include "popups/calendar_popup.h"
@@ -192,9 +192,10 @@ int RunProgram() {
   // Windows open when a signal ends the run are taken off the session's shared window stack, so
   // the programs started after this one do not stack above them.
   terminal::SetEndingCleanup(&console::UnwindWindowStackFileNow);
-  recordmanager::sqlite::EngineRecordManager record_manager;
+  // The record files are the record server's when the installation names one.
+  const auto record_manager = recordmanager::postgres::ChooseRecordManager(session.Settings().RootDir);
   ChildListingProgram listing(session.Settings().ExeDir, *opened.console);
-  return RunDialogue(session, *loaded, *opened.console, record_manager, listing);
+  return RunDialogue(session, *loaded, *opened.console, *record_manager, listing);
 }
 
 }  // namespace texlista::startup

@@ -5,13 +5,21 @@
 #include <utility>
 
 #include "recordmanager/protocol.h"
-#include "recordmanager/sqlite/engine_record_manager.h"
+#include "platform/environment.h"
+#include "recordmanager/postgres/server_engine.h"
 #include "util/cp850.h"
 
 namespace texlista::tools {
 namespace rm = recordmanager;
 
 namespace {
+
+// The files under KIVROOT are the record server's when the installation names one; chosen once.
+rm::RecordManager& TheRecordManager() {
+  static rm::RecordManager* manager =
+      rm::postgres::ChooseRecordManager(platform::ProcessEnvironment().Get("KIVROOT")).release();
+  return *manager;
+}
 
 constexpr std::pair<int16_t, const char*> kStatusTexts[] = {
     {rm::kStatusSuccess, "success"},
@@ -67,7 +75,7 @@ int16_t RecordFile::Create(const std::string& system_path, std::string_view spec
   auto length = static_cast<uint32_t>(data.size());
   std::array<char, 256> key{};
   std::memcpy(key.data(), system_path.data(), system_path.size());
-  return rm::sqlite::RecordManagerCall(rm::kOpCreate, position_block.data(), data.data(), &length,
+  return TheRecordManager().Call(rm::kOpCreate, position_block.data(), data.data(), &length,
                                key.data(), static_cast<uint8_t>(system_path.size()), -1);
 }
 
@@ -79,7 +87,7 @@ int16_t RecordFile::Open(const std::string& system_path, int8_t mode, std::strin
   std::memcpy(key.data(), system_path.data(), system_path.size());
   position_block_.fill(0);
   const int16_t status =
-      rm::sqlite::RecordManagerCall(rm::kOpOpen, position_block_.data(), data.data(), &length, key.data(),
+      TheRecordManager().Call(rm::kOpOpen, position_block_.data(), data.data(), &length, key.data(),
                             static_cast<uint8_t>(system_path.size()), mode);
   open_ = status == rm::kStatusSuccess;
   return status;
@@ -89,7 +97,7 @@ int16_t RecordFile::Close() {
   char data = 0;
   uint32_t length = 0;
   std::array<char, 256> key{};
-  const int16_t status = rm::sqlite::RecordManagerCall(rm::kOpClose, position_block_.data(), &data,
+  const int16_t status = TheRecordManager().Call(rm::kOpClose, position_block_.data(), &data,
                                                &length, key.data(), 0, 0);
   open_ = false;
   return status;
@@ -114,7 +122,7 @@ int16_t RecordFile::Stat(rm::FileSpecification* file_spec) {
 
 int16_t RecordFile::Call(int16_t operation, void* data, uint32_t* data_length, void* key,
                          uint8_t key_length, int8_t key_number) {
-  return rm::sqlite::RecordManagerCall(operation, position_block_.data(), data, data_length, key,
+  return TheRecordManager().Call(operation, position_block_.data(), data, data_length, key,
                                key_length, key_number);
 }
 

@@ -1,0 +1,150 @@
+// The server engine's store against a throwaway server on a unix socket (TEXLISTA_TEST_RECORD_SERVER
+// when set): loading 1,000,000 records, Get Equal, steps with and without read-ahead, a pick-list
+// page with its round trips, and Open. engine_bench.cpp has the local engine's figures.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "recordmanager/engine_test_util.h"
+#include "recordmanager/postgres/server_locks.h"
+#include "recordmanager/postgres/server_store.h"
+
+namespace texlista::recordmanager::postgres {
+namespace {
+
+constexpr uint32_t kRecords = 1000000;
+
+std::string Record(uint32_t n) {
+  std::string r(32, '.');
+  Store32(r.data(), n);
+  const std::string group = std::to_string(100000000 + n / 1000);
+  r.replace(4, 8, group.substr(1));
+  return r;
+}
+
+struct Fixture {
+  std::string folder;
+  std::string conninfo;
+  std::string root = "/texlista-bench-root";
+  std::string path = root + "/BENCH/BENCH.DAT";
+  std::unique_ptr<ServerStore> store;
+
+  Fixture() {
+    if (const char* given = std::getenv("TEXLISTA_TEST_RECORD_SERVER"); given != nullptr && *given) {
+      conninfo = given;
+    } else {
+      char dir[] = "/tmp/texlista-bench-server-XXXXXX";
+      if (mkdtemp(dir) == nullptr) return;
+      folder = dir;
+      FILE* out = popen((std::string(TEXLISTA_SOURCE_ROOT) + "/scripts/record-server.sh start " + folder).c_str(), "r");
+      char line[1024];
+      while (out != nullptr && std::fgets(line, sizeof line, out) != nullptr) conninfo += line;
+      if (out != nullptr) pclose(out);
+      while (!conninfo.empty() && conninfo.back() == '\n') conninfo.pop_back();
+    }
+    FileSpecification spec;
+    DecodeSpecification(recordmanager::testing::Specification(32, {{{1, 4, kSegmentBinary}}, {{5, 8, kSegmentDuplicates}}}), &spec);
+    store = std::make_unique<ServerStore>(conninfo, root);
+    if (store->ProbeCreate(path, true) != 0 || store->Create(path, spec, true) != 0 ||
+        store->Open(path, false) != 0) {
+      store.reset();
+      return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    uint32_t n = 0;
+    const int16_t loaded = store->Load([&n](std::string* record) {
+      if (n == kRecords) return int16_t{kStatusEndOfFile};
+      *record = Record(n++);
+      return int16_t{kStatusSuccess};
+    });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::fprintf(stderr, "server load of %u records: status %d, %.2f s\n", kRecords, loaded, seconds);
+  }
+  ~Fixture() {
+    store.reset();
+    if (!folder.empty()) {
+      std::system((std::string(TEXLISTA_SOURCE_ROOT) + "/scripts/record-server.sh stop " + folder).c_str());
+    }
+  }
+};
+
+Fixture& TheFixture() {
+  static Fixture fixture;
+  return fixture;
+}
+
+std::string Bound(uint32_t n) { return {char(n >> 24), char(n >> 16), char(n >> 8), char(n)}; }
+
+void BM_Server_GetEqual(benchmark::State& state) {
+  Fixture& f = TheFixture();
+  if (f.store == nullptr) return state.SkipWithError("no record server");
+  std::mt19937 random(1);
+  StoredRecord row;
+  for (auto _ : state) {
+    if (f.store->Find(0, Seek::kAtOrAfter, Bound(random() % kRecords), 0, &row) != 0) {
+      state.SkipWithError("not found");
+    }
+  }
+}
+
+void GetNext(benchmark::State& state, bool read_ahead) {
+  Fixture& f = TheFixture();
+  if (f.store == nullptr) return state.SkipWithError("no record server");
+  StoredRecord row;
+  f.store->Find(0, Seek::kFirst, {}, 0, &row);
+  for (auto _ : state) {
+    if (!read_ahead) f.store->DropReadAhead();
+    const std::string bound = row.Cursor;
+    if (f.store->Find(0, Seek::kNext, bound, 0, &row) != 0) f.store->Find(0, Seek::kFirst, {}, 0, &row);
+  }
+}
+void BM_Server_GetNext_OnePerCall(benchmark::State& state) { GetNext(state, false); }
+void BM_Server_GetNext_ReadAhead(benchmark::State& state) { GetNext(state, true); }
+
+// A pick list's page: a seek and 16 steps along the duplicates key.
+void BM_Server_PickListPage(benchmark::State& state) {
+  Fixture& f = TheFixture();
+  if (f.store == nullptr) return state.SkipWithError("no record server");
+  std::mt19937 random(1);
+  StoredRecord row;
+  const uint64_t before = f.store->session()->round_trips();
+  for (auto _ : state) {
+    const std::string group = std::to_string(100000000 + random() % (kRecords / 1000)).substr(1);
+    if (f.store->Find(1, Seek::kAtOrAfter, group, 0, &row) != 0) state.SkipWithError("not found");
+    for (int i = 0; i < 16; ++i) {
+      const std::string bound = row.Cursor;
+      f.store->Find(1, Seek::kNext, bound, 0, &row);
+    }
+  }
+  state.counters["round_trips_per_page"] =
+      double(f.store->session()->round_trips() - before) / double(state.iterations());
+}
+
+// What an Open costs: a connection of its own, the file looked up, the gate, the specification.
+void BM_Server_Open(benchmark::State& state) {
+  Fixture& f = TheFixture();
+  if (f.store == nullptr) return state.SkipWithError("no record server");
+  for (auto _ : state) {
+    ServerStore store(f.conninfo, f.root);
+    ServerLocks locks(store);
+    if (store.Probe(f.path) != 0 || !locks.Open(f.path) || !locks.LockGate(false) ||
+        store.Open(f.path, false) != 0) {
+      state.SkipWithError("open failed");
+    }
+  }
+}
+
+BENCHMARK(BM_Server_GetEqual)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Server_GetNext_OnePerCall)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Server_GetNext_ReadAhead)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Server_PickListPage)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Server_Open)->Repetitions(3)->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace texlista::recordmanager::postgres

@@ -1,0 +1,623 @@
+#include "recordmanager/postgres/server_store.h"
+
+#include "recordmanager/postgres/server_locks.h"
+#include "recordmanager/sqlite/sqlite_store.h"
+#include "util/text.h"
+
+namespace texlista::recordmanager::postgres {
+namespace {
+
+constexpr int64_t kLastPosition = 0xFFFFFFFF;
+
+std::string PackCounts(const std::vector<int64_t>& counts) {
+  std::string out;
+  for (int64_t count : counts) {
+    for (int shift = 56; shift >= 0; shift -= 8) {
+      out.push_back(static_cast<char>((static_cast<uint64_t>(count) >> shift) & 0xFF));
+    }
+  }
+  return out;
+}
+
+std::vector<int64_t> UnpackCounts(std::string_view bytes, size_t keys) {
+  std::vector<int64_t> counts(keys, 0);
+  for (size_t k = 0; k < keys && (k + 1) * 8 <= bytes.size(); ++k) {
+    uint64_t value = 0;
+    for (size_t i = 0; i < 8; ++i) value = (value << 8) | static_cast<uint8_t>(bytes[k * 8 + i]);
+    counts[k] = static_cast<int64_t>(value);
+  }
+  return counts;
+}
+
+std::string TableSql(int32_t id, const FileSpecification& file) {
+  const std::string table = "texlista_records_" + std::to_string(id);
+  std::string sql = "CREATE TABLE " + table + "(position int8 PRIMARY KEY, data bytea NOT NULL";
+  for (size_t k = 0; k < file.Keys.size(); ++k) sql += ", " + sqlite::KeyColumnName(int(k)) + " bytea NOT NULL";
+  sql += ");";
+  for (size_t k = 0; k < file.Keys.size(); ++k) {
+    const std::string column = sqlite::KeyColumnName(int(k));
+    sql += "CREATE UNIQUE INDEX " + table + "_" + column + " ON " + table + "(" + column + ");";
+  }
+  return sql;
+}
+
+constexpr const char* kCatalogueSql =
+    "CREATE TABLE IF NOT EXISTS texlista_file(id serial PRIMARY KEY, name bytea NOT NULL UNIQUE,"
+    " specification bytea NOT NULL, owner bytea NOT NULL, record_count int8 NOT NULL,"
+    " last_position int8 NOT NULL, unique_values bytea NOT NULL)";
+
+}  // namespace
+
+bool ServerName(std::string_view root, std::string_view path, std::string* name) {
+  // Both folded the same way, so the comparison is as blind to case and separators as the name.
+  auto fold = [](std::string_view text) {
+    std::string out;
+    for (char c : text) {
+      const char b = c == '\\' ? '/' : c;
+      if (b == '/' && !out.empty() && out.back() == '/') continue;
+      out.push_back(b);
+    }
+    return util::FoldText(out, util::FoldMode::kKeepAccents);
+  };
+  std::string folded_root = fold(root);
+  while (!folded_root.empty() && folded_root.back() == '/') folded_root.pop_back();
+  const std::string folded = fold(path);
+  if (folded_root.empty() || folded.size() <= folded_root.size() + 1 ||
+      folded.compare(0, folded_root.size(), folded_root) != 0 || folded[folded_root.size()] != '/') {
+    return false;
+  }
+  *name = folded.substr(folded_root.size() + 1);
+  // ".." would climb out of the root under another name.
+  const std::string padded = "/" + *name + "/";
+  return padded.find("/../") == std::string::npos && padded.find("/./") == std::string::npos;
+}
+
+int16_t CreateServerFile(Session& session, std::string_view name, const FileSpecification& file,
+                         bool replace) {
+  int16_t status = session.Simple("BEGIN");
+  if (status != kStatusSuccess) return status == kStatusAccessDenied ? status : int16_t{kStatusCreateFailed};
+  bool gated = false;
+  int32_t gated_id = 0;
+  auto finish = [&](int16_t result) {
+    if (result == kStatusSuccess) result = session.Simple("COMMIT");
+    if (result != kStatusSuccess) session.Simple("ROLLBACK");
+    if (gated) session.Exec("SELECT pg_advisory_unlock($1)", {Param::Int8(GateKey(gated_id))});
+    return result;
+  };
+  // Creates are few; one at a time keeps the catalogue's own creation free of races.
+  status = session.Exec("SELECT pg_advisory_xact_lock($1)", {Param::Int8(kLockSpace << 32)});
+  if (status == kStatusSuccess) status = session.Simple(kCatalogueSql);
+  Result found;
+  if (status == kStatusSuccess) {
+    status = session.Exec("SELECT id FROM texlista_file WHERE name = $1", {Param::Bytes(name)}, &found);
+  }
+  if (status != kStatusSuccess) {
+    return finish(status == kStatusAccessDenied || status == kStatusFileInUse ? status
+                                                                              : int16_t{kStatusCreateFailed});
+  }
+  const std::string no_counts = PackCounts(std::vector<int64_t>(file.Keys.size(), 0));
+  int32_t id = 0;
+  if (found.rows() > 0) {
+    if (!replace) return finish(kStatusFileExists);
+    id = found.int4(0, 0);
+    // Replacing a file someone has open would pull it from under them.
+    Result got;
+    status = session.Exec("SELECT pg_try_advisory_lock($1)", {Param::Int8(GateKey(id))}, &got);
+    if (status != kStatusSuccess) return finish(kStatusCreateFailed);
+    if (!got.boolean(0, 0)) return finish(kStatusFileInUse);
+    gated = true;
+    gated_id = id;
+    status = session.Simple(("DROP TABLE IF EXISTS texlista_records_" + std::to_string(id)).c_str());
+    if (status == kStatusSuccess) {
+      status = session.Exec(
+          "UPDATE texlista_file SET specification = $2, owner = ''::bytea, record_count = 0,"
+          " last_position = 0, unique_values = $3 WHERE id = $1",
+          {Param::Int4(id), Param::Bytes(file.Bytes), Param::Bytes(no_counts)});
+    }
+  } else {
+    Result inserted;
+    status = session.Exec(
+        "INSERT INTO texlista_file(name, specification, owner, record_count, last_position,"
+        " unique_values) VALUES($1, $2, ''::bytea, 0, 0, $3) RETURNING id",
+        {Param::Bytes(name), Param::Bytes(file.Bytes), Param::Bytes(no_counts)}, &inserted);
+    if (status == kStatusSuccess) id = inserted.int4(0, 0);
+  }
+  if (status == kStatusSuccess) status = session.Simple(TableSql(id, file).c_str());
+  if (status != kStatusSuccess && status != kStatusAccessDenied) status = kStatusCreateFailed;
+  return finish(status);
+}
+
+ServerStore::~ServerStore() { Close(); }
+
+int16_t ServerStore::Reach(const std::filesystem::path& path) {
+  if (!ServerName(root_, path.string(), &name_)) return kStatusFileNotFound;
+  if (session_ != nullptr) return session_->broken() ? int16_t{kStatusIoError} : int16_t{kStatusSuccess};
+  int16_t status = kStatusSuccess;
+  std::string error;
+  session_ = Session::Connect(conninfo_, &status, &error);
+  if (session_ == nullptr) NoteServerError(error);
+  return status;
+}
+
+int16_t ServerStore::LookUp() {
+  Result result;
+  // Sent unnamed, as every statement an open makes once: preparing would cost a round trip more.
+  const int16_t status = session_->Exec("SELECT id FROM texlista_file WHERE name = $1",
+                                        {Param::Bytes(name_)}, &result);
+  if (status != kStatusSuccess) return status;  // 12 too when no file was ever created there
+  if (result.rows() == 0) return kStatusFileNotFound;
+  id_ = result.int4(0, 0);
+  return kStatusSuccess;
+}
+
+int16_t ServerStore::Probe(const std::filesystem::path& path) {
+  const int16_t status = Reach(path);
+  return status != kStatusSuccess ? status : LookUp();
+}
+
+int16_t ServerStore::ProbeCreate(const std::filesystem::path& path, bool replace) {
+  int16_t status = Reach(path);
+  if (status != kStatusSuccess) return status;
+  status = LookUp();
+  if (status == kStatusFileNotFound) return kStatusSuccess;
+  if (status != kStatusSuccess) return status;
+  return replace ? int16_t{kStatusSuccess} : int16_t{kStatusFileExists};
+}
+
+int16_t ServerStore::Create(const std::filesystem::path& path, const FileSpecification& file,
+                            bool replace) {
+  int16_t status = Reach(path);
+  if (status != kStatusSuccess) return status;
+  return CreateServerFile(*session_, name_, file, replace);
+}
+
+int16_t ServerStore::Open(const std::filesystem::path& path, bool read_only) {
+  Close();
+  int16_t status = Reach(path);
+  if (status != kStatusSuccess) return status;
+  Result result;
+  status = session_->Exec("SELECT id, specification, owner FROM texlista_file WHERE name = $1",
+                          {Param::Bytes(name_)}, &result);
+  if (status != kStatusSuccess) return status;
+  if (result.rows() == 0) return kStatusFileNotFound;
+  if (DecodeSpecification(result.bytes(0, 1), &spec_) != kStatusSuccess) return kStatusIoError;
+  id_ = result.int4(0, 0);
+  owner_ = std::string(result.bytes(0, 2));
+  writable_ = !read_only;
+  open_ = true;
+  return kStatusSuccess;
+}
+
+void ServerStore::Close() {
+  if (in_transaction_ && session_ != nullptr) Rollback();
+  open_ = false;
+  ahead_.clear();
+  ahead_key_ = -1;
+}
+
+void ServerStore::Abandon() {
+  if (session_ != nullptr) session_->Abandon();
+  in_transaction_ = false;
+  open_ = false;
+}
+
+void ServerStore::DropReadAhead() {
+  ahead_.clear();
+  single_next_ = true;
+}
+
+int16_t ServerStore::Fetch(int key, Query query, std::string_view bound, uint32_t position, int limit,
+                           std::vector<StoredRecord>* rows) {
+  rows->clear();
+  const std::string k = sqlite::KeyColumnName(key);
+  std::string sql = "SELECT position, data, " + k + " FROM " + Table() + " ";
+  std::vector<Param> params;
+  switch (query) {
+    case Query::kFirst: sql += "ORDER BY " + k + " LIMIT $1"; break;
+    case Query::kLast: sql += "ORDER BY " + k + " DESC LIMIT $1"; break;
+    case Query::kGreaterOrEqual: sql += "WHERE " + k + " >= $2 ORDER BY " + k + " LIMIT $1"; break;
+    case Query::kGreater: sql += "WHERE " + k + " > $2 ORDER BY " + k + " LIMIT $1"; break;
+    case Query::kLessOrEqual: sql += "WHERE " + k + " <= $2 ORDER BY " + k + " DESC LIMIT $1"; break;
+    case Query::kLess: sql += "WHERE " + k + " < $2 ORDER BY " + k + " DESC LIMIT $1"; break;
+    case Query::kAt: sql += "WHERE position = $2 AND $1 > 0"; break;
+  }
+  params.push_back(Param::Int8(limit));
+  if (query == Query::kAt) {
+    params.push_back(Param::Int8(position));
+  } else if (query != Query::kFirst && query != Query::kLast) {
+    params.push_back(Param::Bytes(bound));
+  }
+  Result result;
+  const std::string name =
+      "find_" + std::to_string(id_) + "_" + std::to_string(key) + "_" + std::to_string(int(query));
+  int16_t status = session_->Prepared(name, sql, params, &result);
+  // The file's table gone from under an open file is damage, not a missing file.
+  if (status == kStatusFileNotFound) status = kStatusIoError;
+  if (status != kStatusSuccess) return status;
+  for (int r = 0; r < result.rows(); ++r) {
+    const int64_t found = result.int8(r, 0);
+    std::string_view data = result.bytes(r, 1);
+    // A record of the wrong size, or out of the position range, can only come from damage.
+    if (found < 1 || found > kLastPosition || data.size() != spec_.RecordLength) return kStatusIoError;
+    rows->push_back(StoredRecord{static_cast<uint32_t>(found), std::string(data), std::string(result.bytes(r, 2))});
+  }
+  return kStatusSuccess;
+}
+
+int16_t ServerStore::Step(int key, Query query, std::string_view bound, StoredRecord* found) {
+  const bool step = query == Query::kGreater || query == Query::kLess;
+  const bool single = single_next_;
+  single_next_ = false;
+  if (!single && step && key == ahead_key_ && query == ahead_query_ && ahead_next_ > 0 &&
+      ahead_next_ <= ahead_.size() && ahead_[ahead_next_ - 1].Cursor == bound) {
+    if (ahead_next_ < ahead_.size()) {
+      *found = ahead_[ahead_next_++];
+      return kStatusSuccess;
+    }
+  }
+  ahead_.clear();
+  std::vector<StoredRecord> rows;
+  const int16_t status = Fetch(key, query, bound, 0, step && !single ? kReadAhead : 1, &rows);
+  if (status != kStatusSuccess) return status;
+  if (rows.empty()) return kStatusEndOfFile;
+  *found = rows.front();
+  if (step && !single && rows.size() > 1) {
+    ahead_ = std::move(rows);
+    ahead_next_ = 1;
+    ahead_key_ = key;
+    ahead_query_ = query;
+  }
+  return kStatusSuccess;
+}
+
+int16_t ServerStore::Find(int key, Seek seek, std::string_view value, uint32_t position,
+                          StoredRecord* found) {
+  if (session_ == nullptr || !open_) return kStatusFileNotOpen;
+  // Past every duplicate of the value: its column values all lie below UpperBound.
+  const bool duplicates = spec_.Keys[key].Duplicates;
+  switch (seek) {
+    case Seek::kFirst: return Step(key, Query::kFirst, {}, found);
+    case Seek::kLast: return Step(key, Query::kLast, {}, found);
+    case Seek::kEqual: {
+      const int16_t status = Step(key, Query::kGreaterOrEqual, value, found);
+      if (status == kStatusSuccess && found->Cursor.compare(0, value.size(), value) != 0) {
+        return kStatusEndOfFile;
+      }
+      return status;
+    }
+    case Seek::kAtOrAfter: return Step(key, Query::kGreaterOrEqual, value, found);
+    case Seek::kAfter:
+      return Step(key, Query::kGreater, duplicates ? sqlite::UpperBound(value) : std::string(value), found);
+    case Seek::kAtOrBefore:
+      return Step(key, Query::kLessOrEqual, duplicates ? sqlite::UpperBound(value) : std::string(value),
+                  found);
+    case Seek::kBefore: return Step(key, Query::kLess, value, found);
+    case Seek::kNext: return Step(key, Query::kGreater, value, found);
+    case Seek::kPrevious: return Step(key, Query::kLess, value, found);
+    case Seek::kAt: {
+      single_next_ = false;
+      ahead_.clear();
+      std::vector<StoredRecord> rows;
+      const int16_t status = Fetch(key, Query::kAt, {}, position, 1, &rows);
+      if (status != kStatusSuccess) return status;
+      if (rows.empty()) return kStatusNoRecordAtPosition;
+      *found = std::move(rows.front());
+      return kStatusSuccess;
+    }
+  }
+  return kStatusInvalidOperation;
+}
+
+int16_t ServerStore::WriteBegin(int64_t* last_position, int64_t* records,
+                                std::vector<int64_t>* unique) {
+  ahead_.clear();
+  if (session_ == nullptr || !open_) return kStatusFileNotOpen;
+  if (!writable_) return kStatusAccessDenied;
+  int16_t status = session_->Simple(in_transaction_ ? "SAVEPOINT write" : "BEGIN");
+  if (status != kStatusSuccess) return status;
+  // The file's row, locked: writers of one file go one at a time, each seeing the others' work.
+  Result result;
+  status = session_->Prepared(
+      "write_lock",
+      "SELECT last_position, record_count, unique_values FROM texlista_file WHERE id = $1 FOR UPDATE",
+      {Param::Int4(id_)}, &result);
+  if (status == kStatusSuccess && result.rows() != 1) status = kStatusIoError;
+  if (status != kStatusSuccess) return WriteEnd(status);
+  *last_position = result.int8(0, 0);
+  *records = result.int8(0, 1);
+  *unique = UnpackCounts(result.bytes(0, 2), spec_.Keys.size());
+  return kStatusSuccess;
+}
+
+int16_t ServerStore::WriteEnd(int16_t status) {
+  if (in_transaction_) {
+    if (status != kStatusSuccess) session_->Simple("ROLLBACK TO SAVEPOINT write");
+    const int16_t released = session_->Simple("RELEASE SAVEPOINT write");
+    return status != kStatusSuccess ? status : released;
+  }
+  if (status != kStatusSuccess) {
+    session_->Simple("ROLLBACK");
+    return status;
+  }
+  const int16_t committed = session_->Simple("COMMIT");
+  if (committed != kStatusSuccess) session_->Simple("ROLLBACK");
+  return committed;
+}
+
+int16_t ServerStore::SaveCounts(int64_t last_position, int64_t records,
+                                const std::vector<int64_t>& unique) {
+  return session_->Prepared(
+      "write_counts",
+      "UPDATE texlista_file SET last_position = $2, record_count = $3, unique_values = $4"
+      " WHERE id = $1",
+      {Param::Int4(id_), Param::Int8(last_position), Param::Int8(records),
+       Param::Bytes(PackCounts(unique))});
+}
+
+int16_t ServerStore::ValueExists(int key, std::string_view column, bool* exists) {
+  const std::string k = sqlite::KeyColumnName(key);
+  Result result;
+  // The column of a duplicates key ends in the position; the value is what stands before it.
+  const std::string_view form = column.substr(0, column.size() - 4);
+  const int16_t status = session_->Prepared(
+      "exists_" + std::to_string(id_) + "_" + std::to_string(key),
+      "SELECT 1 FROM " + Table() + " WHERE " + k + " > $1 AND " + k + " < $2 LIMIT 1",
+      {Param::Bytes(form), Param::Bytes(sqlite::UpperBound(form))}, &result);
+  *exists = result.rows() > 0;
+  return status;
+}
+
+int16_t ServerStore::Insert(std::string_view record, int key, StoredRecord* row) {
+  int64_t last = 0, records = 0;
+  std::vector<int64_t> unique;
+  int16_t status = WriteBegin(&last, &records, &unique);
+  if (status != kStatusSuccess) return status;
+  // Positions are never handed out twice: a deleted record's number does not come back.
+  const int64_t position = last + 1;
+  if (position > kLastPosition) return WriteEnd(kStatusIoError);
+  std::vector<std::string> columns;
+  for (const KeyDefinition& definition : spec_.Keys) {
+    columns.push_back(sqlite::KeyColumn(spec_, definition, record, static_cast<uint32_t>(position)));
+  }
+  for (size_t k = 0; k < spec_.Keys.size() && status == kStatusSuccess; ++k) {
+    if (!spec_.Keys[k].Duplicates) continue;
+    bool exists = false;
+    status = ValueExists(int(k), columns[k], &exists);
+    if (!exists) ++unique[k];
+  }
+  if (status != kStatusSuccess) return WriteEnd(status);
+  std::string sql = "INSERT INTO " + Table() + "(position, data";
+  std::string values = "VALUES($1, $2";
+  std::vector<Param> params = {Param::Int8(position), Param::Bytes(record)};
+  for (size_t k = 0; k < columns.size(); ++k) {
+    sql += ", " + sqlite::KeyColumnName(int(k));
+    values += ", $" + std::to_string(k + 3);
+    params.push_back(Param::Bytes(columns[k]));
+  }
+  status = session_->Prepared("insert_" + std::to_string(id_), sql + ") " + values + ")", params);
+  if (status == kStatusSuccess) status = SaveCounts(position, records + 1, unique);
+  status = WriteEnd(status);
+  if (status == kStatusSuccess) {
+    row->Position = static_cast<uint32_t>(position);
+    row->Data.assign(record);
+    row->Cursor = columns[key];
+  }
+  return status;
+}
+
+int16_t ServerStore::Update(uint32_t position, std::string_view record, int key,
+                            std::string* cursor) {
+  int64_t last = 0, records = 0;
+  std::vector<int64_t> unique;
+  int16_t status = WriteBegin(&last, &records, &unique);
+  if (status != kStatusSuccess) return status;
+  std::vector<StoredRecord> old;
+  status = Fetch(0, Query::kAt, {}, position, 1, &old);
+  if (status == kStatusSuccess && old.empty()) status = kStatusNoRecordAtPosition;
+  if (status != kStatusSuccess) return WriteEnd(status);
+  std::vector<std::string> before, after;
+  for (const KeyDefinition& definition : spec_.Keys) {
+    before.push_back(sqlite::KeyColumn(spec_, definition, old[0].Data, position));
+    after.push_back(sqlite::KeyColumn(spec_, definition, record, position));
+  }
+  std::vector<int> changed;
+  for (size_t k = 0; k < spec_.Keys.size(); ++k) {
+    if (before[k] == after[k]) continue;
+    // The raw bytes decide: a case-insensitive key may change its letters' case and stay equal.
+    if (!spec_.Keys[k].Modifiable &&
+        RawKey(spec_.Keys[k], old[0].Data) != RawKey(spec_.Keys[k], record)) {
+      return WriteEnd(kStatusKeyNotModifiable);
+    }
+    changed.push_back(int(k));
+  }
+  for (int k : changed) {
+    if (status != kStatusSuccess || !spec_.Keys[k].Duplicates) continue;
+    bool exists = false;
+    status = ValueExists(k, after[k], &exists);
+    if (!exists) ++unique[k];
+  }
+  std::string sql = "UPDATE " + Table() + " SET data = $2";
+  std::vector<Param> params = {Param::Int8(position), Param::Bytes(record)};
+  for (size_t k = 0; k < after.size(); ++k) {
+    sql += ", " + sqlite::KeyColumnName(int(k)) + " = $" + std::to_string(k + 3);
+    params.push_back(Param::Bytes(after[k]));
+  }
+  if (status == kStatusSuccess) {
+    status = session_->Prepared("update_" + std::to_string(id_), sql + " WHERE position = $1", params);
+  }
+  for (int k : changed) {
+    if (status != kStatusSuccess || !spec_.Keys[k].Duplicates) continue;
+    bool remains = false;
+    status = ValueExists(k, before[k], &remains);
+    if (!remains) --unique[k];
+  }
+  if (status == kStatusSuccess) status = SaveCounts(last, records, unique);
+  status = WriteEnd(status);
+  if (status == kStatusSuccess && cursor != nullptr) *cursor = after[key];
+  return status;
+}
+
+int16_t ServerStore::Delete(uint32_t position) {
+  int64_t last = 0, records = 0;
+  std::vector<int64_t> unique;
+  int16_t status = WriteBegin(&last, &records, &unique);
+  if (status != kStatusSuccess) return status;
+  Result removed;
+  status = session_->Prepared("delete_" + std::to_string(id_),
+                              "DELETE FROM " + Table() + " WHERE position = $1 RETURNING data",
+                              {Param::Int8(position)}, &removed);
+  if (status == kStatusSuccess && removed.rows() == 0) status = kStatusNoRecordAtPosition;
+  for (size_t k = 0; k < spec_.Keys.size() && status == kStatusSuccess; ++k) {
+    if (!spec_.Keys[k].Duplicates) continue;
+    bool remains = false;
+    status = ValueExists(int(k), sqlite::KeyColumn(spec_, spec_.Keys[k], removed.bytes(0, 0), position), &remains);
+    if (!remains) --unique[k];
+  }
+  if (status == kStatusSuccess) status = SaveCounts(last, records - 1, unique);
+  return WriteEnd(status);
+}
+
+int16_t ServerStore::Load(const std::function<int16_t(std::string* record)>& next) {
+  if (in_transaction_) return kStatusInvalidOperation;
+  int64_t last = 0, records = 0;
+  std::vector<int64_t> unique;
+  int16_t status = WriteBegin(&last, &records, &unique);
+  if (status != kStatusSuccess) return status;
+  std::string drop;
+  for (size_t k = 0; k < spec_.Keys.size(); ++k) {
+    drop += "DROP INDEX " + Table() + "_" + sqlite::KeyColumnName(int(k)) + ";";
+  }
+  status = session_->Simple(drop.c_str());
+  if (status != kStatusSuccess) return WriteEnd(status);
+
+  // Binary COPY: a header, then per row a field count and each field as length and bytes.
+  auto put16 = [](std::string& out, uint16_t v) {
+    out.push_back(char(v >> 8));
+    out.push_back(char(v & 0xFF));
+  };
+  auto put32 = [](std::string& out, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(char((v >> shift) & 0xFF));
+  };
+  const uint16_t fields = static_cast<uint16_t>(2 + spec_.Keys.size());
+  std::string record;
+  int64_t position = last;
+  bool header = true, done = false;
+  std::string copy = "COPY " + Table() + "(position, data";
+  for (size_t k = 0; k < spec_.Keys.size(); ++k) copy += ", " + sqlite::KeyColumnName(int(k));
+  copy += ") FROM STDIN (FORMAT binary)";
+  status = session_->CopyIn(copy, [&](std::string* chunk, int16_t* abort) {
+    if (done) return false;
+    chunk->clear();
+    if (header) {
+      chunk->append("PGCOPY\n\xff\r\n\0", 11);
+      put32(*chunk, 0);
+      put32(*chunk, 0);
+      header = false;
+    }
+    while (chunk->size() < (1u << 20)) {
+      const int16_t got = next(&record);
+      if (got == kStatusEndOfFile) {
+        put16(*chunk, 0xFFFF);
+        done = true;
+        break;
+      }
+      if (got != kStatusSuccess || record.size() != spec_.RecordLength || position >= kLastPosition) {
+        *abort = got != kStatusSuccess ? got
+                 : position >= kLastPosition ? int16_t{kStatusIoError}
+                                             : int16_t{kStatusInvalidRecordLength};
+        return false;
+      }
+      ++position;
+      put16(*chunk, fields);
+      put32(*chunk, 8);
+      for (int shift = 56; shift >= 0; shift -= 8) chunk->push_back(char((position >> shift) & 0xFF));
+      put32(*chunk, static_cast<uint32_t>(record.size()));
+      chunk->append(record);
+      for (const KeyDefinition& definition : spec_.Keys) {
+        const std::string column = sqlite::KeyColumn(spec_, definition, record, static_cast<uint32_t>(position));
+        put32(*chunk, static_cast<uint32_t>(column.size()));
+        chunk->append(column);
+      }
+    }
+    return true;
+  });
+  if (status != kStatusSuccess) return WriteEnd(status);
+  // A key value given twice fails here, and with it the whole load.
+  std::string build;
+  for (size_t k = 0; k < spec_.Keys.size(); ++k) {
+    const std::string column = sqlite::KeyColumnName(int(k));
+    build += "CREATE UNIQUE INDEX " + Table() + "_" + column + " ON " + Table() + "(" + column + ");";
+  }
+  status = session_->Simple(build.c_str());
+  for (size_t k = 0; k < spec_.Keys.size() && status == kStatusSuccess; ++k) {
+    if (!spec_.Keys[k].Duplicates) continue;
+    Result counted;
+    status = session_->Exec("SELECT count(DISTINCT substring(" + sqlite::KeyColumnName(int(k)) + " FROM 1 FOR $1))::int8 FROM " + Table(),
+                            {Param::Int4(spec_.Keys[k].Length)}, &counted);
+    if (status == kStatusSuccess) unique[k] = counted.int8(0, 0);
+  }
+  if (status == kStatusSuccess) status = SaveCounts(position, records + (position - last), unique);
+  return WriteEnd(status);
+}
+
+int16_t ServerStore::SetOwner(std::string_view owner) {
+  int64_t last = 0, records = 0;
+  std::vector<int64_t> unique;
+  int16_t status = WriteBegin(&last, &records, &unique);
+  if (status != kStatusSuccess) return status;
+  status = session_->Prepared("set_owner", "UPDATE texlista_file SET owner = $2 WHERE id = $1",
+                              {Param::Int4(id_), Param::Bytes(owner)});
+  status = WriteEnd(status);
+  if (status == kStatusSuccess) owner_.assign(owner);
+  return status;
+}
+
+int16_t ServerStore::Begin() {
+  ahead_.clear();
+  if (!writable_) return kStatusAccessDenied;
+  if (in_transaction_) return kStatusInvalidOperation;
+  const int16_t status = session_->Simple("BEGIN");
+  if (status == kStatusSuccess) in_transaction_ = true;
+  return status;
+}
+
+int16_t ServerStore::Commit() {
+  ahead_.clear();
+  if (!in_transaction_) return kStatusInvalidOperation;
+  in_transaction_ = false;
+  const int16_t status = session_->Simple("COMMIT");
+  if (status != kStatusSuccess) session_->Simple("ROLLBACK");
+  return status;
+}
+
+int16_t ServerStore::Rollback() {
+  ahead_.clear();
+  if (!in_transaction_) return kStatusInvalidOperation;
+  in_transaction_ = false;
+  return session_->Simple("ROLLBACK");
+}
+
+int16_t ServerStore::Stat(std::string* out) {
+  ahead_.clear();
+  if (session_ == nullptr || !open_) return kStatusFileNotOpen;
+  Result result;
+  const int16_t status = session_->Prepared(
+      "stat", "SELECT record_count, unique_values FROM texlista_file WHERE id = $1",
+      {Param::Int4(id_)}, &result);
+  if (status != kStatusSuccess) return status == kStatusFileNotFound ? int16_t{kStatusIoError} : status;
+  if (result.rows() != 1) return kStatusIoError;
+  const int64_t records = result.int8(0, 0);
+  const std::vector<int64_t> unique = UnpackCounts(result.bytes(0, 1), spec_.Keys.size());
+  *out = spec_.Bytes;
+  Store32(out->data() + 6, static_cast<uint32_t>(records));
+  size_t offset = 16;
+  for (size_t k = 0; k < spec_.Keys.size(); ++k) {
+    const int64_t count = spec_.Keys[k].Duplicates ? unique[k] : records;
+    for (size_t s = 0; s < spec_.Keys[k].Segments.size(); ++s, offset += kSegmentSize) {
+      Store32(out->data() + offset + 6, static_cast<uint32_t>(count));
+    }
+  }
+  return kStatusSuccess;
+}
+
+}  // namespace texlista::recordmanager::postgres

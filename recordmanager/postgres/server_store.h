@@ -1,0 +1,137 @@
+// One record file on the record server, seen through the session of one position block: the
+// catalogue row that names it and the table of its records, the seeks along a key (with read-ahead
+// for steps), and the writes that keep the key columns and counts true.
+//
+// Schema (README.md beside this file):
+//
+//   texlista_file(id serial, name bytea UNIQUE, specification bytea, owner bytea,
+//                 record_count int8, last_position int8, unique_values bytea)
+//   texlista_records_<id>(position int8 PRIMARY KEY, data bytea, k0 bytea, k1 bytea, ...)
+//   texlista_records_<id>_k<n>: UNIQUE INDEX ON (k<n>)
+//
+// `name` is the record file's path under the root, folded (ServerName). k<n> holds exactly what
+// the local engine's key column holds (KeyColumn); bytea compares byte by byte, so the order is
+// the same. Table names are built from the id alone; every value is a bound parameter.
+#ifndef TEXLISTA_RECORDMANAGER_POSTGRES_SERVER_STORE_H_
+#define TEXLISTA_RECORDMANAGER_POSTGRES_SERVER_STORE_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recordmanager/postgres/session.h"
+#include "recordmanager/protocol.h"
+#include "recordmanager/storage.h"
+
+namespace texlista::recordmanager::postgres {
+
+// Rows fetched at once by a step along a key that needs the server.
+inline constexpr int kReadAhead = 32;
+
+// The name of a record file on the server: its path relative to `root`, "\" and "/" alike,
+// letters folded as the local engine matches names. False when `path` lies outside `root`.
+bool ServerName(std::string_view root, std::string_view path, std::string* name);
+
+// Where a server query starts: the key column bound is taken as it stands.
+enum class Query { kFirst, kLast, kGreaterOrEqual, kGreater, kLessOrEqual, kLess, kAt };
+
+// Creates an empty record file `name` (the catalogue too, the first time): all or nothing.
+// `replace` false: 59 when it exists; true: replaces it unless someone has it open (85).
+int16_t CreateServerFile(Session& session, std::string_view name, const FileSpecification& file_spec,
+                         bool replace);
+
+class ServerStore final : public RecordStore {
+ public:
+  // The store of one position block: `conninfo` names the server, `root` the folder whose record
+  // files live there. It connects when it is first given a path.
+  ServerStore(std::string conninfo, std::string root)
+      : conninfo_(std::move(conninfo)), root_(std::move(root)) {}
+  ~ServerStore() override;
+  ServerStore(const ServerStore&) = delete;
+  ServerStore& operator=(const ServerStore&) = delete;
+
+  int16_t Probe(const std::filesystem::path& path) override;
+  int16_t ProbeCreate(const std::filesystem::path& path, bool replace) override;
+  // The gate the caller holds is on this store's session (ServerLocks shares it).
+  int16_t Create(const std::filesystem::path& path, const FileSpecification& file,
+                 bool replace) override;
+  // 12 when the server has no such file, 2 when its specification is not sound, 46 when the
+  // server refuses.
+  int16_t Open(const std::filesystem::path& path, bool read_only) override;
+  void Abandon() override;
+
+  const FileSpecification& Specification() const override { return spec_; }
+  const std::string& Owner() const override { return owner_; }
+  bool Writable() const override { return writable_; }
+
+  // Steps (kNext, kPrevious) from the record this store gave last are served from rows read
+  // ahead when they can be: see DropReadAhead.
+  int16_t Find(int key, Seek seek, std::string_view value, uint32_t position,
+               StoredRecord* found) override;
+  int16_t Insert(std::string_view record, int key, StoredRecord* inserted) override;
+  int16_t Update(uint32_t position, std::string_view record, int key, std::string* cursor) override;
+  int16_t Delete(uint32_t position) override;
+  int16_t SetOwner(std::string_view owner) override;
+  int16_t Begin() override;
+  int16_t Commit() override;
+  int16_t Rollback() override;
+  int16_t Stat(std::string* out) override;
+  void PrepareLockedRead() override { DropReadAhead(); }
+
+  // Forgets the rows read ahead, and makes the next Find read exactly one row from the server: a
+  // locked read must see the record as it stands now.
+  void DropReadAhead();
+  // Adds the records `next` gives (0 and a record each time, 9 at the end, another status to give
+  // up) in one COPY: all of them or, on any failure, none. The key indexes are rebuilt once at the
+  // end rather than kept row by row, so the caller should hold the file exclusively.
+  int16_t Load(const std::function<int16_t(std::string* record)>& next);
+
+  // The block's session (null before the first path); its locks share it.
+  Session* session() const { return session_.get(); }
+  // The file's name on the server and its catalogue id (0 when it has none yet).
+  const std::string& name() const { return name_; }
+  int32_t file_id() const { return id_; }
+  bool in_transaction() const { return in_transaction_; }
+
+ private:
+  // Connects (once) and sets name_ from `path`: 12 for a path outside the root.
+  int16_t Reach(const std::filesystem::path& path);
+  // Looks name_ up: 0 with id_ set, 12 when the server has no such file.
+  int16_t LookUp();
+  std::string Table() const { return "texlista_records_" + std::to_string(id_); }
+  int16_t Fetch(int key, Query query, std::string_view bound, uint32_t position, int limit,
+                std::vector<StoredRecord>* rows);
+  int16_t Step(int key, Query query, std::string_view bound, StoredRecord* found);
+  int16_t WriteBegin(int64_t* last_position, int64_t* records, std::vector<int64_t>* unique);
+  int16_t WriteEnd(int16_t status);
+  int16_t SaveCounts(int64_t last_position, int64_t records, const std::vector<int64_t>& unique);
+  int16_t ValueExists(int key, std::string_view column, bool* exists);
+  void Close();
+
+  std::string conninfo_;
+  std::string root_;
+  std::unique_ptr<Session> session_;
+  std::string name_;
+  int32_t id_ = 0;
+  bool open_ = false;
+  FileSpecification spec_;
+  std::string owner_;
+  bool writable_ = false;
+  bool in_transaction_ = false;
+
+  // Read-ahead: rows along `ahead_key_` in the direction `ahead_query_`; `ahead_next_` is the next
+  // to give, and the row before it is the one this store gave last.
+  std::vector<StoredRecord> ahead_;
+  size_t ahead_next_ = 0;
+  int ahead_key_ = -1;
+  Query ahead_query_ = Query::kAt;
+  bool single_next_ = false;
+};
+
+}  // namespace texlista::recordmanager::postgres
+
+#endif  // TEXLISTA_RECORDMANAGER_POSTGRES_SERVER_STORE_H_

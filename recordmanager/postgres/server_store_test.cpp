@@ -1,0 +1,290 @@
+// The server engine's store, locks and session against a live record server.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+#include "recordmanager/engine_test_util.h"
+#include "recordmanager/postgres/server_locks.h"
+#include "recordmanager/postgres/server_store.h"
+#include "recordmanager/postgres/server_test_util.h"
+
+namespace texlista::recordmanager::postgres {
+namespace {
+
+using recordmanager::testing::Specification;
+
+constexpr const char* kRoot = "/texlista-server-root";
+std::filesystem::path PathOf(const std::string& name) { return std::string(kRoot) + "/" + name; }
+using testing::ServerConninfo;
+using testing::UniqueName;
+
+std::unique_ptr<Session> Connect(const std::string& conninfo = ServerConninfo()) {
+  int16_t status = 0;
+  std::string error;
+  auto session = Session::Connect(conninfo, &status, &error);
+  EXPECT_EQ(status, 0) << error;
+  return session;
+}
+
+FileSpecification Spec(const std::string& bytes) {
+  FileSpecification spec;
+  EXPECT_EQ(DecodeSpecification(bytes, &spec), 0);
+  return spec;
+}
+
+std::unique_ptr<ServerStore> OpenStore(const std::string& name, bool read_only = false,
+                                       int16_t expected = 0) {
+  auto store = std::make_unique<ServerStore>(ServerConninfo(), kRoot);
+  EXPECT_EQ(store->Probe(PathOf(name)) == 0 ? store->Open(PathOf(name), read_only) : store->Probe(PathOf(name)),
+            expected);
+  return store;
+}
+
+// Records of 8 bytes: key 0 unique on byte 1, key 1 with duplicates on bytes 2-3.
+std::string Record(char unique, const std::string& group) { return std::string(1, unique) + group + "-----"; }
+
+class ServerStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TEXLISTA_REQUIRE_RECORD_SERVER();
+    session_ = Connect();
+    ASSERT_NE(session_, nullptr);
+    name_ = UniqueName("FINQUES.DAT");
+    ASSERT_EQ(CreateServerFile(*session_, name_,
+                               Spec(Specification(8, {{{1, 1, 0}}, {{2, 2, kSegmentDuplicates | kSegmentModifiable}}})), false),
+              0);
+    store_ = OpenStore(name_);
+    ASSERT_NE(store_->session(), nullptr);
+  }
+
+  void Fill(const std::vector<std::pair<char, std::string>>& records) {
+    StoredRecord row;
+    for (const auto& [unique, group] : records) ASSERT_EQ(store_->Insert(Record(unique, group), 0, &row), 0);
+  }
+
+  // Walks key `key` from its first record with Find steps and gives the first bytes of each.
+  std::string Walk(int key, bool backwards = false) {
+    StoredRecord row;
+    std::string seen;
+    int16_t status = store_->Find(key, backwards ? Seek::kLast : Seek::kFirst, {}, 0, &row);
+    while (status == 0) {
+      seen += row.Data[0];
+      const std::string bound = row.Cursor;
+      status = store_->Find(key, backwards ? Seek::kPrevious : Seek::kNext, bound, 0, &row);
+    }
+    EXPECT_EQ(status, kStatusEndOfFile);
+    return seen;
+  }
+
+  std::unique_ptr<Session> session_;
+  std::unique_ptr<ServerStore> store_;
+  std::string name_;
+};
+
+TEST_F(ServerStoreTest, KeysOrderDuplicatesByPositionAndCountsFollowWrites) {
+  Fill({{'C', "bb"}, {'B', "aa"}, {'D', "bb"}, {'A', "aa"}, {'E', "cc"}});
+  EXPECT_EQ(Walk(0), "ABCDE");
+  EXPECT_EQ(Walk(0, true), "EDCBA");
+  // Duplicates stand in the order they were inserted (position order).
+  EXPECT_EQ(Walk(1), "BACDE");
+  EXPECT_EQ(Walk(1, true), "EDCAB");
+
+  StoredRecord row;
+  ASSERT_EQ(store_->Find(0, Seek::kAtOrAfter, "B", 0, &row), 0);
+  EXPECT_EQ(row.Position, 2u);
+  EXPECT_EQ(store_->Find(0, Seek::kAtOrAfter, "Z", 0, &row), kStatusEndOfFile);
+  ASSERT_EQ(store_->Find(0, Seek::kAt, {}, 3, &row), 0);
+  EXPECT_EQ(row.Data[0], 'D');
+  EXPECT_EQ(store_->Find(0, Seek::kAt, {}, 99, &row), kStatusNoRecordAtPosition);
+  EXPECT_EQ(store_->Insert(Record('A', "zz"), 0, &row), kStatusDuplicateKey);
+
+  std::string stat;
+  ASSERT_EQ(store_->Stat(&stat), 0);
+  EXPECT_EQ(Load32(stat.data() + 6), 5u);
+  EXPECT_EQ(Load32(stat.data() + 16 + 6), 5u);       // unique key: one value per record
+  EXPECT_EQ(Load32(stat.data() + 32 + 6), 3u);       // aa, bb, cc
+  ASSERT_EQ(store_->Delete(5), 0);                   // E, the only cc
+  ASSERT_EQ(store_->Update(1, Record('C', "dd"), 0, nullptr), 0);  // C leaves bb (D stays), brings dd
+  ASSERT_EQ(store_->Stat(&stat), 0);
+  EXPECT_EQ(Load32(stat.data() + 6), 4u);
+  EXPECT_EQ(Load32(stat.data() + 32 + 6), 3u);  // aa, bb, dd
+  // A deleted record's position is not handed out again.
+  ASSERT_EQ(store_->Insert(Record('F', "aa"), 0, &row), 0);
+  EXPECT_EQ(row.Position, 6u);
+  EXPECT_EQ(Walk(1), "BAFDC");
+
+  // The owner name and the unique values survive a reopen from another session.
+  ASSERT_EQ(store_->SetOwner("secret"), 0);
+  auto again = OpenStore(name_, true);
+  EXPECT_EQ(again->Owner(), "secret");
+  EXPECT_EQ(again->Insert(Record('G', "aa"), 0, &row), kStatusAccessDenied);
+}
+
+TEST_F(ServerStoreTest, TransactionsAndCreateReplace) {
+  StoredRecord row;
+  ASSERT_EQ(store_->Begin(), 0);
+  Fill({{'A', "aa"}, {'B', "aa"}});
+  EXPECT_EQ(store_->Insert(Record('A', "bb"), 0, &row), kStatusDuplicateKey);  // the rest stays
+  ASSERT_EQ(store_->Rollback(), 0);
+  EXPECT_EQ(Walk(0), "");
+  ASSERT_EQ(store_->Begin(), 0);
+  Fill({{'A', "aa"}});
+  ASSERT_EQ(store_->Commit(), 0);
+  EXPECT_EQ(Walk(0), "A");
+
+  auto other = Connect();
+  const FileSpecification spec = Spec(Specification(8, {{{1, 1, 0}}}));
+  EXPECT_EQ(CreateServerFile(*other, name_, spec, false), kStatusFileExists);
+  // Open elsewhere: not replaced.
+  {
+    ServerLocks locks(*store_);
+    ASSERT_TRUE(locks.Open(PathOf(name_)));
+    ASSERT_TRUE(locks.LockGate(false));
+    EXPECT_EQ(CreateServerFile(*other, name_, spec, true), kStatusFileInUse);
+  }
+  store_.reset();  // its session, and the gate with it
+  ASSERT_EQ(CreateServerFile(*other, name_, spec, true), 0);
+  store_ = OpenStore(name_);
+  EXPECT_EQ(store_->Specification().Keys.size(), 1u);
+  EXPECT_EQ(Walk(0), "");
+  OpenStore(UniqueName("MISSING.DAT"), false, kStatusFileNotFound);
+}
+
+TEST_F(ServerStoreTest, StepsAreServedFromRowsReadAhead) {
+  std::vector<std::pair<char, std::string>> records;
+  for (char c = 'A'; c <= 'Z'; ++c) records.push_back({c, "aa"});
+  for (char c = 'a'; c <= 'z'; ++c) records.push_back({c, "aa"});
+  Fill(records);
+  // A page of 17 rows: one seek, then one batch for the 16 steps.
+  StoredRecord row;
+  const uint64_t before = store_->session()->round_trips();
+  ASSERT_EQ(store_->Find(0, Seek::kAtOrAfter, "C", 0, &row), 0);
+  for (int i = 0; i < 16; ++i) {
+    const std::string bound = row.Cursor;
+    ASSERT_EQ(store_->Find(0, Seek::kNext, bound, 0, &row), 0);
+  }
+  EXPECT_EQ(row.Data[0], 'S');
+  // Prepared statements cost one round trip each the first time.
+  EXPECT_LE(store_->session()->round_trips() - before, 4u);
+
+  // A row changed by someone else after the batch was read is seen as it was; a locked read goes
+  // to the server and sees it as it is.
+  auto writer = OpenStore(name_);
+  ASSERT_EQ(writer->Update(20, Record('T', "zz"), 0, nullptr), 0);
+  std::string bound = row.Cursor;
+  ASSERT_EQ(store_->Find(0, Seek::kNext, bound, 0, &row), 0);
+  EXPECT_EQ(row.Data.substr(1, 2), "aa");
+  store_->DropReadAhead();
+  ASSERT_EQ(store_->Find(0, Seek::kNext, "S", 0, &row), 0);
+  EXPECT_EQ(row.Data.substr(1, 2), "zz");
+  // A write drops the batch: the step after it sees what the server holds.
+  bound = row.Cursor;
+  ASSERT_EQ(store_->Find(0, Seek::kNext, bound, 0, &row), 0);  // U, new batch
+  ASSERT_EQ(writer->Delete(22), 0);                                  // V
+  ASSERT_EQ(store_->SetOwner(""), 0);
+  bound = row.Cursor;
+  ASSERT_EQ(store_->Find(0, Seek::kNext, bound, 0, &row), 0);
+  EXPECT_EQ(row.Data[0], 'W');
+}
+
+TEST_F(ServerStoreTest, LoadAddsEveryRecordOrNone) {
+  Fill({{'#', "zz"}});
+  auto feed = [](std::vector<std::string> records) {
+    return [records, i = size_t{0}](std::string* record) mutable {
+      if (i == records.size()) return int16_t{kStatusEndOfFile};
+      *record = records[i++];
+      return int16_t{kStatusSuccess};
+    };
+  };
+  std::vector<std::string> records;
+  for (char c = 'A'; c <= 'Z'; ++c) records.push_back(Record(c, c < 'N' ? "aa" : "bb"));
+  records.push_back(Record('A', "cc"));  // key 0 given twice
+  EXPECT_EQ(store_->Load(feed(records)), kStatusDuplicateKey);
+  EXPECT_EQ(Walk(0), "#");
+  records.pop_back();
+  ASSERT_EQ(store_->Load(feed(records)), 0);
+  EXPECT_EQ(Walk(0), "#ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+  std::string stat;
+  ASSERT_EQ(store_->Stat(&stat), 0);
+  EXPECT_EQ(Load32(stat.data() + 6), 27u);
+  EXPECT_EQ(Load32(stat.data() + 32 + 6), 3u);
+  StoredRecord row;
+  ASSERT_EQ(store_->Insert(Record('a', "aa"), 0, &row), 0);
+  EXPECT_EQ(row.Position, 28u);
+}
+
+TEST(ServerSessionTest, FailuresComeBackAsStatusesWithTheServersReason) {
+  TEXLISTA_REQUIRE_RECORD_SERVER();
+  int16_t status = 0;
+  std::string error;
+  // A password in the setting is refused before anything is sent.
+  EXPECT_EQ(Session::Connect(ServerConninfo() + " password=x", &status, &error), nullptr);
+  EXPECT_EQ(status, kStatusAccessDenied);
+  EXPECT_EQ(error.find("x\""), std::string::npos);
+  // A server that is not there: a status within the connect timeout.
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(Session::Connect("host=/nonexistent-folder port=5439 dbname=x", &status, &error), nullptr);
+  EXPECT_EQ(status, kStatusIoError);
+  EXPECT_FALSE(error.empty());
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
+
+  // A role without rights: 46 and the server's reason.
+  auto admin = Connect();
+  ASSERT_NE(admin, nullptr);
+  const std::string name = UniqueName("LOCKED.DAT");
+  ASSERT_EQ(CreateServerFile(*admin, name, Spec(Specification(8, {{{1, 1, 0}}})), false), 0);
+  admin->Simple("DROP ROLE IF EXISTS texlista_nobody");
+  ASSERT_EQ(admin->Simple("CREATE ROLE texlista_nobody LOGIN"), 0);
+  {
+    ServerStore store(ServerConninfo() + " user=texlista_nobody", kRoot);
+    EXPECT_EQ(store.Probe(PathOf(name)), kStatusAccessDenied);
+    EXPECT_NE(store.session()->LastErrorText().find("permission denied"), std::string::npos)
+        << store.session()->LastErrorText();
+    EXPECT_EQ(LastServerError(), store.session()->LastErrorText());
+  }
+  admin->Simple("DROP ROLE texlista_nobody");
+
+  // A session that loses its connection stays lost: every call gives 2 until it is opened anew.
+  auto reader_store = OpenStore(name);
+  ServerStore& reader = *reader_store;
+  Session* lost = reader.session();
+  Result pid;
+  ASSERT_EQ(lost->Exec("SELECT pg_backend_pid()::int4", {}, &pid), 0);
+  ASSERT_EQ(admin->Exec("SELECT pg_terminate_backend($1)", {Param::Int4(pid.int4(0, 0))}), 0);
+  StoredRecord row;
+  EXPECT_EQ(reader.Find(0, Seek::kFirst, {}, 0, &row), kStatusIoError);
+  EXPECT_TRUE(lost->broken());
+  EXPECT_EQ(reader.Find(0, Seek::kFirst, {}, 0, &row), kStatusIoError);
+}
+
+TEST(ServerNameTest, PathsUnderTheRootMapToFoldedNames) {
+  struct Case {
+    const char* root;
+    const char* path;
+    const char* name;  // null: outside the root
+  } cases[] = {
+      {"/srv/kiv", "/srv/kiv/DADES/Textos", "DADES/TEXTOS"},
+      {"/srv/kiv/", "/srv/kiv/dades\\textos", "DADES/TEXTOS"},
+      {"/srv/kiv", "/SRV/KIV//Dades/textos", "DADES/TEXTOS"},
+      {"/srv/kiv", "/srv/kivx/Textos", nullptr},
+      {"/srv/kiv", "/srv/kiv", nullptr},
+      {"/srv/kiv", "/srv/kiv/../etc/passwd", nullptr},
+      {"/srv/kiv", "/tmp/Textos", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    const bool inside = ServerName(c.root, c.path, &name);
+    EXPECT_EQ(inside, c.name != nullptr) << c.path;
+    if (inside && c.name != nullptr) {
+      EXPECT_EQ(name, c.name) << c.path;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace texlista::recordmanager::postgres

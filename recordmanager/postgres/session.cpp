@@ -1,0 +1,270 @@
+#include "recordmanager/postgres/session.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "recordmanager/protocol.h"
+
+namespace texlista::recordmanager::postgres {
+namespace {
+
+// Type OIDs of the parameters we send (fixed in every server's catalogue).
+constexpr Oid kByteaOid = 17;
+constexpr Oid kInt8Oid = 20;
+constexpr Oid kInt4Oid = 23;
+constexpr Oid kBoolOid = 16;
+
+std::string BigEndian(uint64_t value, int bytes) {
+  std::string out(static_cast<size_t>(bytes), '\0');
+  for (int i = bytes - 1; i >= 0; --i, value >>= 8) out[static_cast<size_t>(i)] = static_cast<char>(value & 0xFF);
+  return out;
+}
+
+uint64_t FromBigEndian(std::string_view bytes) {
+  uint64_t value = 0;
+  for (char c : bytes) value = (value << 8) | static_cast<uint8_t>(c);
+  return value;
+}
+
+// A statement that waits longer than this on the server is given up: a stuck server or a lock
+// held elsewhere must come back as a status, not as a frozen screen.
+constexpr const char* kServerOptions = "-c statement_timeout=5000 -c lock_timeout=2000";
+
+std::string TrimmedMessage(const char* text) {
+  std::string message = text == nullptr ? "" : text;
+  while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+  return message;
+}
+
+std::mutex last_error_mutex;
+std::string& LastError() {
+  static auto* text = new std::string;
+  return *text;
+}
+
+}  // namespace
+
+std::string LastServerError() {
+  std::lock_guard<std::mutex> guard(last_error_mutex);
+  return LastError();
+}
+
+void NoteServerError(std::string_view reason) {
+  std::lock_guard<std::mutex> guard(last_error_mutex);
+  LastError().assign(reason);
+}
+
+Param Param::Bytes(std::string_view value) { return Param{Type::kBytes, std::string(value)}; }
+Param Param::Int8(int64_t value) {
+  return Param{Type::kInt8, BigEndian(static_cast<uint64_t>(value), 8)};
+}
+Param Param::Int4(int32_t value) {
+  return Param{Type::kInt4, BigEndian(static_cast<uint32_t>(value), 4)};
+}
+Param Param::Bool(bool value) { return Param{Type::kBool, std::string(1, value ? '\1' : '\0')}; }
+
+Result::~Result() {
+  if (result_ != nullptr) PQclear(result_);
+}
+
+Result& Result::operator=(Result&& other) noexcept {
+  if (this != &other) {
+    if (result_ != nullptr) PQclear(result_);
+    result_ = other.result_;
+    other.result_ = nullptr;
+  }
+  return *this;
+}
+
+int Result::rows() const { return result_ == nullptr ? 0 : PQntuples(result_); }
+bool Result::null(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
+std::string_view Result::bytes(int row, int column) const {
+  return std::string_view(PQgetvalue(result_, row, column),
+                          static_cast<size_t>(PQgetlength(result_, row, column)));
+}
+int64_t Result::int8(int row, int column) const {
+  return static_cast<int64_t>(FromBigEndian(bytes(row, column)));
+}
+int32_t Result::int4(int row, int column) const {
+  return static_cast<int32_t>(FromBigEndian(bytes(row, column)));
+}
+bool Result::boolean(int row, int column) const {
+  const std::string_view value = bytes(row, column);
+  return !value.empty() && value[0] != 0;
+}
+
+int16_t StatusFromSqlState(std::string_view sql_state) {
+  if (sql_state == "42501" || sql_state == "25006" || sql_state.substr(0, 2) == "28") {
+    return kStatusAccessDenied;
+  }
+  if (sql_state == "23505") return kStatusDuplicateKey;
+  if (sql_state == "55P03" || sql_state == "40001" || sql_state == "40P01") return kStatusFileInUse;
+  if (sql_state == "42P01") return kStatusFileNotFound;
+  return kStatusIoError;
+}
+
+std::unique_ptr<Session> Session::Connect(const std::string& conninfo, int16_t* status,
+                                          std::string* error) {
+  char* parse_error = nullptr;
+  PQconninfoOption* given = PQconninfoParse(conninfo.c_str(), &parse_error);
+  if (given == nullptr) {
+    *status = kStatusIoError;
+    *error = "the record server's connection setting is not valid: " + TrimmedMessage(parse_error);
+    PQfreemem(parse_error);
+    return nullptr;
+  }
+  std::string options = kServerOptions;
+  bool has_password = false;
+  for (PQconninfoOption* option = given; option->keyword != nullptr; ++option) {
+    if (option->val == nullptr || option->val[0] == '\0') continue;
+    if (std::strcmp(option->keyword, "password") == 0) has_password = true;
+    // The setting's own options come after ours, so a value it sets wins.
+    if (std::strcmp(option->keyword, "options") == 0) options += std::string(" ") + option->val;
+  }
+  PQconninfoFree(given);
+  if (has_password) {
+    // A password in a settings file is readable by whoever reads the settings.
+    *status = kStatusAccessDenied;
+    *error = "the record server's connection setting holds a password; keep it in ~/.pgpass instead";
+    return nullptr;
+  }
+  // Keywords are applied in order: our defaults, then the setting (which overrides them), then the
+  // options joined above.
+  const char* keywords[] = {"connect_timeout", "keepalives", "keepalives_idle",
+                            "keepalives_interval", "keepalives_count", "tcp_user_timeout",
+                            "fallback_application_name", "dbname", "options", nullptr};
+  const char* values[] = {"5", "1", "5", "2", "2", "5000", "texlista", conninfo.c_str(),
+                          options.c_str(), nullptr};
+  pg_conn* conn = PQconnectdbParams(keywords, values, 1);
+  if (conn == nullptr) {
+    *status = kStatusIoError;
+    *error = "out of memory";
+    return nullptr;
+  }
+  if (PQstatus(conn) != CONNECTION_OK) {
+    *status = PQconnectionNeedsPassword(conn) ? int16_t{kStatusAccessDenied} : int16_t{kStatusIoError};
+    *error = TrimmedMessage(PQerrorMessage(conn));
+    PQfinish(conn);
+    return nullptr;
+  }
+  // Notices ("already exists, skipping") are for a person at a console, not for our screen.
+  PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
+  *status = kStatusSuccess;
+  error->clear();
+  return std::unique_ptr<Session>(new Session(conn));
+}
+
+Session::~Session() {
+  if (conn_ != nullptr) PQfinish(conn_);
+}
+
+bool Session::broken() const { return conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK; }
+
+bool Session::in_transaction() const {
+  return conn_ != nullptr && PQtransactionStatus(conn_) != PQTRANS_IDLE;
+}
+
+int16_t Session::Finish(pg_result* result, Result* out) {
+  ++round_trips_;
+  const ExecStatusType type = result == nullptr ? PGRES_FATAL_ERROR : PQresultStatus(result);
+  if (type == PGRES_COMMAND_OK || type == PGRES_TUPLES_OK) {
+    error_.clear();
+    sql_state_.clear();
+    if (out != nullptr) {
+      *out = Result(result);
+    } else {
+      PQclear(result);
+    }
+    return kStatusSuccess;
+  }
+  const char* state = result == nullptr ? nullptr : PQresultErrorField(result, PG_DIAG_SQLSTATE);
+  const char* primary =
+      result == nullptr ? nullptr : PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY);
+  sql_state_ = state == nullptr ? "" : state;
+  error_ = TrimmedMessage(primary != nullptr ? primary : PQerrorMessage(conn_));
+  if (result != nullptr) PQclear(result);
+  if (broken()) error_ = "the connection to the record server was lost: " + error_;
+  NoteServerError(error_);
+  return broken() ? int16_t{kStatusIoError} : StatusFromSqlState(sql_state_);
+}
+
+int16_t Session::Exec(std::string_view sql, const std::vector<Param>& params, Result* result) {
+  if (broken()) return kStatusIoError;
+  std::vector<Oid> types;
+  std::vector<const char*> values;
+  std::vector<int> lengths, formats;
+  for (const Param& param : params) {
+    types.push_back(param.type == Param::Type::kBytes  ? kByteaOid
+                    : param.type == Param::Type::kInt8 ? kInt8Oid
+                    : param.type == Param::Type::kInt4 ? kInt4Oid
+                                                       : kBoolOid);
+    values.push_back(param.bytes.data());
+    lengths.push_back(static_cast<int>(param.bytes.size()));
+    formats.push_back(1);
+  }
+  const std::string text(sql);
+  return Finish(PQexecParams(conn_, text.c_str(), static_cast<int>(params.size()), types.data(),
+                             values.data(), lengths.data(), formats.data(), 1),
+                result);
+}
+
+int16_t Session::Prepared(const std::string& name, std::string_view sql,
+                          const std::vector<Param>& params, Result* result) {
+  if (broken()) return kStatusIoError;
+  std::vector<const char*> values;
+  std::vector<int> lengths, formats;
+  for (const Param& param : params) {
+    values.push_back(param.bytes.data());
+    lengths.push_back(static_cast<int>(param.bytes.size()));
+    formats.push_back(1);
+  }
+  if (std::find(prepared_.begin(), prepared_.end(), name) == prepared_.end()) {
+    std::vector<Oid> types;
+    for (const Param& param : params) {
+      types.push_back(param.type == Param::Type::kBytes  ? kByteaOid
+                      : param.type == Param::Type::kInt8 ? kInt8Oid
+                      : param.type == Param::Type::kInt4 ? kInt4Oid
+                                                         : kBoolOid);
+    }
+    const std::string text(sql);
+    const int16_t status = Finish(PQprepare(conn_, name.c_str(), text.c_str(),
+                                            static_cast<int>(types.size()), types.data()),
+                                  nullptr);
+    if (status != kStatusSuccess) return status;
+    prepared_.push_back(name);
+  }
+  return Finish(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), values.data(),
+                               lengths.data(), formats.data(), 1),
+                result);
+}
+
+int16_t Session::CopyIn(const std::string& sql,
+                        const std::function<bool(std::string* chunk, int16_t* abort)>& next) {
+  if (broken()) return kStatusIoError;
+  pg_result* started = PQexec(conn_, sql.c_str());
+  if (PQresultStatus(started) != PGRES_COPY_IN) return Finish(started, nullptr);
+  PQclear(started);
+  std::string chunk;
+  int16_t abort = kStatusSuccess;
+  bool sent = true;
+  while (sent && next(&chunk, &abort)) {
+    sent = PQputCopyData(conn_, chunk.data(), static_cast<int>(chunk.size())) == 1;
+  }
+  PQputCopyEnd(conn_, abort != kStatusSuccess || !sent ? "given up" : nullptr);
+  int16_t status = kStatusSuccess;
+  while (pg_result* result = PQgetResult(conn_)) {
+    const int16_t one = Finish(result, nullptr);
+    if (status == kStatusSuccess) status = one;
+  }
+  return abort != kStatusSuccess ? abort : status;
+}
+
+int16_t Session::Simple(const char* sql) {
+  if (broken()) return kStatusIoError;
+  return Finish(PQexec(conn_, sql), nullptr);
+}
+
+}  // namespace texlista::recordmanager::postgres
