@@ -1,5 +1,6 @@
 #include "session/catalogue.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/files.h"
@@ -46,6 +47,8 @@ CatalogueIndex IndexCatalogue(std::string_view content, std::string_view languag
   CatalogueIndex index;
   const int wanted = TranslationIndex(language_code);
   if (wanted == 0) return index;
+  // One entry a line, as catalogues are written: sized once rather than rehashed as it grows.
+  index.reserve(static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
   util::ItemReader reader(content);
   while (!reader.AtEnd()) {
     std::string key = reader.ReadText();
