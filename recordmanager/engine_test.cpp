@@ -236,6 +236,48 @@ TEST_F(EngineTest, AbortedTransactionLeavesTheFileAsItWas) {
   EXPECT_EQ(VerifyRecordFile(path_, &report), 0) << report;
 }
 
+// Inside a transaction the counts are written only at its end: Stat on the block must see its
+// own writes, other blocks only what is committed, and failed or aborted writes move nothing.
+TEST_F(EngineTest, CountsInsideATransaction) {
+  auto counts = [](Block& b) {
+    std::string stat(1536, ' ');
+    EXPECT_EQ(b.Call(kOpStat, stat), 0);
+    return std::vector<uint32_t>{Load32(stat.data() + 6), Load32(stat.data() + 16 + 16 + 6)};
+  };
+  Block other;
+  ASSERT_EQ(other.Open(path_), 0);
+  std::string none;
+  std::string record;
+  ASSERT_EQ(block_.Call(kOpBeginTransaction, none), 0);
+  ASSERT_EQ(block_.Insert(Record(80, "nou ", 'A', "00")), 0);   // a new name
+  ASSERT_EQ(block_.Insert(Record(81, "ANNA", 'A', "00")), 0);   // a name already there
+  EXPECT_EQ(block_.Insert(Record(81, "zoe ", 'A', "00")), kStatusDuplicateKey);
+  ASSERT_EQ(block_.Get(kOpGetEqual, 1, &record, "NOU "), 0);
+  std::string renumbered = Record(82, "ZOE ", 'A', "00");
+  EXPECT_EQ(block_.Call(kOpUpdate, renumbered, 1), kStatusKeyNotModifiable);
+  EXPECT_EQ(counts(block_), (std::vector<uint32_t>{8, 4}));
+  EXPECT_EQ(counts(other), (std::vector<uint32_t>{6, 3}));
+
+  // Deleting the highest position hands it out again, as outside a transaction.
+  ASSERT_EQ(block_.Get(kOpGetEqual, 0, &record, std::string("\x51\0", 2)), 0);
+  ASSERT_EQ(block_.Call(kOpDelete, none, 0), 0);
+  ASSERT_EQ(block_.Insert(Record(83, "nou2", 'A', "00")), 0);
+  record.assign(4, '\0');
+  ASSERT_EQ(block_.Call(kOpGetPosition, record), 0);
+  EXPECT_EQ(Load32(record.data()), 8u);
+  ASSERT_EQ(block_.Call(kOpAbortTransaction, none), 0);
+  EXPECT_EQ(counts(block_), (std::vector<uint32_t>{6, 3}));
+
+  ASSERT_EQ(block_.Call(kOpBeginTransaction, none), 0);
+  ASSERT_EQ(block_.Insert(Record(80, "nou ", 'A', "00")), 0);
+  ASSERT_EQ(block_.Call(kOpEndTransaction, none), 0);
+  EXPECT_EQ(counts(other), (std::vector<uint32_t>{7, 4}));
+  ASSERT_EQ(block_.Insert(Record(84, "nou3", 'A', "00")), 0);  // a write of its own
+  EXPECT_EQ(counts(other), (std::vector<uint32_t>{8, 5}));
+  std::string report;
+  EXPECT_EQ(VerifyRecordFile(path_, &report), 0) << report;
+}
+
 TEST_F(EngineTest, StatusesOfMisuse) {
   Block closed;
   std::string data(1536, '\0');

@@ -1,5 +1,8 @@
 #include "session/catalogue.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "platform/files.h"
 #include "util/items.h"
 
@@ -28,13 +31,35 @@ std::string LanguageCatalogue::FilePath() const {
 
 std::string LanguageCatalogue::Translate(std::string_view text) const {
   if (language_code_ == "CAT") return std::string(text);
-  const std::string path = FilePath();
-  // Opening for writing creates the empty catalogue a new installation starts from; a file that
-  // cannot be created (no LOCALE folder, read-only media) is simply read, or missed.
-  (void)platform::TouchFile(path);
-  auto content = platform::ReadFile(path);
-  if (!content.ok()) return std::string(text);
-  return TranslateIn(*content, language_code_, text);
+  if (!index_) {
+    const std::string path = FilePath();
+    // Opening for writing creates the empty catalogue a new installation starts from; a file that
+    // cannot be created (no LOCALE folder, read-only media) is simply read, or missed.
+    (void)platform::TouchFile(path);
+    auto content = platform::ReadFile(path);
+    index_ = content.ok() ? IndexCatalogue(*content, language_code_) : CatalogueIndex();
+  }
+  auto found = index_->find(text);
+  return found == index_->end() ? std::string(text) : found->second;
+}
+
+CatalogueIndex IndexCatalogue(std::string_view content, std::string_view language_code) {
+  CatalogueIndex index;
+  const int wanted = TranslationIndex(language_code);
+  if (wanted == 0) return index;
+  // One entry a line, as catalogues are written: sized once rather than rehashed as it grows.
+  index.reserve(static_cast<std::size_t>(std::count(content.begin(), content.end(), '\n')) + 1);
+  util::ItemReader reader(content);
+  while (!reader.AtEnd()) {
+    std::string key = reader.ReadText();
+    // An entry that ends right after its key is not an entry.
+    if (reader.AtEnd()) break;
+    for (int i = 1; i < wanted; ++i) reader.SkipItem();
+    std::string translation = reader.ReadText();
+    for (int i = wanted; i < 3; ++i) reader.SkipItem();
+    index.try_emplace(std::move(key), std::move(translation));
+  }
+  return index;
 }
 
 std::string TranslateIn(std::string_view content, std::string_view language_code,

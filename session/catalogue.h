@@ -5,17 +5,32 @@
 // entries of four texts: the Catalan key exactly as the program holds it, then the Galician, the
 // Occitan and the Spanish text. No header, no comments, no count.
 //
-// Every lookup reads the file afresh from its start, so a catalogue replaced by another program
-// between two lookups is seen at once; there is no cache to go stale. The file is read into memory
-// in one go and scanned without building the texts it passes over, which keeps a lookup of the
-// last of ten thousand entries well under a few milliseconds.
+// The file is read once per catalogue object, at its first lookup, and indexed by key, so a
+// lookup costs the same whatever the size of the file and a start-up grows with the size of the
+// file read, not with labels times entries. A catalogue changed by another program while the
+// session runs is therefore not seen until the next session.
 #ifndef TEXLISTA_SESSION_CATALOGUE_H_
 #define TEXLISTA_SESSION_CATALOGUE_H_
 
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace texlista::session {
+
+// Translations by key; looked up with a string_view without building a string.
+struct CatalogueHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+using CatalogueIndex = std::unordered_map<std::string, std::string, CatalogueHash, std::equal_to<>>;
+
+// The translations for "GLG", "OCI" or "SPA" of a catalogue's content, by key, the first entry of
+// a key winning; empty for any other code.
+CatalogueIndex IndexCatalogue(std::string_view content, std::string_view language_code);
 
 class LanguageCatalogue {
  public:
@@ -23,7 +38,8 @@ class LanguageCatalogue {
   LanguageCatalogue(std::string root_dir, std::string language_code, std::string program_id);
 
   // The translation of `text` for the session's language. "CAT" touches no file and gives the
-  // text back. Otherwise the catalogue file is created empty when missing, and the first entry
+  // text back. Otherwise, at the first lookup, the catalogue file is created empty when missing
+  // and read; then the first entry
   // whose key equals `text` byte for byte gives its translation as stored (an empty translation
   // included); no entry, a file that cannot be read, or a language that is not one of the three
   // translations give the text unchanged.
@@ -35,6 +51,9 @@ class LanguageCatalogue {
   std::string root_dir_;
   std::string language_code_;
   std::string program_id_;
+  // The session's translation of every key; filled at the first lookup. Not for use by several
+  // threads at once.
+  mutable std::optional<CatalogueIndex> index_;
 };
 
 // The translation of `text` in a catalogue's content already in memory; item 2, 3 or 4 of the

@@ -41,6 +41,10 @@ TEST(Translate, PicksTheItemOfTheLanguage) {
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.language) + ":" + c.text);
     EXPECT_EQ(TranslateIn(kCatalogue, c.language, c.text), c.expected);
+    // The index a session builds once must answer as the scan does.
+    const CatalogueIndex index = IndexCatalogue(kCatalogue, c.language);
+    auto found = index.find(c.text);
+    EXPECT_EQ(found == index.end() ? c.text : found->second, c.expected);
   }
 }
 
@@ -70,13 +74,17 @@ TEST(Translate, NoLocaleFolderGivesTheTextBack) {
   EXPECT_EQ(catalogue.Translate("Data"), "Data");
 }
 
-TEST(Translate, SeesAChangedCatalogueAtOnce) {
+TEST(Translate, ReadsTheCatalogueOncePerSession) {
   testing::TempDir root;
   root.Write("LOCALE/TEXLISTA.LNG", "Data,a,b,Fecha\r\n");
   LanguageCatalogue catalogue(root.Prefix(), "SPA", "TEXLISTA");
   EXPECT_EQ(catalogue.Translate("Data"), "Fecha");
-  root.Write("LOCALE/TEXLISTA.LNG", "Data,a,b,Dia\r\n");
-  EXPECT_EQ(catalogue.Translate("Data"), "Dia");
+  root.Write("LOCALE/TEXLISTA.LNG", "Data,a,b,Dia\r\nNom,a,b,Nombre\r\n");
+  EXPECT_EQ(catalogue.Translate("Data"), "Fecha");
+  EXPECT_EQ(catalogue.Translate("Nom"), "Nom");
+  LanguageCatalogue next_session(root.Prefix(), "SPA", "TEXLISTA");
+  EXPECT_EQ(next_session.Translate("Data"), "Dia");
+  EXPECT_EQ(next_session.Translate("Nom"), "Nombre");
 }
 
 TEST(Translate, FindsAFileWrittenInAnotherLetterCase) {

@@ -1,12 +1,21 @@
-// `recfile load` of a million 64-byte records: the size of the largest files the system is fed
-// with. It must stay under 15 s on the installers' machines.
+// `recfile load` of the stored texts (64-byte records: a unique name key and a group-then-name key
+// with duplicates), beside what a plain SQLite program takes to insert the same rows: one prepared
+// statement in one transaction, WAL, the same table, keys and indexes. The load must stay within
+// 1.5 times the plain insert; both run in the same process on the same records, so the ratio holds
+// across machines.
+//
+// 200,000 records by default, to keep routine runs short; TEXLISTA_LOAD_RECORDS=1000000 gives the
+// size of the largest files the system is fed with.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "testing/temp_dir.h"
 #include "tools/recfile.h"
@@ -14,42 +23,126 @@
 namespace texlista::tools {
 namespace {
 
-constexpr int kRecords = 1000000;
+int RecordCount() {
+  const char* given = std::getenv("TEXLISTA_LOAD_RECORDS");
+  const int count = given == nullptr ? 0 : std::atoi(given);
+  return count > 0 ? count : 200000;
+}
 
-// 64-byte records under one unique 8-byte key: a header and one segment.
+// The texts file: 1-8 name (unique, case-insensitive), 49-56 group; key 1 is group then name,
+// with duplicates, so its column carries the position.
 std::string Definition() {
-  const unsigned char bytes[] = {32, 0,                                      // length
-                                 64, 0, 0, 4, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  // header
-                                 1,  0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};  // key 0
+  const unsigned char bytes[] = {
+      64, 0,                                                 // length
+      64, 0, 0, 2, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,         // header: 64 bytes, 512, 2 keys
+      1, 0, 8, 0, 0x00, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    // key 0: name
+      49, 0, 8, 0, 0x13, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,   // key 1: group, then
+      1, 0, 8, 0, 0x03, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};   //        name
   return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
-void BM_LoadMillionRecords(benchmark::State& state) {
-  testing::TempDir dir;
-  dir.Write("big.xdf", Definition());
-  {
-    std::ofstream input(dir.path() / "big.seq", std::ios::binary);
-    char record[80];
-    for (int i = 0; i < kRecords; ++i) {
-      std::snprintf(record, sizeof record, "64,%08d%056d\r\n", i, i);
-      input.write(record, 3 + 64 + 2);
-    }
+// Names in no particular order, as a file fed from another system holds them; 500 groups.
+std::vector<std::string> Texts(int count) {
+  std::vector<std::string> texts;
+  texts.reserve(count);
+  char record[80];
+  for (int i = 0; i < count; ++i) {
+    const long name = (static_cast<long>(i) * 7919 + 13) % count;
+    std::snprintf(record, sizeof record, "T%07ld%-40s%-8s%8s", name,
+                  ("description of text " + std::to_string(name)).c_str(),
+                  ("G" + std::to_string(name % 500)).c_str(), "");
+    texts.emplace_back(record, 64);
   }
+  return texts;
+}
+
+class LoadFixture {
+ public:
+  LoadFixture() : count_(RecordCount()), texts_(Texts(count_)) {
+    dir_.Write("texts.xdf", Definition());
+    std::ofstream input(dir_.path() / "texts.seq", std::ios::binary);
+    for (const std::string& text : texts_) input << "64," << text << "\r\n";
+  }
+  int count() const { return count_; }
+  const std::vector<std::string>& texts() const { return texts_; }
+  const testing::TempDir& dir() const { return dir_; }
+
+ private:
+  testing::TempDir dir_;
+  int count_;
+  std::vector<std::string> texts_;
+};
+
+LoadFixture& Fixture() {
+  static LoadFixture fixture;
+  return fixture;
+}
+
+void BM_LoadTexts(benchmark::State& state) {
+  const LoadFixture& fixture = Fixture();
+  const std::string file = fixture.dir().Prefix() + "texts.dat";
   std::ostringstream out;
   std::ostringstream err;
   RecfileIo io{out, err};
   for (auto _ : state) {
     state.PauseTiming();
-    std::filesystem::remove(dir.path() / "big.dat");
-    RunRecfile({"create", dir.Prefix() + "big.dat", dir.Prefix() + "big.xdf"}, io);
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
+    RunRecfile({"create", file, fixture.dir().Prefix() + "texts.xdf"}, io);
     state.ResumeTiming();
-    if (RunRecfile({"load", dir.Prefix() + "big.dat", dir.Prefix() + "big.seq"}, io) != 0) {
+    if (RunRecfile({"load", file, fixture.dir().Prefix() + "texts.seq"}, io) != 0) {
       state.SkipWithError(err.str().c_str());
     }
   }
-  state.SetItemsProcessed(state.iterations() * kRecords);
+  state.counters["records"] = fixture.count();
+  state.SetItemsProcessed(state.iterations() * fixture.count());
 }
-BENCHMARK(BM_LoadMillionRecords)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_LoadTexts)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same rows by hand: what SQLite itself needs, the yardstick of the load.
+void BM_PlainSqliteInsert(benchmark::State& state) {
+  const LoadFixture& fixture = Fixture();
+  const std::string file = fixture.dir().Prefix() + "plain.db";
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(file + suffix);
+    state.ResumeTiming();
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    int rc = sqlite3_exec(db,
+                          "PRAGMA journal_mode=WAL;"
+                          "CREATE TABLE records(position INTEGER PRIMARY KEY, data BLOB NOT NULL,"
+                          " k0 BLOB NOT NULL, k1 BLOB NOT NULL);"
+                          "CREATE UNIQUE INDEX records_k0 ON records(k0);"
+                          "CREATE UNIQUE INDEX records_k1 ON records(k1);"
+                          "BEGIN",
+                          nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    if (rc == SQLITE_OK) {
+      rc = sqlite3_prepare_v2(db, "INSERT INTO records VALUES(?1, ?2, ?3, ?4)", -1, &insert,
+                              nullptr);
+    }
+    int64_t position = 0;
+    for (const std::string& text : fixture.texts()) {
+      if (rc != SQLITE_OK) break;
+      ++position;
+      std::string k1 = text.substr(48, 8) + text.substr(0, 8);
+      for (int shift = 24; shift >= 0; shift -= 8) k1.push_back(char((position >> shift) & 0xFF));
+      sqlite3_bind_int64(insert, 1, position);
+      sqlite3_bind_blob(insert, 2, text.data(), 64, SQLITE_STATIC);
+      sqlite3_bind_blob(insert, 3, text.data(), 8, SQLITE_STATIC);
+      sqlite3_bind_blob(insert, 4, k1.data(), int(k1.size()), SQLITE_STATIC);
+      rc = sqlite3_step(insert) == SQLITE_DONE ? SQLITE_OK : SQLITE_ERROR;
+      sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) state.SkipWithError(sqlite3_errmsg(db));
+    sqlite3_close(db);
+  }
+  state.counters["records"] = fixture.count();
+  state.SetItemsProcessed(state.iterations() * fixture.count());
+}
+BENCHMARK(BM_PlainSqliteInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace texlista::tools

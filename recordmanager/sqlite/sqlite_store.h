@@ -19,6 +19,12 @@
 // one index seek. The key column is the cursor the store hands out. Every seek is one prepared
 // statement, prepared on first use, and is reset before it returns, so no read transaction
 // outlives a call.
+//
+// Inside a transaction a write is one SQL statement, atomic by itself, so it needs no savepoint;
+// the counts it moves are kept in memory and written once, just before COMMIT, and the next
+// position is remembered while the transaction holds the write lock. That keeps a load of a
+// million records near what SQLite alone needs for the rows, and the transaction still makes it
+// all or nothing. Stat on the same connection adds the counts not yet written.
 #ifndef TEXLISTA_RECORDMANAGER_SQLITE_SQLITE_STORE_H_
 #define TEXLISTA_RECORDMANAGER_SQLITE_SQLITE_STORE_H_
 
@@ -110,17 +116,30 @@ class SqliteStore final : public RecordStore {
 
  private:
   // The statements behind the seeks: a bound value or cursor, or the position for kAt.
-  enum class Query { kFirst, kLast, kGreaterOrEqual, kGreater, kLessOrEqual, kLess, kAt, kCount };
+  enum class Query {
+    kFirst, kLast, kGreaterOrEqual, kGreater, kLessOrEqual, kLess, kAt,
+    kExists,  // whether any record lies strictly between ?1 and ?2
+    kCount
+  };
   sqlite3_stmt* Statement(int key, Query query);
   int16_t Run(int key, Query query, std::string_view bound, uint32_t position,
               StoredRecord* found);
   sqlite3_stmt* Cached(const std::string& sql);
-  int16_t Exec(const char* sql);
-  int16_t WriteBegin();
+  // A prepared statement without parameters, stepped to its end.
+  int16_t Step(const char* sql);
+  // Outside the caller's transaction a write opens its own; WriteEnd writes the counts and
+  // commits it, or rolls it back on a failure.
+  // `one_statement`: the write inside the caller's transaction is a single statement, atomic by
+  // itself; any other write inside it gets a savepoint.
+  int16_t WriteBegin(bool one_statement = false);
   int16_t WriteEnd(int16_t status);
   int16_t ValueExists(int key, std::string_view column, bool* exists);
-  // Moves the record count (key -1) or a duplicates key's unique-value count by `delta`.
-  int16_t BumpCount(int key, int delta);
+  // Moves the record count (key -1) or a duplicates key's unique-value count by `delta`, in
+  // memory until FlushCounts.
+  void BumpCount(int key, int delta) { pending_counts_[key + 1] += delta; }
+  int16_t FlushCounts();
+  void ForgetWrites();
+  int16_t NextPosition(int64_t* position);
   int16_t Columns(std::string_view record, uint32_t position, std::vector<std::string>* out) const;
 
   sqlite3* db_ = nullptr;
@@ -128,6 +147,14 @@ class SqliteStore final : public RecordStore {
   std::string owner_;
   bool writable_ = false;
   bool in_transaction_ = false;
+  // Index 0 the record count, k + 1 key k's unique values: what the open write or transaction
+  // has moved and not yet written.
+  std::vector<int64_t> pending_counts_;
+  std::vector<int64_t> counts_before_write_;  // to undo a failed write's moves
+  bool savepoint_open_ = false;
+  int64_t next_position_ = 0;  // 0 when not known; known only under the write lock
+  sqlite3_stmt* insert_ = nullptr;  // one of cached_
+  std::vector<std::string> columns_;  // reused by Insert
   std::vector<std::array<sqlite3_stmt*, static_cast<int>(Query::kCount)>> seeks_;
   std::unordered_map<std::string, sqlite3_stmt*> cached_;  // by SQL text; finalised at Close
 };

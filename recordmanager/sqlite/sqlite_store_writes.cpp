@@ -1,5 +1,6 @@
 // The writes of a record file and the counts they keep. Every write is all or nothing: its own
-// transaction, or a savepoint inside the caller's, rolled back on any failure.
+// transaction, or inside the caller's either one statement or a savepoint, undone on any failure
+// together with the counts it moved.
 #include <sqlite3.h>
 
 #include "recordmanager/sqlite/sqlite_store.h"
@@ -20,51 +21,56 @@ int16_t SqliteStore::Columns(std::string_view record, uint32_t position,
 }
 
 int16_t SqliteStore::Insert(std::string_view record, int key, StoredRecord* row) {
-  int16_t status = WriteBegin();
+  // Everything before the INSERT only reads, and the INSERT is the one statement that writes.
+  int16_t status = WriteBegin(/*one_statement=*/true);
   if (status != kStatusSuccess) return status;
   // Positions are handed out above the highest in use; once the 32-bit range is spent the file
   // takes no more records rather than reuse a number someone may still hold.
   int64_t position = 0;
-  {
-    sqlite3_stmt* next = Cached("SELECT coalesce(max(position), 0) + 1 FROM records");
-    if (next == nullptr) return WriteEnd(kStatusIoError);
-    StatementReset reset(next);
-    if (sqlite3_step(next) != SQLITE_ROW) return WriteEnd(kStatusIoError);
-    position = sqlite3_column_int64(next, 0);
-  }
+  status = NextPosition(&position);
+  if (status != kStatusSuccess) return WriteEnd(status);
   if (position > kLastPosition) return WriteEnd(kStatusIoError);
-  std::vector<std::string> columns;
+  std::vector<std::string>& columns = columns_;
   Columns(record, static_cast<uint32_t>(position), &columns);
 
-  std::vector<int> new_values;
+  uint32_t new_values = 0;  // bit k: key k gains a value
   for (size_t k = 0; k < spec_.Keys.size(); ++k) {
     if (!spec_.Keys[k].Duplicates) continue;
     bool exists = false;
     status = ValueExists(int(k), columns[k], &exists);
     if (status != kStatusSuccess) return WriteEnd(status);
-    if (!exists) new_values.push_back(int(k));
+    if (!exists) new_values |= 1u << k;
   }
-  std::string sql = "INSERT INTO records(position, data";
-  std::string values = "VALUES(?1, ?2";
-  for (size_t k = 0; k < columns.size(); ++k) {
-    sql += ", " + KeyColumnName(int(k));
-    values += ", ?" + std::to_string(k + 3);
+  if (insert_ == nullptr) {
+    std::string sql = "INSERT INTO records(position, data";
+    std::string values = "VALUES(?1, ?2";
+    for (size_t k = 0; k < columns.size(); ++k) {
+      sql += ", " + KeyColumnName(int(k));
+      values += ", ?" + std::to_string(k + 3);
+    }
+    insert_ = Cached(sql + ") " + values + ")");
+    if (insert_ == nullptr) return WriteEnd(kStatusIoError);
   }
-  sqlite3_stmt* insert = Cached(sql + ") " + values + ")");
-  if (insert == nullptr) return WriteEnd(kStatusIoError);
   {
-    StatementReset reset(insert);
-    sqlite3_bind_int64(insert, 1, position);
-    BindBlob(insert, 2, record);
-    for (size_t k = 0; k < columns.size(); ++k) BindBlob(insert, int(k) + 3, columns[k]);
-    status = StatusFromSqlite(sqlite3_step(insert));
+    StatementReset reset(insert_);
+    // The bound bytes outlive the step: no copies.
+    sqlite3_bind_int64(insert_, 1, position);
+    sqlite3_bind_blob(insert_, 2, record.data(), int(record.size()), SQLITE_STATIC);
+    for (size_t k = 0; k < columns.size(); ++k) {
+      sqlite3_bind_blob(insert_, int(k) + 3, columns[k].data(), int(columns[k].size()),
+                        SQLITE_STATIC);
+    }
+    status = StatusFromSqlite(sqlite3_step(insert_));
   }
-  if (status == kStatusSuccess) status = BumpCount(-1, 1);
-  for (int k : new_values) {
-    if (status == kStatusSuccess) status = BumpCount(k, 1);
+  if (status == kStatusSuccess) {
+    BumpCount(-1, 1);
+    for (size_t k = 0; k < spec_.Keys.size(); ++k) {
+      if (new_values & (1u << k)) BumpCount(int(k), 1);
+    }
   }
   status = WriteEnd(status);
   if (status == kStatusSuccess) {
+    if (in_transaction_) next_position_ = position + 1;
     row->Position = static_cast<uint32_t>(position);
     row->Data.assign(record);
     row->Cursor = columns[key];
@@ -114,13 +120,13 @@ int16_t SqliteStore::Update(uint32_t position, std::string_view record, int key,
     status = StatusFromSqlite(sqlite3_step(update));
   }
   for (int k : gained) {
-    if (status == kStatusSuccess) status = BumpCount(k, 1);
+    if (status == kStatusSuccess) BumpCount(k, 1);
   }
   for (int k : changed) {
     if (status != kStatusSuccess || !spec_.Keys[k].Duplicates) continue;
     bool remains = false;
     status = ValueExists(k, before[k], &remains);
-    if (status == kStatusSuccess && !remains) status = BumpCount(k, -1);
+    if (status == kStatusSuccess && !remains) BumpCount(k, -1);
   }
   status = WriteEnd(status);
   if (status == kStatusSuccess) cursor->swap(after[key]);
@@ -140,13 +146,15 @@ int16_t SqliteStore::Delete(uint32_t position) {
     sqlite3_bind_int64(remove, 1, position);
     status = StatusFromSqlite(sqlite3_step(remove));
   }
-  if (status == kStatusSuccess) status = BumpCount(-1, -1);
+  if (status == kStatusSuccess) BumpCount(-1, -1);
   for (size_t k = 0; k < spec_.Keys.size(); ++k) {
     if (status != kStatusSuccess || !spec_.Keys[k].Duplicates) continue;
     bool remains = false;
     status = ValueExists(int(k), KeyColumn(spec_, spec_.Keys[k], old.Data, position), &remains);
-    if (status == kStatusSuccess && !remains) status = BumpCount(int(k), -1);
+    if (status == kStatusSuccess && !remains) BumpCount(int(k), -1);
   }
+  // New positions go on above the highest left, as they would after the transaction.
+  next_position_ = 0;
   return WriteEnd(status);
 }
 
@@ -187,6 +195,11 @@ int16_t SqliteStore::Stat(std::string* out) {
       if (k >= 0 && k < int64_t(unique.size())) unique[k] = sqlite3_column_int64(stats, 1);
     }
     if (rc != SQLITE_DONE) return StatusFromSqlite(rc);
+  }
+  // This connection's writes not yet counted in the file.
+  records += pending_counts_[0];
+  for (size_t k = 0; k < spec_.Keys.size(); ++k) {
+    unique[k] = spec_.Keys[k].Duplicates ? unique[k] + pending_counts_[k + 1] : records;
   }
   Store32(out->data() + 6, static_cast<uint32_t>(records));
   size_t offset = 16;
