@@ -48,9 +48,12 @@ std::vector<std::string> Texts(int count) {
   char record[80];
   for (int i = 0; i < count; ++i) {
     const long name = (static_cast<long>(i) * 7919 + 13) % count;
-    std::snprintf(record, sizeof record, "T%07ld%-40s%-8s%8s", name,
-                  ("description of text " + std::to_string(name)).c_str(),
-                  ("G" + std::to_string(name % 500)).c_str(), "");
+    // Built with snprintf alone: g++ 12 warns wrongly (-Wrestrict) on "G" + std::to_string here.
+    char description[41];
+    char group[9];
+    std::snprintf(description, sizeof description, "description of text %ld", name);
+    std::snprintf(group, sizeof group, "G%ld", name % 500);
+    std::snprintf(record, sizeof record, "T%07ld%-40s%-8s%8s", name, description, group, "");
     texts.emplace_back(record, 64);
   }
   return texts;
