@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "console/scan_codes.h"
 #include "terminal/tty_guard.h"
 #include "util/cp850.h"
 
@@ -175,21 +176,22 @@ std::optional<console::InputEvent> TerminalConsole::Decode() {
   while (auto decoded = decoder_.Next(elapsed)) {
     // While the terminal is too small the operator sees only the notice, not the screen that keys,
     // clicks and pastes would act on: they are dropped. The terminal's replies still count.
-    const bool operator_input = decoded->kind != InputDecoder::Decoded::Kind::kKeyboardProtocolReply;
+    const bool operator_input =
+        decoded->Kind != InputDecoder::Decoded::Type::kKeyboardProtocolReply;
     if (operator_input && TooSmall()) continue;
-    switch (decoded->kind) {
-      case InputDecoder::Decoded::Kind::kPaste:
-        clipboard_ = std::move(decoded->paste);
-        return console::InputEvent::OfKey({22, 0x2F, console::kLeftCtrl});
-      case InputDecoder::Decoded::Kind::kKeyboardProtocolReply:
+    switch (decoded->Kind) {
+      case InputDecoder::Decoded::Type::kPaste:
+        clipboard_ = std::move(decoded->Paste);
+        return console::InputEvent::OfKey({22, console::scan::Letter('v'), console::kLeftCtrl});
+      case InputDecoder::Decoded::Type::kKeyboardProtocolReply:
         if (!keyboard_protocol_) WriteToTerminal(std::string(kKeyboardProtocolOn));
         keyboard_protocol_ = true;
         decoder_.SetKeyboardProtocol(true);
         break;
-      case InputDecoder::Decoded::Kind::kEvent:
-        if (decoded->event.Kind != console::InputEvent::Type::kMouse ||
-            (decoded->event.Mouse.Kind & mouse_kinds_) != 0) {
-          return decoded->event;
+      case InputDecoder::Decoded::Type::kEvent:
+        if (decoded->Event.Kind != console::InputEvent::Type::kMouse ||
+            (decoded->Event.Mouse.Kind & mouse_kinds_) != 0) {
+          return decoded->Event;
         }
         break;
     }
