@@ -29,7 +29,6 @@ class Session {
   const SessionSettings& Settings() const { return settings_; }
   const std::string& ProgramId() const { return program_id_; }
   const util::Clock& Clock() const { return clock_; }
-  DisplayFormats& Formats() { return formats_; }
 
   // The text in the operator's language (see LanguageCatalogue::Translate).
   std::string Translate(std::string_view text) const { return catalogue_.Translate(text); }

@@ -161,7 +161,7 @@ int RunDialogue(session::Session& session, forms::FormDefinition& form, console:
     exit_code = ExitCodeOf(handed.Outcome);
     // Without a listing program the criteria stay in pent.tmp for the suite, and the run ends.
     if (handed.Outcome == HandOff::kLeftForSuite) break;
-    if (!handed.Status.Ok) TellHandOffFailure(screen, keys, settings.language(), handed);
+    if (!handed.Status.Ok) TellHandOffFailure(screen, keys, settings.Language(), handed);
     screen.colours.SelectColour("n");
   }
   files.CloseAllRecordFiles();
@@ -184,16 +184,16 @@ int RunProgram() {
 
   const char* term = std::getenv("TERM");
   auto opened = terminal::TerminalConsole::Open(term != nullptr ? term : "");
-  if (!opened.console) {
-    std::fprintf(stderr, "texlista: %s\n", opened.error.c_str());
+  if (!opened.ok()) {
+    std::fprintf(stderr, "texlista: %s\n", opened.status().reason().c_str());
     return kExitBadForm;
   }
   // Windows open when a signal ends the run are taken off the session's shared window stack, so
   // the programs started after this one do not stack above them.
   terminal::SetEndingCleanup(&console::UnwindWindowStackFileNow);
   recordmanager::EngineRecordManager record_manager;
-  ChildListingProgram listing(session.Settings().ExeDir, *opened.console);
-  return RunDialogue(session, *loaded.Form, *opened.console, record_manager, listing);
+  ChildListingProgram listing(session.Settings().ExeDir, **opened);
+  return RunDialogue(session, *loaded.Form, **opened, record_manager, listing);
 }
 
 }  // namespace texlista::startup

@@ -40,22 +40,21 @@ std::string Base64(std::string_view bytes) {
 
 }  // namespace
 
-TerminalConsole::OpenResult TerminalConsole::Open(std::string_view term) {
+util::Result<std::unique_ptr<TerminalConsole>> TerminalConsole::Open(std::string_view term) {
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return {nullptr, std::string("no terminal: ") + std::strerror(errno)};
+  if (fd < 0) return util::Status::Failure(std::string("no terminal: ") + std::strerror(errno));
   const Dialect& dialect = DialectFor(term);
-  std::string error = TakeOverTerminal(fd, dialect);
-  if (!error.empty()) {
+  if (util::Status taken = TakeOverTerminal(fd, dialect); !taken.ok()) {
     close(fd);
-    return {nullptr, std::move(error)};
+    return taken;
   }
-  return {std::unique_ptr<TerminalConsole>(new TerminalConsole(fd, dialect)), {}};
+  return std::unique_ptr<TerminalConsole>(new TerminalConsole(fd, dialect));
 }
 
 TerminalConsole::TerminalConsole(int fd, const Dialect& dialect)
     : fd_(fd), dialect_(dialect), renderer_(dialect), mouse_mode_(kMouseOff) {
   ReadSize();
-  if (TooSmall()) pending_ += dialect_.resize_request;
+  if (TooSmall()) pending_ += dialect_.ResizeRequest;
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -81,7 +80,7 @@ bool TerminalConsole::TooSmall() const {
 
 void TerminalConsole::TakeSignalNewsIntoAccount() {
   const SignalNews news = TakeSignalNews();
-  if (news.continued) {
+  if (news.Continued) {
     // The terminal was someone else's in between: its modes, mouse and contents are unknown.
     pending_ += mouse_mode_;
     // The setup written again asks anew; the answer switches the protocol on again.
@@ -90,7 +89,7 @@ void TerminalConsole::TakeSignalNewsIntoAccount() {
     renderer_.Invalidate();
     notice_shown_ = false;
   }
-  if (news.resized || news.continued) {
+  if (news.Resized || news.Continued) {
     const int rows = terminal_rows_;
     const int columns = terminal_columns_;
     ReadSize();
@@ -249,7 +248,7 @@ void TerminalConsole::SetInsertLock(bool on) { g_insert_lock = on; }
 
 void TerminalConsole::SetClipboardText(std::string_view text) {
   clipboard_ = std::string(text);
-  if (!dialect_.clipboard) return;
+  if (!dialect_.Clipboard) return;
   pending_ += "\x1b]52;c;";
   pending_ += Base64(util::ToUtf8(text));
   pending_ += "\x1b\\";

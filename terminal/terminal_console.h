@@ -42,19 +42,15 @@
 #include "terminal/dialect.h"
 #include "terminal/input_decoder.h"
 #include "terminal/renderer.h"
+#include "util/status.h"
 
 namespace texlista::terminal {
 
 class TerminalConsole final : public console::Console {
  public:
-  struct OpenResult {
-    std::unique_ptr<TerminalConsole> console;  // null on failure
-    std::string error;                         // why, when it failed
-  };
-
   // Takes over the process's controlling terminal. `term` is the value of TERM, which chooses
   // the dialect of escape sequences. Fails when there is no terminal or another console is open.
-  static OpenResult Open(std::string_view term);
+  static util::Result<std::unique_ptr<TerminalConsole>> Open(std::string_view term);
 
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;

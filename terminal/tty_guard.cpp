@@ -173,21 +173,22 @@ termios RawModes(const termios& saved) {
 
 }  // namespace
 
-std::string TakeOverTerminal(int fd, const Dialect& dialect) {
-  if (g_taken_over) return "the terminal is already taken over";
+util::Status TakeOverTerminal(int fd, const Dialect& dialect) {
+  if (g_taken_over) return util::Status::Failure("the terminal is already taken over");
   termios saved;
   if (tcgetattr(fd, &saved) != 0) {
-    return std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+    return util::Status::Failure(std::string("cannot read the terminal's modes: ") +
+                                 std::strerror(errno));
   }
   int pipe_ends[2];
   if (pipe2(pipe_ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-    return std::string("cannot create a pipe: ") + std::strerror(errno);
+    return util::Status::Failure(std::string("cannot create a pipe: ") + std::strerror(errno));
   }
-  if (!CopyInto(dialect.setup, g_state.setup, sizeof g_state.setup, &g_state.setup_length) ||
-      !CopyInto(dialect.reset, g_state.reset, sizeof g_state.reset, &g_state.reset_length)) {
+  if (!CopyInto(dialect.Setup, g_state.setup, sizeof g_state.setup, &g_state.setup_length) ||
+      !CopyInto(dialect.Reset, g_state.reset, sizeof g_state.reset, &g_state.reset_length)) {
     close(pipe_ends[0]);
     close(pipe_ends[1]);
-    return "terminal sequences too long";
+    return util::Status::Failure("terminal sequences too long");
   }
   g_state.fd = fd;
   g_state.saved = saved;
@@ -211,14 +212,14 @@ std::string TakeOverTerminal(int fd, const Dialect& dialect) {
   Install(SIGCONT, OnContinue, /*keep_ignored=*/false);
   Install(SIGWINCH, OnResize, /*keep_ignored=*/false);
   if (tcsetattr(fd, TCSANOW, &g_state.raw) != 0) {
-    const std::string error =
-        std::string("cannot set the terminal's modes: ") + std::strerror(errno);
+    util::Status error = util::Status::Failure(std::string("cannot set the terminal's modes: ") +
+                                               std::strerror(errno));
     ReleaseTerminal();
     return error;
   }
   WriteAll(fd, g_state.setup, g_state.setup_length);
   g_modes_on = 1;
-  return {};
+  return util::Status::Ok();
 }
 
 void ReleaseTerminal() {
@@ -256,8 +257,8 @@ SignalNews TakeSignalNews() {
   char drain[64];
   while (read(g_state.wake_read, drain, sizeof drain) > 0) {
   }
-  news.resized = g_resized != 0;
-  news.continued = g_continued != 0;
+  news.Resized = g_resized != 0;
+  news.Continued = g_continued != 0;
   g_resized = 0;
   g_continued = 0;
   return news;
