@@ -319,6 +319,36 @@ TEST_F(WindowStackTest, PositionsInsideTheWindowCountFromItsFirstInnerCell) {
   windows_.PopWindow();
 }
 
+TEST_F(WindowStackTest, ScopesPopTheirWindowsOnEveryWayOut) {
+  const std::vector<Cell> before = Cells(console_);
+  const auto pop_up = [&](bool leave_early) {
+    const WindowScope outer(windows_, 3, 3, 10, 40);
+    windows_.DrawFrame(kFrameDouble);
+    if (leave_early) return;
+    WindowScope inner(windows_, 5, 5, 8, 20);
+    windows_.DrawFrame(kFrameSingle);
+    inner.Close();
+    EXPECT_EQ(windows_.Depth(), 1);
+    inner.Close();  // once only: the outer window stays
+    EXPECT_EQ(windows_.Depth(), 1);
+  };
+  for (bool leave_early : {true, false}) {
+    pop_up(leave_early);
+    EXPECT_EQ(windows_.Depth(), 0);
+    EXPECT_EQ(Cells(console_), before);
+    EXPECT_FALSE(StackFileExists());
+  }
+
+  // A box pushed by someone else, taken in charge.
+  {
+    windows_.PushWindow(12, 10, 14, 30);
+    const WindowScope box(windows_, WindowScope::AdoptTop{});
+    EXPECT_EQ(windows_.Depth(), 1);
+  }
+  EXPECT_EQ(windows_.Depth(), 0);
+  EXPECT_EQ(Cells(console_), before);
+}
+
 TEST(WindowFrameTest, StylesDrawTheirBordersAndClearTheInside) {
   const struct {
     int16_t style;
