@@ -55,7 +55,7 @@ class WindowStackTest : public ::testing::Test {
     console_.Print(text);
   }
 
-  bool StackFileExists() const { return std::filesystem::exists(dir_.path() / "WinPush.tmp"); }
+  bool StackFileExists() const { return std::filesystem::exists(dir_.Path() / "WinPush.tmp"); }
   std::string StackFile() const { return dir_.Read("WinPush.tmp"); }
 
   testing::TempDir dir_;
@@ -175,7 +175,7 @@ TEST_F(WindowStackTest, UnwindingPutsTheFileBackAsTheFirstPushFoundIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove(dir_.path() / "WinPush.tmp");
+    std::filesystem::remove(dir_.Path() / "WinPush.tmp");
     c.before();
     const bool existed = StackFileExists();
     const std::string found = StackFile();
@@ -230,7 +230,7 @@ TEST_F(WindowStackTest, PopsRestoreFromMemoryWhenTheFileIsDamaged) {
     if (c.damage) {
       dir_.Write("WinPush.tmp", c.damage(StackFile()));
     } else {
-      std::filesystem::remove(dir_.path() / "WinPush.tmp");
+      std::filesystem::remove(dir_.Path() / "WinPush.tmp");
     }
     windows_.PopWindow();
     EXPECT_EQ(Cells(console_), with_outer);
@@ -273,7 +273,7 @@ TEST_F(WindowStackTest, AStackDirectoryThatCannotBeWrittenKeepsTheStackInMemory)
   EXPECT_EQ(windows.CurrentWindow(), (WindowRect{2, 2, 20, 70}));
   windows.PopWindow();
   EXPECT_EQ(Cells(console_), before);
-  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "missing"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "missing"));
 }
 
 TEST_F(WindowStackTest, PushesOffTheConsoleAreIgnored) {

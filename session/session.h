@@ -1,3 +1,8 @@
+// session/: what every layer above the platform reads about the session. This header is the
+// Session object; beside it are the settings files (ini_file.h), the session settings gathered
+// at start-up (session_settings.h), the language catalogue (catalogue.h) and the operator's date
+// and number display formats (display_formats.h).
+//
 // The process-wide state of the session that every subsystem reads: the settings gathered at
 // start-up, the program's identifier, the clock, the display formats and the language catalogue.
 //

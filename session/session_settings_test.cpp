@@ -133,13 +133,13 @@ TEST_F(SessionFiles, TerminalFolderStandsInForAMissingTemporaryFolder) {
   FixedEnvironment env{{"KIVROOT", root_.Prefix()}};
   // Without KIVTMP, Sessio.ini is read from the current folder; write one whose [Terminal] Dir
   // names our folder, by pointing the current folder at tmp_.
-  tmp_.Write("Sessio.ini", "[Terminal]\r\nDir=" + terminal.path().string() + "\r\n");
+  tmp_.Write("Sessio.ini", "[Terminal]\r\nDir=" + terminal.Path().string() + "\r\n");
   terminal.Write("OrvoTerm.ini", "[Sistema]\r\nIdioma=OCI\r\n");
   auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(tmp_.path());
+  std::filesystem::current_path(tmp_.Path());
   SessionSettings s = LoadSessionSettings(env);
   std::filesystem::current_path(previous);
-  EXPECT_EQ(s.TerminalDir, terminal.path().string() + "\\");
+  EXPECT_EQ(s.TerminalDir, terminal.Path().string() + "\\");
   EXPECT_EQ(s.TmpDir, s.TerminalDir);
   EXPECT_EQ(s.LanguageCode, "OCI");
 

@@ -28,7 +28,7 @@ void BM_LoadMillionRecords(benchmark::State& state) {
   testing::TempDir dir;
   dir.Write("big.xdf", Definition());
   {
-    std::ofstream input(dir.path() / "big.seq", std::ios::binary);
+    std::ofstream input(dir.Path() / "big.seq", std::ios::binary);
     char record[80];
     for (int i = 0; i < kRecords; ++i) {
       std::snprintf(record, sizeof record, "64,%08d%056d\r\n", i, i);
@@ -40,7 +40,7 @@ void BM_LoadMillionRecords(benchmark::State& state) {
   RecfileIo io{out, err};
   for (auto _ : state) {
     state.PauseTiming();
-    std::filesystem::remove(dir.path() / "big.dat");
+    std::filesystem::remove(dir.Path() / "big.dat");
     RunRecfile({"create", dir.Prefix() + "big.dat", dir.Prefix() + "big.xdf"}, io);
     state.ResumeTiming();
     if (RunRecfile({"load", dir.Prefix() + "big.dat", dir.Prefix() + "big.seq"}, io) != 0) {
