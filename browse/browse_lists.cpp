@@ -125,7 +125,7 @@ std::string BrowseLists::BrowseRowText(int16_t list) {
 
 void BrowseLists::TellReadFailure(int16_t file, int16_t status) {
   const int16_t slot = files_.FindFileSlot(file);
-  std::string message = ReadFailureText(settings_.language()) +
+  std::string message = ReadFailureText(settings_.Language()) +
                         (slot > 0 ? files_.Slot(slot).Path : std::to_string(file)) + " (" +
                         std::to_string(status) + ")";
   console::MessageBox(screen_, kMessageRow, message);

@@ -94,7 +94,7 @@ struct BrowseRig {
     Define("FinquesV", {{{1, 2, 0}}});
     Define("DepartaV", {{{1, 4, 0}}});
     Define("Textos", {{{1, 8, kCaseBlind}}, {{49, 8, kCaseBlind}, {1, 8, kCaseBlind}}});
-    std::filesystem::create_directories(dir.path() / "DADES");
+    std::filesystem::create_directories(dir.Path() / "DADES");
     files.OpenRecordFile(records::kPropertiesFile, Path("FinquesV"), Area(variables.Property));
     files.OpenRecordFile(records::kDepartmentsFile, Path("DepartaV"), Area(variables.Department));
     files.OpenRecordFile(records::kTextsFile, Path("Textos"), Area(variables.Text));

@@ -80,7 +80,7 @@ TEST(CalculatorStateFileTest, SavedStateLoadsAgain) {
   testing::TempDir dir;
   // A missing file gives the defaults and is there afterwards, empty.
   EXPECT_EQ(LoadCalculatorState(dir.Prefix()), CalculatorState{});
-  EXPECT_TRUE(std::filesystem::exists(dir.path() / "KIVCALC.TMP"));
+  EXPECT_TRUE(std::filesystem::exists(dir.Path() / "KIVCALC.TMP"));
   EXPECT_EQ(dir.Read("KIVCALC.TMP"), "");
   EXPECT_EQ(LoadCalculatorState(dir.Prefix()), CalculatorState{});
 

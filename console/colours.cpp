@@ -1,5 +1,7 @@
 #include "console/colours.h"
 
+#include <string>
+
 namespace texlista::console {
 namespace {
 
@@ -35,6 +37,12 @@ void ColourSelector::SelectColour(std::string_view command) {
   const session::ColourPair& pair = table_[static_cast<std::size_t>(slot)];
   console_.SetColour(pair.Foreground, pair.Background);
   current_slot_ = slot;
+}
+
+ColourScope::ColourScope(ColourSelector& colours, std::string_view command) : colours_(colours) {
+  std::string pushing = "+";
+  pushing += command;
+  colours_.SelectColour(pushing);
 }
 
 }  // namespace texlista::console

@@ -12,8 +12,9 @@
 //      none of them: slot 0, highlighted text ("h" by convention)
 //
 // Every other character is ignored. A command that is empty or all blanks does nothing at all.
-// Each "+" is meant to be matched by a later "-" from the same window or pop-up; nothing checks
-// it, and the stack has no size limit.
+// Each "+" is meant to be matched by a later "-" from the same window or pop-up; the stack has no
+// size limit. A ColourScope makes the pair: it pushes when built and pops when it goes, on every
+// way out of the block.
 //
 // A ColourSelector is the process's one current slot and colour stack; start-up builds it and
 // hands it down, tests build their own. It holds a reference to the console, which must outlive it.
@@ -57,6 +58,19 @@ class ColourSelector {
   ColourTable table_;
   int16_t current_slot_ = kSlotHighlight;
   std::vector<int16_t> stack_;
+};
+
+// Saves the current slot and selects the slot of `command` ("n", "rh", ...: the letters without
+// the "+"); puts the saved slot back when it goes. The selector must outlive it.
+class ColourScope {
+ public:
+  [[nodiscard]] ColourScope(ColourSelector& colours, std::string_view command);
+  ColourScope(const ColourScope&) = delete;
+  ColourScope& operator=(const ColourScope&) = delete;
+  ~ColourScope() { colours_.SelectColour("-"); }
+
+ private:
+  ColourSelector& colours_;
 };
 
 }  // namespace texlista::console

@@ -77,5 +77,26 @@ TEST(ColourSelectorTest, AColourOfSixteenOrMoreKeepsThatComponent) {
   EXPECT_EQ(console.CurrentAttribute(), MakeAttribute(14, 3));
 }
 
+// The scope restores the slot however its block is left, nested scopes in their order.
+TEST(ColourSelectorTest, AScopeSelectsAndPutsBackOnEveryWayOut) {
+  MemoryConsole console;
+  ColourSelector colours(console, kTable);
+  colours.SelectColour("n");
+  const auto early_return = [&](bool leave) {
+    const ColourScope input(colours, "u");
+    EXPECT_EQ(colours.CurrentSlot(), kSlotInput);
+    if (leave) return;
+    const ColourScope reverse(colours, "rh");
+    EXPECT_EQ(colours.CurrentSlot(), kSlotReverse);
+    EXPECT_EQ(colours.StackDepth(), 2u);
+  };
+  for (bool leave : {true, false}) {
+    early_return(leave);
+    EXPECT_EQ(colours.CurrentSlot(), kSlotNormal);
+    EXPECT_EQ(colours.StackDepth(), 0u);
+    EXPECT_EQ(console.CurrentAttribute(), AttributeOf(kSlotNormal));
+  }
+}
+
 }  // namespace
 }  // namespace texlista::console

@@ -1,3 +1,10 @@
+// console/: the character console every layer above draws on and reads from. This header is the
+// interface; beside it are the in-memory console of the tests (memory_console.h) and the cell
+// grid both consoles draw on (cell_grid.h), the PC keyboard's scan codes (scan_codes.h), the
+// colour slots chosen by display commands (colours.h), the window stack with its scratch file
+// (window_stack.h, window_record.h), the message box (message_box.h) and the Screen that bundles
+// them for the layers above (screen.h). The terminal that implements the interface is terminal/.
+//
 // The character console every screen, pop-up and field editor draws on and reads from.
 //
 // A console is a grid of ScreenRows() by ScreenColumns() cells (25 by 80 here), each one code page
@@ -7,8 +14,8 @@
 // at the cursor in the current colour.
 //
 // Two implementations: MemoryConsole (console/memory_console.h), a grid in memory with scripted
-// input that every test above this layer drives, and the terminal console of platform/terminal,
-// the only code that knows escape sequences. Callers never look past this interface.
+// input that every test above this layer drives, and the terminal console of terminal/, the only
+// code that knows escape sequences. Callers never look past this interface.
 //
 // Input is event based and never blocks in NextInputEvent(); WaitForInput() is the one place a
 // caller may sleep until something arrives, so an idle program uses no processor time.

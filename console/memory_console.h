@@ -1,5 +1,5 @@
 // The console of the tests: a 25 by 80 cell grid in memory, with scripted input and a record of
-// everything the program asked of the hardware (beeps, sleeps, flushes).
+// what the program asked of the hardware (beeps, sleeps, waits).
 //
 // Every test above the console layer drives one of these: it queues the keys and clicks the
 // operator would give, runs the code, and compares ScreenText() or RowText() with the screen it
@@ -65,7 +65,7 @@ class MemoryConsole final : public Console {
   void SetClipboardText(std::string_view text) override { clipboard_ = std::string(text); }
   void Beep() override { ++beeps_; }
   void Sleep(int milliseconds) override { sleeps_.push_back(milliseconds); }
-  void Flush() override { ++flushes_; }
+  void Flush() override {}
 
   // The input script.
   void QueueKey(uint8_t character, uint8_t scan_code = 0, uint16_t control_state = 0);
@@ -87,7 +87,6 @@ class MemoryConsole final : public Console {
   uint16_t MouseReporting() const { return mouse_kinds_; }
   int Beeps() const { return beeps_; }
   const std::vector<int>& Sleeps() const { return sleeps_; }
-  int Flushes() const { return flushes_; }
   int Waits() const { return waits_; }
 
   // The screen as text: row `row` (1-based) as its code page 850 bytes without trailing blanks,
@@ -111,7 +110,6 @@ class MemoryConsole final : public Console {
 
   int beeps_ = 0;
   std::vector<int> sleeps_;
-  int flushes_ = 0;
   int waits_ = 0;
 };
 

@@ -122,7 +122,7 @@ void WrapText(std::string& text, int16_t indent, int16_t width, std::string_view
 
 void MessageBox(Console& console, ColourSelector& colours, WindowStack& windows, int16_t row,
                 std::string& message) {
-  colours.SelectColour("+rh");
+  const ColourScope reverse(colours, "rh");
   WrapText(message, 0, kMessageWidth, "I");
 
   // A box taller than the console could not be pushed, and the caller's pop would then close
@@ -152,7 +152,6 @@ void MessageBox(Console& console, ColourSelector& colours, WindowStack& windows,
     windows.LocateInWindow(static_cast<int16_t>(k + 1), 2);
     console.Print(lines[static_cast<std::size_t>(k)]);
   }
-  colours.SelectColour("-");
 }
 
 }  // namespace texlista::console

@@ -2,8 +2,8 @@
 // around a given row, with the window left open.
 //
 // The caller decides what follows (beep, wait for a key or for a lock) and closes the box with
-// WindowStack::PopWindow(). MessageBox always pushes exactly one window, so that pop always
-// belongs to it.
+// WindowStack::PopWindow(), or with a WindowScope that adopts it. MessageBox always pushes exactly
+// one window, so that pop always belongs to it.
 #ifndef TEXLISTA_CONSOLE_MESSAGE_BOX_H_
 #define TEXLISTA_CONSOLE_MESSAGE_BOX_H_
 

@@ -34,6 +34,8 @@
 // UnwindWindowStackFileNow() puts it back so (or removes it, when there was none); start-up has
 // the terminal's ending-signal and exit hooks call it.
 //
+// Pushes and pops come in pairs: WindowScope (below) makes the pair for a block.
+//
 // A WindowStack holds a reference to the console, which must outlive it. One per process, built
 // by start-up and handed down; tests build their own on a scratch directory.
 #ifndef TEXLISTA_CONSOLE_WINDOW_STACK_H_
@@ -108,6 +110,34 @@ class WindowStack {
   std::string path_;
   WindowRect current_;
   std::vector<Pushed> pushed_;
+};
+
+// Pushes a window when built and pops it when it goes, so that every way out of a block closes
+// the window it opened. The stack must outlive it. As with PushWindow, a rectangle off the console
+// pushes nothing and the pop then closes the window pushed before: push rectangles on the console.
+class WindowScope {
+ public:
+  [[nodiscard]] WindowScope(WindowStack& windows, int16_t top, int16_t left, int16_t bottom,
+                            int16_t right)
+      : windows_(windows) {
+    windows_.PushWindow(top, left, bottom, right);
+  }
+  // Takes charge of the window on top of the stack, pushed by someone else (MessageBox).
+  struct AdoptTop {};
+  [[nodiscard]] WindowScope(WindowStack& windows, AdoptTop) : windows_(windows) {}
+  WindowScope(const WindowScope&) = delete;
+  WindowScope& operator=(const WindowScope&) = delete;
+  ~WindowScope() { Close(); }
+
+  // Pops the window now rather than at the end of the block; nothing more when it goes.
+  void Close() {
+    if (open_) windows_.PopWindow();
+    open_ = false;
+  }
+
+ private:
+  WindowStack& windows_;
+  bool open_ = true;
 };
 
 // Puts the stack file back as it was before the first window still open was pushed: its

@@ -55,7 +55,7 @@ class WindowStackTest : public ::testing::Test {
     console_.Print(text);
   }
 
-  bool StackFileExists() const { return std::filesystem::exists(dir_.path() / "WinPush.tmp"); }
+  bool StackFileExists() const { return std::filesystem::exists(dir_.Path() / "WinPush.tmp"); }
   std::string StackFile() const { return dir_.Read("WinPush.tmp"); }
 
   testing::TempDir dir_;
@@ -175,7 +175,7 @@ TEST_F(WindowStackTest, UnwindingPutsTheFileBackAsTheFirstPushFoundIt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove(dir_.path() / "WinPush.tmp");
+    std::filesystem::remove(dir_.Path() / "WinPush.tmp");
     c.before();
     const bool existed = StackFileExists();
     const std::string found = StackFile();
@@ -230,7 +230,7 @@ TEST_F(WindowStackTest, PopsRestoreFromMemoryWhenTheFileIsDamaged) {
     if (c.damage) {
       dir_.Write("WinPush.tmp", c.damage(StackFile()));
     } else {
-      std::filesystem::remove(dir_.path() / "WinPush.tmp");
+      std::filesystem::remove(dir_.Path() / "WinPush.tmp");
     }
     windows_.PopWindow();
     EXPECT_EQ(Cells(console_), with_outer);
@@ -273,7 +273,7 @@ TEST_F(WindowStackTest, AStackDirectoryThatCannotBeWrittenKeepsTheStackInMemory)
   EXPECT_EQ(windows.CurrentWindow(), (WindowRect{2, 2, 20, 70}));
   windows.PopWindow();
   EXPECT_EQ(Cells(console_), before);
-  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "missing"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "missing"));
 }
 
 TEST_F(WindowStackTest, PushesOffTheConsoleAreIgnored) {
@@ -317,6 +317,36 @@ TEST_F(WindowStackTest, PositionsInsideTheWindowCountFromItsFirstInnerCell) {
   EXPECT_EQ(console_.CursorRow(), 6);
   EXPECT_EQ(console_.CursorColumn(), 11);
   windows_.PopWindow();
+}
+
+TEST_F(WindowStackTest, ScopesPopTheirWindowsOnEveryWayOut) {
+  const std::vector<Cell> before = Cells(console_);
+  const auto pop_up = [&](bool leave_early) {
+    const WindowScope outer(windows_, 3, 3, 10, 40);
+    windows_.DrawFrame(kFrameDouble);
+    if (leave_early) return;
+    WindowScope inner(windows_, 5, 5, 8, 20);
+    windows_.DrawFrame(kFrameSingle);
+    inner.Close();
+    EXPECT_EQ(windows_.Depth(), 1);
+    inner.Close();  // once only: the outer window stays
+    EXPECT_EQ(windows_.Depth(), 1);
+  };
+  for (bool leave_early : {true, false}) {
+    pop_up(leave_early);
+    EXPECT_EQ(windows_.Depth(), 0);
+    EXPECT_EQ(Cells(console_), before);
+    EXPECT_FALSE(StackFileExists());
+  }
+
+  // A box pushed by someone else, taken in charge.
+  {
+    windows_.PushWindow(12, 10, 14, 30);
+    const WindowScope box(windows_, WindowScope::AdoptTop{});
+    EXPECT_EQ(windows_.Depth(), 1);
+  }
+  EXPECT_EQ(windows_.Depth(), 0);
+  EXPECT_EQ(Cells(console_), before);
 }
 
 TEST(WindowFrameTest, StylesDrawTheirBordersAndClearTheInside) {

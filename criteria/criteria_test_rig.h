@@ -110,7 +110,7 @@ inline platform::FixedEnvironment PrepareRoot(const testing::TempDir& dir,
   dir.Write("ddf/Textos.xdf",
             std::string{static_cast<char>(layout.size()), static_cast<char>(layout.size() >> 8)} +
                 layout);
-  std::filesystem::create_directories(dir.path() / "DADES");
+  std::filesystem::create_directories(dir.Path() / "DADES");
   return platform::FixedEnvironment{{"KIVROOT", dir.Prefix()}, {"KIVTMP", dir.Prefix()}};
 }
 

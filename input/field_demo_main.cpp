@@ -25,11 +25,11 @@ void Report(console::Console& console, int row, const std::string& text) {
 int main() {
   const char* term = std::getenv("TERM");
   auto opened = terminal::TerminalConsole::Open(term != nullptr ? term : "");
-  if (!opened.console) {
-    std::fprintf(stderr, "%s\n", opened.error.c_str());
+  if (!opened.ok()) {
+    std::fprintf(stderr, "%s\n", opened.status().reason().c_str());
     return 2;
   }
-  console::Console& console = *opened.console;
+  console::Console& console = **opened;
   session::SessionSettings settings;
   settings.ColourTable = session::ParseColourString(session::kDefaultColours);
   console::Screen screen(console, settings);

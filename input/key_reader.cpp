@@ -1,6 +1,6 @@
 #include "input/key_reader.h"
 
-#include <array>
+#include "console/scan_codes.h"
 
 namespace texlista::input {
 namespace {
@@ -11,65 +11,16 @@ using console::KeyEvent;
 // The mouse events the program asks for: where a button was let go, and where the pointer is.
 constexpr uint16_t kMouseKinds = console::kMouseRelease | console::kMouseMove;
 
-// The keypad keys in their cursor meaning, as digits of a code typed with Alt held.
-struct KeypadDigit {
-  uint8_t scan_code;
-  uint8_t digit;
-};
-constexpr std::array<KeypadDigit, 10> kKeypadDigits = {{
-    {0x52, 0},  // Ins
-    {0x4F, 1},  // End
-    {0x50, 2},  // Down
-    {0x51, 3},  // PgDn
-    {0x4B, 4},  // Left
-    {0x4C, 5},  // keypad 5
-    {0x4D, 6},  // Right
-    {0x47, 7},  // Home
-    {0x48, 8},  // Up
-    {0x49, 9},  // PgUp
-}};
-
+// The digit a keypad key gives to a code typed with Alt held.
 std::optional<uint8_t> KeypadDigitOf(const KeyEvent& key) {
   if (key.Character != 0) return std::nullopt;  // NumLock on: the keypad types its own digit
-  for (const KeypadDigit& entry : kKeypadDigits) {
-    if (entry.scan_code == key.ScanCode) return entry.digit;
-  }
-  return std::nullopt;
-}
-
-// Extended keys that change their scan code with a modifier: the amount added with Alt, with
-// Ctrl and with Shift (0: the key stays as it is). Alt wins over Ctrl, Ctrl over Shift.
-struct ModifiedKeys {
-  uint8_t first;
-  uint8_t last;
-  uint8_t alt;
-  uint8_t ctrl;
-  uint8_t shift;
-};
-constexpr std::array<ModifiedKeys, 5> kModifiedKeys = {{
-    {0x3B, 0x44, 0x2D, 0x23, 0x19},  // F1..F10
-    {0x85, 0x86, 0x06, 0x04, 0x02},  // F11, F12
-    {0x47, 0x47, 0x00, 0x30, 0x00},  // Home: Ctrl+Home 0x77
-    {0x4B, 0x4B, 0x00, 0x28, 0x00},  // Left: Ctrl+Left 0x73
-    {0x4D, 0x4D, 0x00, 0x27, 0x00},  // Right: Ctrl+Right 0x74
-}};
-
-uint8_t ModifiedScanCode(uint8_t scan_code, uint16_t control_state) {
-  for (const ModifiedKeys& keys : kModifiedKeys) {
-    if (scan_code < keys.first || scan_code > keys.last) continue;
-    const uint8_t added = (control_state & console::kAnyAlt) != 0    ? keys.alt
-                          : (control_state & console::kAnyCtrl) != 0 ? keys.ctrl
-                          : (control_state & console::kShift) != 0   ? keys.shift
-                                                                     : 0;
-    return static_cast<uint8_t>(scan_code + added);
-  }
-  return scan_code;
+  return console::scan::KeypadDigitOf(key.ScanCode);
 }
 
 KeyCode KeyCodeOf(const KeyEvent& key) {
   if (key.Character != 0) return key.Character;
   if (key.ScanCode == 0) return 0;
-  const KeyCode code = Extended(ModifiedScanCode(key.ScanCode, key.ControlState));
+  const KeyCode code = ExtendedWith(key.ScanCode, key.ControlState);
   return code == kAltE ? kAltECharacter : code;
 }
 

@@ -27,12 +27,12 @@ TEST(HostPath, BackslashesSeparateAndLetterCaseIsResolved) {
     std::string system;
     std::filesystem::path host;
   } cases[] = {
-      {prefix + "FORMS\\TEXLISTA.PNL", root.path() / "forms/Texlista.pnl"},
-      {prefix + "dades/finquesv.DAT", root.path() / "DADES/FinquesV.dat"},
-      {prefix + "DADES\\FinquesV.dat", root.path() / "DADES/FinquesV.dat"},
+      {prefix + "FORMS\\TEXLISTA.PNL", root.Path() / "forms/Texlista.pnl"},
+      {prefix + "dades/finquesv.DAT", root.Path() / "DADES/FinquesV.dat"},
+      {prefix + "DADES\\FinquesV.dat", root.Path() / "DADES/FinquesV.dat"},
       // Missing parts keep the name they were given, after the parts that were found.
-      {prefix + "dades\\New.dat", root.path() / "DADES/New.dat"},
-      {prefix + "NOPE\\A\\B", root.path() / "NOPE/A/B"},
+      {prefix + "dades\\New.dat", root.Path() / "DADES/New.dat"},
+      {prefix + "NOPE\\A\\B", root.Path() / "NOPE/A/B"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.system);
@@ -59,7 +59,7 @@ TEST(Files, ReplaceReadTouchRemove) {
   EXPECT_TRUE(RemoveFile(file).ok());
   EXPECT_FALSE(FileExists(file));
   EXPECT_FALSE(TouchFile(root.Prefix() + "missing\\folder\\x").ok());
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.path()),
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path()),
                           std::filesystem::directory_iterator()),
             0);  // no temporary left behind
 }
@@ -67,12 +67,12 @@ TEST(Files, ReplaceReadTouchRemove) {
 TEST(Files, FailedReplaceLeavesNoTemporary) {
   testing::TempDir root;
   // A folder where the file should be: the new content is written, but cannot take its name.
-  std::filesystem::create_directory(root.path() / "pent.tmp");
+  std::filesystem::create_directory(root.Path() / "pent.tmp");
   root.Write("pent.tmp/kept", "kept");
   EXPECT_FALSE(ReplaceFile(root.Prefix() + "pent.tmp", "new\r\n").ok());
   EXPECT_EQ(Content(ReadFile(root.Prefix() + "pent.tmp\\kept")), "kept");
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(root.path())) {
+  for (const auto& entry : std::filesystem::directory_iterator(root.Path())) {
     names.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"pent.tmp"});
@@ -86,7 +86,7 @@ TEST(Files, AFailedReplaceSaysWhyAndLeavesNothingBehind) {
   root.Write("pent.tmp/kept", "k");
   EXPECT_EQ(ReplaceFile(root.Prefix() + "pent.tmp", "x").reason(), std::strerror(EISDIR));
   EXPECT_EQ(Content(ReadFile(root.Prefix() + "pent.tmp\\kept")), "k");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.path()),
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root.Path()),
                           std::filesystem::directory_iterator()),
             1);
   EXPECT_EQ(ReplaceFile(root.Prefix() + "other.tmp", "y").reason(), "");

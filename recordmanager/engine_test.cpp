@@ -297,7 +297,7 @@ TEST_F(EngineTest, StatusesOfMisuse) {
 
   Block missing;
   EXPECT_EQ(missing.Open(dir_.Prefix() + "Cap.dat"), kStatusFileNotFound);
-  EXPECT_FALSE(std::filesystem::exists(dir_.path() / "Cap.dat"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.Path() / "Cap.dat"));
   EXPECT_EQ(missing.Open(dir_.Prefix()), kStatusNotARecordFile);
   EXPECT_EQ(missing.Create(path_, FileSpec()), kStatusFileExists);
   EXPECT_EQ(missing.Create(path_, FileSpec(), 0), kStatusFileInUse);  // open elsewhere

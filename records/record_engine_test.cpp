@@ -33,7 +33,7 @@ class RecordEngineTest : public ::testing::Test {
     dir_.Write("ddf/Textos.xdf",
                std::string{static_cast<char>(layout.size()), static_cast<char>(layout.size() >> 8)} +
                    layout);
-    std::filesystem::create_directories(dir_.path() / "DADES");
+    std::filesystem::create_directories(dir_.Path() / "DADES");
     area_.fill('.');
     EXPECT_EQ(files_.OpenRecordFile(kTexts, settings_.RootDir + "DADES\\Textos", area_), 0);
     Insert({"ALFA", "BETA", "GAMMA"});

@@ -200,7 +200,7 @@ int16_t RecordFiles::CloseAllRecordFiles() {
 }
 
 void RecordFiles::FailOpen(std::string_view name, int16_t status) {
-  std::string message = FatalOpenText(settings_.language()) + std::string(name) + " (" +
+  std::string message = FatalOpenText(settings_.Language()) + std::string(name) + " (" +
                         std::to_string(status) + ")";
   console::Console& console = screen_.console;
   console::MessageBox(screen_, kFatalMessageRow, message);

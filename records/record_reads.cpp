@@ -75,7 +75,7 @@ void RecordFiles::CopyRecord(FileSlot& slot, const char* data, uint32_t data_len
 }
 
 void RecordFiles::ShowLockMessage() {
-  std::string message = LockMessage(settings_.language());
+  std::string message = LockMessage(settings_.Language());
   console::MessageBox(screen_, kLockMessageRow, message);
 }
 

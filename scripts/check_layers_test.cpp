@@ -26,7 +26,7 @@ struct CheckResult {
 
 CheckResult RunCheck(const testing::TempDir& tree) {
   std::string command = std::string("bash ") + TEXLISTA_SOURCE_ROOT + "/scripts/check-layers.sh '" +
-                        tree.path().string() + "' 2>&1";
+                        tree.Path().string() + "' 2>&1";
   CheckResult result;
   FILE* pipe = popen(command.c_str(), "r");
   if (pipe == nullptr) return result;

@@ -57,15 +57,15 @@ TEST(Translate, CatalanTouchesNoFile) {
   testing::TempDir root;
   LanguageCatalogue catalogue(root.Prefix(), "CAT", "TEXLISTA");
   EXPECT_EQ(catalogue.Translate("Data"), "Data");
-  EXPECT_FALSE(std::filesystem::exists(root.path() / "LOCALE"));
+  EXPECT_FALSE(std::filesystem::exists(root.Path() / "LOCALE"));
 }
 
 TEST(Translate, AMissingCatalogueIsCreatedEmpty) {
   testing::TempDir root;
-  std::filesystem::create_directory(root.path() / "LOCALE");
+  std::filesystem::create_directory(root.Path() / "LOCALE");
   LanguageCatalogue catalogue(root.Prefix(), "GLG", "TEXLISTA");
   EXPECT_EQ(catalogue.Translate("Data"), "Data");
-  EXPECT_TRUE(std::filesystem::exists(root.path() / "LOCALE" / "TEXLISTA.LNG"));
+  EXPECT_TRUE(std::filesystem::exists(root.Path() / "LOCALE" / "TEXLISTA.LNG"));
 }
 
 TEST(Translate, NoLocaleFolderGivesTheTextBack) {

@@ -1,3 +1,8 @@
+// session/: what every layer above the platform reads about the session. This header is the
+// Session object; beside it are the settings files (ini_file.h), the session settings gathered
+// at start-up (session_settings.h), the language catalogue (catalogue.h) and the operator's date
+// and number display formats (display_formats.h).
+//
 // The process-wide state of the session that every subsystem reads: the settings gathered at
 // start-up, the program's identifier, the clock, the display formats and the language catalogue.
 //
@@ -29,7 +34,6 @@ class Session {
   const SessionSettings& Settings() const { return settings_; }
   const std::string& ProgramId() const { return program_id_; }
   const util::Clock& Clock() const { return clock_; }
-  DisplayFormats& Formats() { return formats_; }
 
   // The text in the operator's language (see LanguageCatalogue::Translate).
   std::string Translate(std::string_view text) const { return catalogue_.Translate(text); }

@@ -60,7 +60,7 @@ struct SessionSettings {
   std::string EnvironmentKind = "DOS";
   std::string OwnerName;  // four characters, or empty for none
 
-  util::Language language() const { return util::LanguageFromCode(LanguageCode); }
+  util::Language Language() const { return util::LanguageFromCode(LanguageCode); }
 };
 
 // Reads the environment and the settings files into a complete SessionSettings.

@@ -51,7 +51,7 @@ TEST_F(SessionFiles, ReadsEverySetting) {
   EXPECT_EQ(s.ColourTable[1], (ColourPair{15, 0}));
   EXPECT_EQ(s.WorkingDate, "\x94\x98\x81\x85");
   EXPECT_EQ(s.LanguageCode, "SPA");
-  EXPECT_EQ(s.language(), util::Language::kSpanish);
+  EXPECT_EQ(s.Language(), util::Language::kSpanish);
   EXPECT_EQ(s.EnvironmentKind, "DOS");
 }
 
@@ -61,7 +61,7 @@ TEST_F(SessionFiles, DefaultsWhenNothingIsSet) {
   EXPECT_EQ(s.ColourTable, ParseColourString(kDefaultColours));
   EXPECT_TRUE(s.WorkingDate.empty());
   EXPECT_EQ(s.LanguageCode, "   ");
-  EXPECT_EQ(s.language(), util::Language::kCatalan);
+  EXPECT_EQ(s.Language(), util::Language::kCatalan);
 }
 
 TEST_F(SessionFiles, MissingSelectedColoursGiveTheDefaultNotCol0) {
@@ -87,7 +87,7 @@ TEST_F(SessionFiles, LanguageFallsBackToTheUserSettings) {
     root_.Write("Orvo.ini", std::string("[Usuari]\r\n") + c.user);
     SessionSettings s = LoadSessionSettings(env_);
     EXPECT_EQ(s.LanguageCode, c.code);
-    EXPECT_EQ(s.language(), c.language);
+    EXPECT_EQ(s.Language(), c.language);
   }
 }
 
@@ -133,13 +133,13 @@ TEST_F(SessionFiles, TerminalFolderStandsInForAMissingTemporaryFolder) {
   FixedEnvironment env{{"KIVROOT", root_.Prefix()}};
   // Without KIVTMP, Sessio.ini is read from the current folder; write one whose [Terminal] Dir
   // names our folder, by pointing the current folder at tmp_.
-  tmp_.Write("Sessio.ini", "[Terminal]\r\nDir=" + terminal.path().string() + "\r\n");
+  tmp_.Write("Sessio.ini", "[Terminal]\r\nDir=" + terminal.Path().string() + "\r\n");
   terminal.Write("OrvoTerm.ini", "[Sistema]\r\nIdioma=OCI\r\n");
   auto previous = std::filesystem::current_path();
-  std::filesystem::current_path(tmp_.path());
+  std::filesystem::current_path(tmp_.Path());
   SessionSettings s = LoadSessionSettings(env);
   std::filesystem::current_path(previous);
-  EXPECT_EQ(s.TerminalDir, terminal.path().string() + "\\");
+  EXPECT_EQ(s.TerminalDir, terminal.Path().string() + "\\");
   EXPECT_EQ(s.TmpDir, s.TerminalDir);
   EXPECT_EQ(s.LanguageCode, "OCI");
 

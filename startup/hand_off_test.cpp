@@ -111,21 +111,21 @@ TEST(HandOff, FindsTheListingProgramAndSaysWhyItCannotStart) {
   EXPECT_EQ(run.Subject, util::FromUtf8(*found));
   EXPECT_EQ(run.Reason, std::strerror(EACCES));
 
-  chmod((exe.path() / "teximpra").c_str(), 0755);
+  chmod((exe.Path() / "teximpra").c_str(), 0755);
   run = RunListingProgram(*FindListingProgram(exe.Prefix()));
   EXPECT_TRUE(run.Ok);  // whatever its exit code
 
   // Not a program for this system: no shell steps in to run it as a script.
   exe.Write("TEXIMPRA.EXE", std::string("MZ\x90\0\3\0\0\0", 8));
-  chmod((exe.path() / "TEXIMPRA.EXE").c_str(), 0755);
+  chmod((exe.Path() / "TEXIMPRA.EXE").c_str(), 0755);
   found = FindListingProgram(exe.Prefix());
   ASSERT_TRUE(found);
-  EXPECT_EQ(*found, (exe.path() / "TEXIMPRA.EXE").string());
+  EXPECT_EQ(*found, (exe.Path() / "TEXIMPRA.EXE").string());
   run = RunListingProgram(*found);
   EXPECT_FALSE(run.Ok);
   EXPECT_EQ(run.Reason, std::strerror(ENOEXEC));
 
-  run = RunListingProgram((exe.path() / "missing").string());
+  run = RunListingProgram((exe.Path() / "missing").string());
   EXPECT_EQ(run.Reason, std::strerror(ENOENT));
 }
 

@@ -159,7 +159,7 @@ int RunDialogue(session::Session& session, forms::FormDefinition& form, console:
     exit_code = ExitCodeOf(handed.Outcome);
     // Without a listing program the criteria stay in pent.tmp for the suite, and the run ends.
     if (handed.Outcome == HandOff::kLeftForSuite) break;
-    if (!handed.Status.Ok) TellHandOffFailure(screen, keys, settings.language(), handed);
+    if (!handed.Status.Ok) TellHandOffFailure(screen, keys, settings.Language(), handed);
     screen.colours.SelectColour("n");
   }
   files.CloseAllRecordFiles();
@@ -185,8 +185,8 @@ int RunProgram() {
 
   const char* term = std::getenv("TERM");
   auto opened = terminal::TerminalConsole::Open(term != nullptr ? term : "");
-  if (!opened.console) {
-    std::fprintf(stderr, "texlista: %s\n", opened.error.c_str());
+  if (!opened.ok()) {
+    std::fprintf(stderr, "texlista: %s\n", opened.status().reason().c_str());
     return kExitBadForm;
   }
   // Windows open when a signal ends the run are taken off the session's shared window stack, so
@@ -194,8 +194,8 @@ int RunProgram() {
   terminal::SetEndingCleanup(&console::UnwindWindowStackFileNow);
   // The record files are the record server's when the installation names one.
   const auto record_manager = recordmanager::postgres::ChooseRecordManager(session.Settings().RootDir);
-  ChildListingProgram listing(session.Settings().ExeDir, *opened.console);
-  return RunDialogue(session, *loaded, *opened.console, *record_manager, listing);
+  ChildListingProgram listing(session.Settings().ExeDir, **opened);
+  return RunDialogue(session, *loaded, **opened, *record_manager, listing);
 }
 
 }  // namespace texlista::startup

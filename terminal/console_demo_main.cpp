@@ -93,11 +93,11 @@ void UpdateCursor(Console& console, bool hidden) {
 int main() {
   const char* term = std::getenv("TERM");
   auto opened = texlista::terminal::TerminalConsole::Open(term != nullptr ? term : "");
-  if (!opened.console) {
-    std::fprintf(stderr, "texlista_console_demo: %s\n", opened.error.c_str());
+  if (!opened.ok()) {
+    std::fprintf(stderr, "texlista_console_demo: %s\n", opened.status().reason().c_str());
     return 1;
   }
-  Console& console = *opened.console;
+  Console& console = **opened;
   Frame(console);
   Samples(console);
   console.SetMouseReporting(texlista::console::kMousePress | texlista::console::kMouseRelease);

@@ -5,7 +5,7 @@
 namespace texlista::terminal {
 namespace {
 
-using Status = ScanResult::Status;
+using enum ScanOutcome;
 
 bool IsFinal(uint8_t b) { return b >= 0x40 && b <= 0x7E; }
 bool IsIntermediate(uint8_t b) { return b >= 0x20 && b <= 0x2F; }
@@ -16,62 +16,63 @@ bool IsParameter(uint8_t b) { return b >= 0x30 && b <= 0x3F; }
 ScanResult ScanControlSequence(std::string_view bytes, ControlSequence* out) {
   ControlSequence& seq = *out;
   seq = ControlSequence{};
-  seq.introducer = bytes[1];
+  seq.Introducer = bytes[1];
   std::size_t i = 2;
-  if (seq.introducer == '[' && i < bytes.size()) {
+  if (seq.Introducer == '[' && i < bytes.size()) {
     if (bytes[i] == '[') {
-      if (i + 1 >= bytes.size()) return {Status::kIncomplete, 0};
+      if (i + 1 >= bytes.size()) return {kIncomplete, 0};
       const auto b = static_cast<uint8_t>(bytes[i + 1]);
-      if (!IsFinal(b)) return {Status::kBroken, i + 1};
-      seq.linux_function = true;
-      seq.final = static_cast<char>(b);
-      return {Status::kComplete, i + 2};
+      if (!IsFinal(b)) return {kBroken, i + 1};
+      seq.LinuxFunction = true;
+      seq.Final = static_cast<char>(b);
+      return {kComplete, i + 2};
     }
     if (bytes[i] == 'M') {
-      if (bytes.size() < i + 4) return {Status::kIncomplete, 0};
-      seq.final = 'M';
-      seq.mouse_bytes = bytes.substr(i + 1, 3);
-      return {Status::kComplete, i + 4};
+      if (bytes.size() < i + 4) return {kIncomplete, 0};
+      seq.Final = 'M';
+      seq.MouseBytes = bytes.substr(i + 1, 3);
+      return {kComplete, i + 4};
     }
   }
   int sub = 0;
   for (; i < bytes.size(); ++i) {
     const auto b = static_cast<uint8_t>(bytes[i]);
     if (IsParameter(b)) {
-      if (seq.intermediate != 0) seq.malformed = true;
+      if (seq.Intermediate != 0) seq.Malformed = true;
       if (b >= '0' && b <= '9') {
-        if (seq.count == 0) seq.count = 1;
-        if (seq.count <= ControlSequence::kMaxParameters && sub < ControlSequence::kMaxSubParameters) {
-          uint32_t& v = seq.values[seq.count - 1][sub];
+        if (seq.Count == 0) seq.Count = 1;
+        if (seq.Count <= ControlSequence::kMaxParameters &&
+            sub < ControlSequence::kMaxSubParameters) {
+          uint32_t& v = seq.Values[seq.Count - 1][sub];
           v = std::min<uint32_t>(v * 10 + (b - '0'), ControlSequence::kMaxValue);
         }
       } else if (b == ';') {
-        seq.count = std::max(seq.count, 1) + 1;
+        seq.Count = std::max(seq.Count, 1) + 1;
         sub = 0;
       } else if (b == ':') {
-        if (seq.count == 0) seq.count = 1;
+        if (seq.Count == 0) seq.Count = 1;
         ++sub;
       } else if (i == 2) {
-        seq.marker = static_cast<char>(b);
+        seq.Marker = static_cast<char>(b);
       } else {
-        seq.malformed = true;  // a private marker anywhere but first
+        seq.Malformed = true;  // a private marker anywhere but first
       }
     } else if (IsIntermediate(b)) {
-      if (b == '$' && seq.marker == 0 && seq.introducer == '[') {
-        seq.final = '$';
+      if (b == '$' && seq.Marker == 0 && seq.Introducer == '[') {
+        seq.Final = '$';
         break;
       }
-      seq.intermediate = static_cast<char>(b);
+      seq.Intermediate = static_cast<char>(b);
     } else if (IsFinal(b)) {
-      seq.final = static_cast<char>(b);
+      seq.Final = static_cast<char>(b);
       break;
     } else {
-      return {Status::kBroken, i};
+      return {kBroken, i};
     }
   }
-  if (i >= bytes.size()) return {Status::kIncomplete, 0};
-  seq.count = std::min(seq.count, ControlSequence::kMaxParameters);
-  return {Status::kComplete, i + 1};
+  if (i >= bytes.size()) return {kIncomplete, 0};
+  seq.Count = std::min(seq.Count, ControlSequence::kMaxParameters);
+  return {kComplete, i + 1};
 }
 
 }  // namespace texlista::terminal

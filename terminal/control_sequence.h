@@ -30,28 +30,29 @@ struct ControlSequence {
   // Values beyond this are held at it: no key, button or position comes near.
   static constexpr uint32_t kMaxValue = 0x10FFFF;
 
-  char introducer = 0;    // '[' or 'O'
-  char marker = 0;        // the private marker, or 0
-  char intermediate = 0;  // the last intermediate byte, or 0
-  char final = 0;
-  bool linux_function = false;  // ESC [ [ F
-  bool malformed = false;       // complete, but against the grammar: to be dropped
-  int count = 0;                // parameters given (an empty one counts)
-  uint32_t values[kMaxParameters][kMaxSubParameters] = {};
-  std::string_view mouse_bytes;  // the three raw bytes of ESC [ M
+  char Introducer = 0;    // '[' or 'O'
+  char Marker = 0;        // the private marker, or 0
+  char Intermediate = 0;  // the last intermediate byte, or 0
+  char Final = 0;
+  bool LinuxFunction = false;  // ESC [ [ F
+  bool Malformed = false;      // complete, but against the grammar: to be dropped
+  int Count = 0;               // parameters given (an empty one counts)
+  uint32_t Values[kMaxParameters][kMaxSubParameters] = {};
+  std::string_view MouseBytes;  // the three raw bytes of ESC [ M
 
   // Sub-parameter `sub` of parameter `index`; 0 when absent or empty.
   uint32_t Value(int index, int sub = 0) const {
-    return index < count && index < kMaxParameters ? values[index][sub] : 0;
+    return index < Count && index < kMaxParameters ? Values[index][sub] : 0;
   }
 };
 
+enum class ScanOutcome { kComplete, kIncomplete, kBroken };
+
 struct ScanResult {
-  enum class Status { kComplete, kIncomplete, kBroken };
-  Status status;
+  ScanOutcome Outcome;
   // kComplete: the bytes the sequence takes; kBroken: the bytes to drop (the sequence up to the
   // byte that broke it).
-  std::size_t length;
+  std::size_t Length;
 };
 
 // Scans the CSI or SS3 sequence at the start of `bytes` (ESC [ or ESC O, at least two bytes).

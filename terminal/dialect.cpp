@@ -8,34 +8,34 @@ namespace {
 // default; and the kitty keyboard protocol query, whose answer the console waits for nowhere:
 // terminals that do not know it ignore it.
 constexpr Dialect kXterm{
-    .setup = "\x1b[?1049h\x1b[?7l\x1b[?2004h\x1b[?1036h\x1b[?u",
+    .Setup = "\x1b[?1049h\x1b[?7l\x1b[?2004h\x1b[?1036h\x1b[?u",
     // CAN first aborts a sequence cut short by a signal; then synchronised output, attributes,
     // mouse, bracketed paste, Alt as ESC, the keyboard protocol, auto-wrap, cursor style and
     // visibility, and the normal screen.
-    .reset =
+    .Reset =
         "\x18\x1b[?2026l\x1b[0m\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1006l\x1b[?2004l"
         "\x1b[?1036l\x1b[<u\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l",
-    .underline_cursor = "\x1b[3 q",
-    .block_cursor = "\x1b[1 q",
-    .resize_request = "\x1b[8;25;80t",
-    .bright_by_attribute = false,
-    .synchronised_output = true,
-    .clipboard = true,
+    .UnderlineCursor = "\x1b[3 q",
+    .BlockCursor = "\x1b[1 q",
+    .ResizeRequest = "\x1b[8;25;80t",
+    .BrightByAttribute = false,
+    .SynchronisedOutput = true,
+    .Clipboard = true,
 };
 
 // No alternate screen: the reset clears what the program drew instead. The kernel knows only
 // mouse mode 1000, but the console asks for movement and SGR coordinates wherever it runs, and an
 // emulator that calls itself "linux" would keep them on; switching them off costs nothing.
 constexpr Dialect kLinuxConsole{
-    .setup = "\x1b[?7l",
-    .reset = "\x18\x1b[0m\x1b[?1003l\x1b[?1000l\x1b[?1006l\x1b[?7h\x1b[?0c\x1b[?25h\x1b[H"
+    .Setup = "\x1b[?7l",
+    .Reset = "\x18\x1b[0m\x1b[?1003l\x1b[?1000l\x1b[?1006l\x1b[?7h\x1b[?0c\x1b[?25h\x1b[H"
              "\x1b[2J",
-    .underline_cursor = "\x1b[?2c",
-    .block_cursor = "\x1b[?6c",
-    .resize_request = "",
-    .bright_by_attribute = true,
-    .synchronised_output = false,
-    .clipboard = false,
+    .UnderlineCursor = "\x1b[?2c",
+    .BlockCursor = "\x1b[?6c",
+    .ResizeRequest = "",
+    .BrightByAttribute = true,
+    .SynchronisedOutput = false,
+    .Clipboard = false,
 };
 
 }  // namespace

@@ -4,7 +4,7 @@
 // the Linux text console (TERM=linux), which lacks the alternate screen, bright colours by number,
 // the cursor-style sequence and clipboard access, and has its own ways for each.
 //
-// Everything the console switches on is switched off by `reset`, which is written as one block
+// Everything the console switches on is switched off by `Reset`, which is written as one block
 // on every way out, also from signal handlers; it therefore has to make sense whatever state the
 // terminal was left in (even in the middle of an escape sequence, which CAN aborts).
 #ifndef TEXLISTA_TERMINAL_DIALECT_H_
@@ -17,19 +17,19 @@ namespace texlista::terminal {
 
 struct Dialect {
   // Written on taking the terminal over and again when the process is continued.
-  std::string_view setup;
+  std::string_view Setup;
   // Undoes setup and everything the console may have switched on since.
-  std::string_view reset;
-  std::string_view underline_cursor;
-  std::string_view block_cursor;
+  std::string_view Reset;
+  std::string_view UnderlineCursor;
+  std::string_view BlockCursor;
   // Asks the terminal's window to become 25 rows by 80 columns; empty where there is no window.
-  std::string_view resize_request;
+  std::string_view ResizeRequest;
   // Bright foreground as bold and bright background as blink, instead of SGR 90-97 / 100-107.
-  bool bright_by_attribute;
+  bool BrightByAttribute;
   // Whether the terminal understands synchronised output (CSI ? 2026 h / l).
-  bool synchronised_output;
+  bool SynchronisedOutput;
   // Whether the terminal takes clipboard text (OSC 52).
-  bool clipboard;
+  bool Clipboard;
 };
 
 // The dialect for a value of TERM.

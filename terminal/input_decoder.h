@@ -1,5 +1,9 @@
 // Turns the bytes a terminal sends into console input events.
 //
+// This file is the byte stream: what is a character, an escape sequence, a string the terminal
+// sends back or a paste, and how long to wait for the rest of one. What a complete sequence means
+// is sequence_decoder.h's (with mouse_report.h for the mouse), what each key is, key_table.h's.
+//
 // Bytes go in with Feed(), decoded input comes out of Next(). Time is passed in rather than read
 // from a clock, so tests are exact. Escape sequences are taken apart by their grammar
 // (control_sequence.h) and given meaning by tables, so every combination of modifiers falls out
@@ -38,9 +42,8 @@
 // a key event with no character and no scan code carrying the control state after it, so the
 // key reader can end a collection of Alt+keypad digits at that moment.
 //
-// Mouse events carry the button state the decoder keeps: Buttons after the event, Changed the
-// button pressed or released. Wheel and extra buttons are dropped. The X10 form's release does
-// not say which button: every button held is released in one event.
+// Mouse events carry the button state the decoder keeps (mouse_report.h): Buttons after the
+// event, Changed the button pressed or released.
 //
 // Bytes that may be the start of something longer are held back until kEscapeWaitMs pass without
 // more (PartialWaitMs()); a paste waits kPasteWaitMs, and a paste or string that never ends is
@@ -56,6 +59,7 @@
 
 #include "console/console.h"
 #include "terminal/control_sequence.h"
+#include "terminal/sequence_decoder.h"
 
 namespace texlista::terminal {
 
@@ -70,10 +74,10 @@ class InputDecoder {
   static constexpr std::size_t kMaxPaste = 1 << 20;
 
   struct Decoded {
-    enum class Kind { kEvent, kPaste, kKeyboardProtocolReply };
-    Kind kind = Kind::kEvent;
-    console::InputEvent event;  // kEvent
-    std::string paste;          // kPaste: code page 850, control characters removed
+    enum class Type { kEvent, kPaste, kKeyboardProtocolReply };
+    Type Kind = Type::kEvent;
+    console::InputEvent Event;  // kEvent
+    std::string Paste;          // kPaste: code page 850, control characters removed
   };
 
   void Feed(std::string_view bytes);
@@ -115,20 +119,11 @@ class InputDecoder {
   void AppendPaste(std::string_view bytes);
   static std::optional<Decoded> AsEvent(std::optional<console::InputEvent> event);
 
-  std::optional<console::InputEvent> EventOfSequence(const ControlSequence& seq);
-  static std::optional<console::InputEvent> FinalKey(char final, uint16_t state);
-  std::optional<console::InputEvent> Ss3Key(const ControlSequence& seq);
-  std::optional<console::InputEvent> KittyKey(const ControlSequence& seq);
-  std::optional<console::InputEvent> MouseReport(uint32_t code, uint32_t column, uint32_t row,
-                                                 bool release);
-  uint16_t ModifierState(uint32_t parameter) const;
-
   std::string pending_;
   std::size_t read_ = 0;  // bytes of pending_ already decoded
   Mode mode_ = Mode::kGround;
   std::string paste_;
-  uint16_t buttons_ = 0;
-  uint16_t modifier_keys_ = 0;  // kitty: the modifier keys held, as control-state bits
+  SequenceDecoder sequences_;
   bool keyboard_protocol_ = false;
 };
 

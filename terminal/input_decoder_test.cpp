@@ -11,7 +11,7 @@ namespace {
 using console::InputEvent;
 using console::KeyEvent;
 using console::MouseEvent;
-using Kind = InputDecoder::Decoded::Kind;
+using Kind = InputDecoder::Decoded::Type;
 
 constexpr uint16_t kShift = console::kShift;
 constexpr uint16_t kAlt = console::kLeftAlt;
@@ -21,15 +21,15 @@ constexpr int kLater = InputDecoder::kPasteWaitMs;
 // What the decoder gives, written so that a failing case prints readably.
 std::string Describe(const InputDecoder::Decoded& d) {
   char text[64];
-  if (d.kind == Kind::kPaste) return "paste[" + d.paste + "]";
-  if (d.kind == Kind::kKeyboardProtocolReply) return "protocol";
-  if (d.event.Kind == InputEvent::Type::kMouse) {
-    const MouseEvent& m = d.event.Mouse;
+  if (d.Kind == Kind::kPaste) return "paste[" + d.Paste + "]";
+  if (d.Kind == Kind::kKeyboardProtocolReply) return "protocol";
+  if (d.Event.Kind == InputEvent::Type::kMouse) {
+    const MouseEvent& m = d.Event.Mouse;
     snprintf(text, sizeof text, "mouse(%d,%d k%d b%d c%d s%d)", m.Row, m.Column, m.Kind, m.Buttons,
              m.Changed, m.ControlState);
     return text;
   }
-  const KeyEvent& k = d.event.Key;
+  const KeyEvent& k = d.Event.Key;
   snprintf(text, sizeof text, "key(%d,0x%02X,%d)", k.Character, k.ScanCode, k.ControlState);
   return text;
 }

@@ -74,14 +74,14 @@ void Renderer::Render(const ScreenImage& image, std::string& out) {
   shown_valid_ = true;
   RenderCursor(image, body);
   if (body.empty()) return;
-  const bool synchronise = dialect_.synchronised_output && body.size() > kSmallUpdateBytes;
+  const bool synchronise = dialect_.SynchronisedOutput && body.size() > kSmallUpdateBytes;
   if (synchronise) out += kSyncBegin;
   out += body;
   if (synchronise) out += kSyncEnd;
 }
 
 void Renderer::RenderRow(const ScreenImage& image, int row, std::string& out) {
-  const Cell* wanted = &image.cells[(row - 1) * kScreenColumns];
+  const Cell* wanted = &image.Cells[(row - 1) * kScreenColumns];
   const Cell* shown = &shown_[(row - 1) * kScreenColumns];
   for (int column = 1; column <= kScreenColumns; ++column) {
     const Cell cell = wanted[column - 1];
@@ -100,7 +100,7 @@ int Renderer::RewriteCost(const ScreenImage& image, int row, int column) const {
   if (row_ != row || column_ < 1 || column_ >= column) return -1;
   int cost = 0;
   for (int c = column_; c < column; ++c) {
-    const Cell cell = image.cells[(row - 1) * kScreenColumns + (c - 1)];
+    const Cell cell = image.Cells[(row - 1) * kScreenColumns + (c - 1)];
     if (cell.Attribute != attribute_) return -1;
     cost += static_cast<int>(GlyphOf(cell.Character).size());
   }
@@ -144,7 +144,7 @@ void Renderer::SetAttribute(uint8_t attribute, std::string& out) {
   if (attribute == attribute_) return;
   const int fore = attribute & 0x0F;
   const int back = attribute >> 4;
-  const bool by_attribute = dialect_.bright_by_attribute;
+  const bool by_attribute = dialect_.BrightByAttribute;
   out += "\x1b[";
   const int changed = attribute_ < 0 ? 0xFF : (attribute ^ attribute_);
   // Bold and blink can only be switched off by a full reset, so a change of brightness on the
@@ -166,16 +166,16 @@ void Renderer::SetAttribute(uint8_t attribute, std::string& out) {
 }
 
 void Renderer::RenderCursor(const ScreenImage& image, std::string& out) {
-  if (image.cursor_shape == 0) {
+  if (image.CursorShape == 0) {
     if (cursor_visible_ != Known::kNo) out += kHideCursor;
     cursor_visible_ = Known::kNo;
     return;
   }
-  MoveTo(image.cursor_row, image.cursor_column, out);
+  MoveTo(image.CursorRow, image.CursorColumn, out);
   const CursorStyle style =
-      image.cursor_shape <= kLargestUnderlineCursor ? CursorStyle::kUnderline : CursorStyle::kBlock;
+      image.CursorShape <= kLargestUnderlineCursor ? CursorStyle::kUnderline : CursorStyle::kBlock;
   if (style != cursor_style_) {
-    out += style == CursorStyle::kUnderline ? dialect_.underline_cursor : dialect_.block_cursor;
+    out += style == CursorStyle::kUnderline ? dialect_.UnderlineCursor : dialect_.BlockCursor;
     cursor_style_ = style;
   }
   if (cursor_visible_ != Known::kYes) out += kShowCursor;
@@ -189,13 +189,13 @@ void Renderer::RenderNotice(int rows, int columns, std::string& out) {
   AppendNumber(text, rows);
   text += " < 80x25";
   text.resize(std::min(text.size(), static_cast<std::size_t>(std::max(columns, 0))));
-  if (dialect_.synchronised_output) out += kSyncBegin;
+  if (dialect_.SynchronisedOutput) out += kSyncBegin;
   out += kClearAll;
   out += kHideCursor;
   out +=
       AbsoluteMove(std::max((rows + 1) / 2, 1), (columns - static_cast<int>(text.size())) / 2 + 1);
   out += text;
-  if (dialect_.synchronised_output) out += kSyncEnd;
+  if (dialect_.SynchronisedOutput) out += kSyncEnd;
   Invalidate();
 }
 

@@ -31,10 +31,10 @@ using console::kScreenRows;
 // What the console looks like: its cells and its cursor (1-based position; shape 0 hidden,
 // 10..99 per cent of the cell).
 struct ScreenImage {
-  const CellArray& cells;
-  int cursor_row;
-  int cursor_column;
-  int cursor_shape;
+  const CellArray& Cells;
+  int CursorRow;
+  int CursorColumn;
+  int CursorShape;
 };
 
 // Cursor sizes up to this many per cent of the cell are drawn as an underline, larger as a block.

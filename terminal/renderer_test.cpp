@@ -75,7 +75,7 @@ int IndexOf(const VTermColor& colour) {
 bool ShowsColours(const VTermScreenCell& cell, uint8_t attribute, const Dialect& dialect) {
   const int fore = attribute & 15;
   const int back = attribute >> 4;
-  if (!dialect.bright_by_attribute) {
+  if (!dialect.BrightByAttribute) {
     return IndexOf(cell.fg) == AnsiIndex(fore) && IndexOf(cell.bg) == AnsiIndex(back) &&
            !cell.attrs.bold && !cell.attrs.blink;
   }

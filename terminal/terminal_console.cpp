@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "console/scan_codes.h"
 #include "terminal/tty_guard.h"
 #include "util/cp850.h"
 
@@ -39,22 +40,21 @@ std::string Base64(std::string_view bytes) {
 
 }  // namespace
 
-TerminalConsole::OpenResult TerminalConsole::Open(std::string_view term) {
+util::Result<std::unique_ptr<TerminalConsole>> TerminalConsole::Open(std::string_view term) {
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return {nullptr, std::string("no terminal: ") + std::strerror(errno)};
+  if (fd < 0) return util::Status::Failure(std::string("no terminal: ") + std::strerror(errno));
   const Dialect& dialect = DialectFor(term);
-  std::string error = TakeOverTerminal(fd, dialect);
-  if (!error.empty()) {
+  if (util::Status taken = TakeOverTerminal(fd, dialect); !taken.ok()) {
     close(fd);
-    return {nullptr, std::move(error)};
+    return taken;
   }
-  return {std::unique_ptr<TerminalConsole>(new TerminalConsole(fd, dialect)), {}};
+  return std::unique_ptr<TerminalConsole>(new TerminalConsole(fd, dialect));
 }
 
 TerminalConsole::TerminalConsole(int fd, const Dialect& dialect)
     : fd_(fd), dialect_(dialect), renderer_(dialect), mouse_mode_(kMouseOff) {
   ReadSize();
-  if (TooSmall()) pending_ += dialect_.resize_request;
+  if (TooSmall()) pending_ += dialect_.ResizeRequest;
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -80,7 +80,7 @@ bool TerminalConsole::TooSmall() const {
 
 void TerminalConsole::TakeSignalNewsIntoAccount() {
   const SignalNews news = TakeSignalNews();
-  if (news.continued) {
+  if (news.Continued) {
     // The terminal was someone else's in between: its modes, mouse and contents are unknown.
     pending_ += mouse_mode_;
     // The setup written again asks anew; the answer switches the protocol on again.
@@ -89,7 +89,7 @@ void TerminalConsole::TakeSignalNewsIntoAccount() {
     renderer_.Invalidate();
     notice_shown_ = false;
   }
-  if (news.resized || news.continued) {
+  if (news.Resized || news.Continued) {
     const int rows = terminal_rows_;
     const int columns = terminal_columns_;
     ReadSize();
@@ -175,21 +175,22 @@ std::optional<console::InputEvent> TerminalConsole::Decode() {
   while (auto decoded = decoder_.Next(elapsed)) {
     // While the terminal is too small the operator sees only the notice, not the screen that keys,
     // clicks and pastes would act on: they are dropped. The terminal's replies still count.
-    const bool operator_input = decoded->kind != InputDecoder::Decoded::Kind::kKeyboardProtocolReply;
+    const bool operator_input =
+        decoded->Kind != InputDecoder::Decoded::Type::kKeyboardProtocolReply;
     if (operator_input && TooSmall()) continue;
-    switch (decoded->kind) {
-      case InputDecoder::Decoded::Kind::kPaste:
-        clipboard_ = std::move(decoded->paste);
-        return console::InputEvent::OfKey({22, 0x2F, console::kLeftCtrl});
-      case InputDecoder::Decoded::Kind::kKeyboardProtocolReply:
+    switch (decoded->Kind) {
+      case InputDecoder::Decoded::Type::kPaste:
+        clipboard_ = std::move(decoded->Paste);
+        return console::InputEvent::OfKey({22, console::scan::Letter('v'), console::kLeftCtrl});
+      case InputDecoder::Decoded::Type::kKeyboardProtocolReply:
         if (!keyboard_protocol_) WriteToTerminal(std::string(kKeyboardProtocolOn));
         keyboard_protocol_ = true;
         decoder_.SetKeyboardProtocol(true);
         break;
-      case InputDecoder::Decoded::Kind::kEvent:
-        if (decoded->event.Kind != console::InputEvent::Type::kMouse ||
-            (decoded->event.Mouse.Kind & mouse_kinds_) != 0) {
-          return decoded->event;
+      case InputDecoder::Decoded::Type::kEvent:
+        if (decoded->Event.Kind != console::InputEvent::Type::kMouse ||
+            (decoded->Event.Mouse.Kind & mouse_kinds_) != 0) {
+          return decoded->Event;
         }
         break;
     }
@@ -247,7 +248,7 @@ void TerminalConsole::SetInsertLock(bool on) { g_insert_lock = on; }
 
 void TerminalConsole::SetClipboardText(std::string_view text) {
   clipboard_ = std::string(text);
-  if (!dialect_.clipboard) return;
+  if (!dialect_.Clipboard) return;
   pending_ += "\x1b]52;c;";
   pending_ += Base64(util::ToUtf8(text));
   pending_ += "\x1b\\";

@@ -1,3 +1,9 @@
+// terminal/: the console on a real terminal, and the only code that knows escape sequences. This
+// header is the console; beneath it are raw mode and its restoring on every way out
+// (tty_guard.h), the dialects of escape sequences (dialect.h), the diff renderer (renderer.h,
+// glyphs.h) and the input decoder (input_decoder.h, with control_sequence.h, sequence_decoder.h,
+// key_table.h and mouse_report.h). Only start-up and the demo programs link it.
+//
 // The console on the terminal the program runs in.
 //
 // The 80 by 25 console is drawn at the terminal's top-left corner, on the alternate screen.
@@ -42,19 +48,15 @@
 #include "terminal/dialect.h"
 #include "terminal/input_decoder.h"
 #include "terminal/renderer.h"
+#include "util/status.h"
 
 namespace texlista::terminal {
 
 class TerminalConsole final : public console::Console {
  public:
-  struct OpenResult {
-    std::unique_ptr<TerminalConsole> console;  // null on failure
-    std::string error;                         // why, when it failed
-  };
-
   // Takes over the process's controlling terminal. `term` is the value of TERM, which chooses
   // the dialect of escape sequences. Fails when there is no terminal or another console is open.
-  static OpenResult Open(std::string_view term);
+  static util::Result<std::unique_ptr<TerminalConsole>> Open(std::string_view term);
 
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;

@@ -16,17 +16,17 @@ namespace {
 // Everything the handlers touch is prepared before they are installed and lives in plain
 // static storage, so a handler never allocates or locks.
 struct GuardState {
-  int fd = -1;
-  termios saved{};
-  termios raw{};
-  char setup[64] = {};
-  std::size_t setup_length = 0;
-  char reset[256] = {};
-  std::size_t reset_length = 0;
-  int wake_read = -1;
-  int wake_write = -1;
-  struct sigaction previous[NSIG] = {};
-  bool installed[NSIG] = {};
+  int Fd = -1;
+  termios Saved{};
+  termios Raw{};
+  char Setup[64] = {};
+  std::size_t SetupLength = 0;
+  char Reset[256] = {};
+  std::size_t ResetLength = 0;
+  int WakeRead = -1;
+  int WakeWrite = -1;
+  struct sigaction Previous[NSIG] = {};
+  bool Installed[NSIG] = {};
 };
 GuardState g_state;
 
@@ -59,16 +59,16 @@ void WriteAll(int fd, const char* data, std::size_t length) {
 }
 
 void Wake() {
-  if (g_state.wake_write >= 0) {
+  if (g_state.WakeWrite >= 0) {
     const char byte = 0;
-    [[maybe_unused]] ssize_t ignored = write(g_state.wake_write, &byte, 1);
+    [[maybe_unused]] ssize_t ignored = write(g_state.WakeWrite, &byte, 1);
   }
 }
 
 void SetModesAgain() {
   if (!g_taken_over || g_modes_on) return;
-  tcsetattr(g_state.fd, TCSANOW, &g_state.raw);
-  WriteAll(g_state.fd, g_state.setup, g_state.setup_length);
+  tcsetattr(g_state.Fd, TCSANOW, &g_state.Raw);
+  WriteAll(g_state.Fd, g_state.Setup, g_state.SetupLength);
   g_modes_on = 1;
 }
 
@@ -82,7 +82,7 @@ bool IsFault(int signal_number) {
 void OnEndingSignal(int signal_number, siginfo_t* info, void*) {
   RunEndingCleanup();
   RestoreTerminalNow();
-  sigaction(signal_number, &g_state.previous[signal_number], nullptr);
+  sigaction(signal_number, &g_state.Previous[signal_number], nullptr);
   // A real fault happens again when the handler returns, now into the previous handler (the
   // default, or a sanitizer's report); a signal that was sent is sent again.
   const bool real_fault = IsFault(signal_number) && info != nullptr && info->si_code > 0;
@@ -93,7 +93,7 @@ void OnStop(int, siginfo_t*, void*) {
   const int saved_errno = errno;
   RestoreTerminalNow();
   struct sigaction ours;
-  sigaction(SIGTSTP, &g_state.previous[SIGTSTP], &ours);
+  sigaction(SIGTSTP, &g_state.Previous[SIGTSTP], &ours);
   raise(SIGTSTP);
   sigset_t stop;
   sigemptyset(&stop);
@@ -145,8 +145,8 @@ void Install(int signal_number, void (*handler)(int, siginfo_t*, void*), bool ke
   action.sa_flags = SA_SIGINFO | SA_RESTART;
   // Nothing else of ours runs in between, so a stop cannot interleave with a crash's restore.
   sigfillset(&action.sa_mask);
-  g_state.previous[signal_number] = previous;
-  g_state.installed[signal_number] = true;
+  g_state.Previous[signal_number] = previous;
+  g_state.Installed[signal_number] = true;
   sigaction(signal_number, &action, nullptr);
 }
 
@@ -173,27 +173,28 @@ termios RawModes(const termios& saved) {
 
 }  // namespace
 
-std::string TakeOverTerminal(int fd, const Dialect& dialect) {
-  if (g_taken_over) return "the terminal is already taken over";
+util::Status TakeOverTerminal(int fd, const Dialect& dialect) {
+  if (g_taken_over) return util::Status::Failure("the terminal is already taken over");
   termios saved;
   if (tcgetattr(fd, &saved) != 0) {
-    return std::string("cannot read the terminal's modes: ") + std::strerror(errno);
+    return util::Status::Failure(std::string("cannot read the terminal's modes: ") +
+                                 std::strerror(errno));
   }
   int pipe_ends[2];
   if (pipe2(pipe_ends, O_CLOEXEC | O_NONBLOCK) != 0) {
-    return std::string("cannot create a pipe: ") + std::strerror(errno);
+    return util::Status::Failure(std::string("cannot create a pipe: ") + std::strerror(errno));
   }
-  if (!CopyInto(dialect.setup, g_state.setup, sizeof g_state.setup, &g_state.setup_length) ||
-      !CopyInto(dialect.reset, g_state.reset, sizeof g_state.reset, &g_state.reset_length)) {
+  if (!CopyInto(dialect.Setup, g_state.Setup, sizeof g_state.Setup, &g_state.SetupLength) ||
+      !CopyInto(dialect.Reset, g_state.Reset, sizeof g_state.Reset, &g_state.ResetLength)) {
     close(pipe_ends[0]);
     close(pipe_ends[1]);
-    return "terminal sequences too long";
+    return util::Status::Failure("terminal sequences too long");
   }
-  g_state.fd = fd;
-  g_state.saved = saved;
-  g_state.raw = RawModes(saved);
-  g_state.wake_read = pipe_ends[0];
-  g_state.wake_write = pipe_ends[1];
+  g_state.Fd = fd;
+  g_state.Saved = saved;
+  g_state.Raw = RawModes(saved);
+  g_state.WakeRead = pipe_ends[0];
+  g_state.WakeWrite = pipe_ends[1];
   g_resized = 0;
   g_continued = 0;
 
@@ -210,15 +211,15 @@ std::string TakeOverTerminal(int fd, const Dialect& dialect) {
   Install(SIGTSTP, OnStop, /*keep_ignored=*/true);
   Install(SIGCONT, OnContinue, /*keep_ignored=*/false);
   Install(SIGWINCH, OnResize, /*keep_ignored=*/false);
-  if (tcsetattr(fd, TCSANOW, &g_state.raw) != 0) {
-    const std::string error =
-        std::string("cannot set the terminal's modes: ") + std::strerror(errno);
+  if (tcsetattr(fd, TCSANOW, &g_state.Raw) != 0) {
+    util::Status error = util::Status::Failure(std::string("cannot set the terminal's modes: ") +
+                                               std::strerror(errno));
     ReleaseTerminal();
     return error;
   }
-  WriteAll(fd, g_state.setup, g_state.setup_length);
+  WriteAll(fd, g_state.Setup, g_state.SetupLength);
   g_modes_on = 1;
-  return {};
+  return util::Status::Ok();
 }
 
 void ReleaseTerminal() {
@@ -226,38 +227,38 @@ void ReleaseTerminal() {
   g_taken_over = 0;  // first, so a SIGCONT from here on leaves the terminal alone
   RestoreTerminalNow();
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
-    if (!g_state.installed[signal_number]) continue;
-    sigaction(signal_number, &g_state.previous[signal_number], nullptr);
-    g_state.installed[signal_number] = false;
+    if (!g_state.Installed[signal_number]) continue;
+    sigaction(signal_number, &g_state.Previous[signal_number], nullptr);
+    g_state.Installed[signal_number] = false;
   }
-  close(g_state.wake_read);
-  close(g_state.wake_write);
-  g_state.wake_read = -1;
-  g_state.wake_write = -1;
-  g_state.fd = -1;
+  close(g_state.WakeRead);
+  close(g_state.WakeWrite);
+  g_state.WakeRead = -1;
+  g_state.WakeWrite = -1;
+  g_state.Fd = -1;
 }
 
 void RestoreTerminalNow() {
   if (!g_modes_on) return;
   g_modes_on = 0;
   const int saved_errno = errno;
-  WriteAll(g_state.fd, g_state.reset, g_state.reset_length);
-  tcsetattr(g_state.fd, TCSANOW, &g_state.saved);
+  WriteAll(g_state.Fd, g_state.Reset, g_state.ResetLength);
+  tcsetattr(g_state.Fd, TCSANOW, &g_state.Saved);
   errno = saved_errno;
 }
 
 void SetEndingCleanup(void (*cleanup)()) { g_ending_cleanup = cleanup; }
 
-int SignalWakeDescriptor() { return g_taken_over ? g_state.wake_read : -1; }
+int SignalWakeDescriptor() { return g_taken_over ? g_state.WakeRead : -1; }
 
 SignalNews TakeSignalNews() {
   SignalNews news;
   if (!g_taken_over) return news;
   char drain[64];
-  while (read(g_state.wake_read, drain, sizeof drain) > 0) {
+  while (read(g_state.WakeRead, drain, sizeof drain) > 0) {
   }
-  news.resized = g_resized != 0;
-  news.continued = g_continued != 0;
+  news.Resized = g_resized != 0;
+  news.Continued = g_continued != 0;
   g_resized = 0;
   g_continued = 0;
   return news;

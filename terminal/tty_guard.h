@@ -21,15 +21,14 @@
 #ifndef TEXLISTA_TERMINAL_TTY_GUARD_H_
 #define TEXLISTA_TERMINAL_TTY_GUARD_H_
 
-#include <string>
-
 #include "terminal/dialect.h"
+#include "util/status.h"
 
 namespace texlista::terminal {
 
-// Takes the terminal open on `fd` over. Returns an empty text on success, else why it failed
-// (the terminal is then untouched). REQUIRES: no terminal is taken over.
-std::string TakeOverTerminal(int fd, const Dialect& dialect);
+// Takes the terminal open on `fd` over. On failure the terminal is untouched. A second take-over
+// while one holds fails.
+util::Status TakeOverTerminal(int fd, const Dialect& dialect);
 
 // `cleanup` runs when the process ends without unwinding while the terminal is taken over: in
 // the handler of an ending signal, and in the exit hooks. It must be async-signal-safe and may
@@ -52,8 +51,8 @@ int SignalWakeDescriptor();
 
 // What the signals reported since the last call, each at most once; empties the self-pipe.
 struct SignalNews {
-  bool resized = false;    // SIGWINCH: the terminal's size may have changed
-  bool continued = false;  // SIGCONT: the modes were set again; the screen needs a full repaint
+  bool Resized = false;    // SIGWINCH: the terminal's size may have changed
+  bool Continued = false;  // SIGCONT: the modes were set again; the screen needs a full repaint
 };
 SignalNews TakeSignalNews();
 

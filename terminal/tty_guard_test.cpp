@@ -127,8 +127,8 @@ std::string RunConsole(const std::string& term, WayOut way_out) {
     const int slave = open(slave_name.c_str(), O_RDWR);  // the controlling terminal from now on
     if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(90);
     auto opened = TerminalConsole::Open(term);
-    if (!opened.console) _exit(91);
-    TerminalConsole& console = *opened.console;
+    if (!opened.ok()) _exit(91);
+    TerminalConsole& console = **opened;
     console.ClearScreen();
     console.Print(std::string(400, 'x'));
     console.SetCursorShape(10);
@@ -149,7 +149,7 @@ std::string RunConsole(const std::string& term, WayOut way_out) {
     }
     switch (way_out) {
       case WayOut::kRelease:
-        opened.console.reset();
+        opened->reset();
         _exit(0);
       case WayOut::kExit:
         std::exit(3);

@@ -16,15 +16,15 @@ class Installation {
  public:
   explicit Installation(const std::string& language = "CAT") {
     const std::string command = "'" TEXLISTA_SOURCE_ROOT "/scripts/prepare-installation.sh' '" +
-                                (dir_.path() / "inst").string() + "' " + language +
+                                (dir_.Path() / "inst").string() + "' " + language +
                                 " '" TEXLISTA_BUILD_ROOT "' > /dev/null 2>&1";
     ready_ = std::system(command.c_str()) == 0;
   }
 
   bool Ready() const { return ready_; }
   // The folders as the session's variables want them: ending in a separator.
-  std::string Root() const { return (dir_.path() / "inst" / "root").string() + "/"; }
-  std::string Tmp() const { return (dir_.path() / "inst" / "tmp").string() + "/"; }
+  std::string Root() const { return (dir_.Path() / "inst" / "root").string() + "/"; }
+  std::string Tmp() const { return (dir_.Path() / "inst" / "tmp").string() + "/"; }
 
  private:
   TempDir dir_;

@@ -177,7 +177,7 @@ class InstallationTest : public ::testing::Test {
     if (std::system("command -v iconv > /dev/null 2>&1") != 0) return;
     dir_ = new testing::TempDir;
     const std::string command = "'" TEXLISTA_SOURCE_ROOT "/scripts/prepare-installation.sh' '" +
-                                (dir_->path() / "inst").string() + "' CAT '" TEXLISTA_BUILD_ROOT
+                                (dir_->Path() / "inst").string() + "' CAT '" TEXLISTA_BUILD_ROOT
                                 "'";
     prepared_ = std::system(command.c_str()) == 0;
   }
@@ -191,7 +191,7 @@ class InstallationTest : public ::testing::Test {
     ASSERT_TRUE(prepared_) << "prepare-installation.sh failed";
   }
 
-  static fs::path Root() { return dir_->path() / "inst" / "root"; }
+  static fs::path Root() { return dir_->Path() / "inst" / "root"; }
   static fs::path Source() { return fs::path(TEXLISTA_SOURCE_ROOT) / "install"; }
 
   static testing::TempDir* dir_;

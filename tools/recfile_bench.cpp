@@ -63,7 +63,7 @@ class LoadFixture {
  public:
   LoadFixture() : count_(RecordCount()), texts_(Texts(count_)) {
     dir_.Write("texts.xdf", Definition());
-    std::ofstream input(dir_.path() / "texts.seq", std::ios::binary);
+    std::ofstream input(dir_.Path() / "texts.seq", std::ios::binary);
     for (const std::string& text : texts_) input << "64," << text << "\r\n";
   }
   int count() const { return count_; }

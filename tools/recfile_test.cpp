@@ -378,7 +378,7 @@ TEST_F(RecfileTest, FailedSaveLeavesTheOldOutput) {
   EXPECT_EQ(over_itself.code, kExitFailed);
   EXPECT_NE(over_itself.err.find("record file itself"), std::string::npos) << over_itself.err;
   EXPECT_EQ(Saved(file_), Sequential({kR1}));
-  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
     EXPECT_EQ(entry.path().string().find(".recfile-"), std::string::npos) << entry.path();
   }
 }
@@ -592,7 +592,7 @@ TEST_F(RecfileTest, SaveThatFailsPartwayKeepsTheOldOutput) {
     EXPECT_GT(std::stoi(read[1]), 1) << "not partway: " << save.err;
     EXPECT_EQ(dir_.Read("out.seq"), "earlier");
   }
-  for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
     EXPECT_EQ(entry.path().string().find(".recfile-"), std::string::npos) << entry.path();
   }
 }
