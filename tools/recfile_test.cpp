@@ -231,6 +231,18 @@ TEST_F(RecfileTest, StatShowsTheSpecificationAndCounts) {
             "alternate collating sequence: UPPER\n");
 }
 
+TEST_F(RecfileTest, ReadingCommandsLeaveNoJournalBesideTheFile) {
+  CreateWith({kR1, kR2, kR3});
+  const std::vector<std::vector<std::string>> commands = {
+      {"stat", file_}, {"check", file_}, {"save", file_, Path("out.seq")}};
+  for (const auto& command : commands) {
+    EXPECT_EQ(Run(command).code, kExitOk) << command[0];
+    for (const char* suffix : {"-wal", "-shm"}) {
+      EXPECT_FALSE(std::filesystem::exists(file_ + suffix)) << command[0] << " left " << suffix;
+    }
+  }
+}
+
 TEST_F(RecfileTest, DefineWritesTheDefinitionThatCreateTakes) {
   // Key 1 of two segments, as the texts file has it: the group, then the name.
   dir_.Write("Textos.def",
