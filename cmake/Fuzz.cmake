@@ -51,4 +51,4 @@ texlista_fuzz_target(settings_fuzz SOURCE session/settings_fuzz.cpp
 texlista_fuzz_target(window_record_fuzz SOURCE console/window_record_fuzz.cpp
   READERS console/window_record.cpp LIBS texlista_console)
 texlista_fuzz_target(record_file_fuzz SOURCE recordmanager/sqlite/record_file_fuzz.cpp
-  READERS recordmanager/sqlite/sqlite_store.cpp LIBS texlista_recordmanager_sqlite)
+  READERS recordmanager/sqlite/sqlite_store.cpp LIBS texlista_recfile)

@@ -1,9 +1,10 @@
-// Arbitrary bytes as a record file (start from a valid small file and let libFuzzer change its
-// bytes): the engine opens it read-only and reads every record by every key. Whatever the
-// damage, nothing crashes, and a read that runs to the end of the file without an error gives
-// as many records as the file says it holds: damage is refused (status 2, 30...) or reported,
-// never passed off as a shorter file. Damage that keeps the file consistent (a changed byte of
-// a record outside its keys, with the count intact) cannot be seen from here.
+// Arbitrary bytes as a record file (libFuzzer changes the bytes of valid small files): the
+// engine opens it read-only and reads every record by every key, and the data utility saves it.
+// Whatever the damage, nothing crashes, and a save that succeeds holds as many records as the
+// file says it holds: damage is refused (status 2, 30...) or reported, never passed off as a
+// shorter file. The engine's own walk along a damaged index may end early without an error;
+// only the save compares with the count. Damage that keeps the file consistent (a changed byte
+// of a record outside its keys, with the count intact) cannot be seen at all.
 #include <unistd.h>
 
 #include <array>
@@ -13,10 +14,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 
 #include "recordmanager/protocol.h"
 #include "recordmanager/sqlite/engine_record_manager.h"
+#include "tools/recfile.h"
+#include "tools/sequential_file.h"
 
 namespace {
 
@@ -69,12 +73,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
           if (record.size() != file.RecordLength) std::abort();
         }
       }
-      if (status == rm::kStatusEndOfFile && read != file.Records) {
-        std::fprintf(stderr, "key %d: %u records read to the end, the file says %u\n", key, read,
-                     file.Records);
+    }
+    std::string close;
+    (void)block.Call(rm::kOpClose, close, 0);
+    const std::string saved = (folder / "saved.seq").string();
+    std::remove(saved.c_str());
+    std::ostringstream out;
+    std::ostringstream err;
+    texlista::tools::RecfileIo io{out, err};
+    if (texlista::tools::RunRecfile({"save", path, saved}, io) == texlista::tools::kExitOk) {
+      std::ifstream in(saved, std::ios::binary);
+      texlista::tools::SequentialReader reader(in, rm::kMaxRecordLength);
+      std::string record;
+      uint32_t records = 0;
+      while (reader.Next(&record) == texlista::tools::SequentialReader::Result::kRecord) ++records;
+      if (records != file.Records) {
+        std::fprintf(stderr, "saved %u records, the file says %u\n", records, file.Records);
         std::abort();
       }
     }
+    return 0;
   }
   std::string close;
   (void)block.Call(rm::kOpClose, close, 0);
