@@ -72,3 +72,5 @@ if(TEXLISTA_BENCHMARKS)
   target_link_libraries(texlista_bench PRIVATE ${TEXLISTA_ALL_LAYERS}
                         benchmark::benchmark benchmark::benchmark_main)
 endif()
+
+include(cmake/Fuzz.cmake)

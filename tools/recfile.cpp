@@ -335,6 +335,15 @@ int SaveCommand(const std::string& file, const std::string& output, int key,
     return Fail(io, file + ": reading record " + std::to_string(saved + 1) + ": " +
                         StatusText(status) + "; " + output + " was not written");
   }
+  // A damaged index ends the walk early without an error: the count the file keeps tells. A
+  // count that moved meanwhile is the program writing beside us, not damage.
+  rm::FileSpecification after;
+  if (saved != file_spec.Records && records.Stat(&after) == rm::kStatusSuccess &&
+      after.Records == file_spec.Records) {
+    return Fail(io, file + ": damaged: key " + std::to_string(key) + " reaches " +
+                        std::to_string(saved) + " of its " + std::to_string(file_spec.Records) +
+                        " records; " + output + " was not written");
+  }
   records.Close();
   if (!out.good() || !out.Commit()) return Fail(io, output + ": cannot write: " + ErrnoText());
   io.Out << "saved " << saved << " records of " << file << " to " << output << '\n';

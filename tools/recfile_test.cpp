@@ -231,6 +231,35 @@ TEST_F(RecfileTest, StatShowsTheSpecificationAndCounts) {
             "alternate collating sequence: UPPER\n");
 }
 
+TEST_F(RecfileTest, ReadingCommandsLeaveNoJournalBesideTheFile) {
+  CreateWith({kR1, kR2, kR3});
+  const std::vector<std::vector<std::string>> commands = {
+      {"stat", file_}, {"check", file_}, {"save", file_, Path("out.seq")}};
+  for (const auto& command : commands) {
+    EXPECT_EQ(Run(command).code, kExitOk) << command[0];
+    for (const char* suffix : {"-wal", "-shm"}) {
+      EXPECT_FALSE(std::filesystem::exists(file_ + suffix)) << command[0] << " left " << suffix;
+    }
+  }
+}
+
+// Files whose index lost rows: a walk along the key ends early without an error. Kept with the
+// fuzz seeds, where they were found.
+TEST_F(RecfileTest, SaveRefusesAFileWhoseKeyReachesFewerRecordsThanItHolds) {
+  for (const char* damaged : {"index-lost-rows.dat", "rows-out-of-order.dat"}) {
+    std::filesystem::copy_file(
+        std::filesystem::path(TEXLISTA_SOURCE_ROOT) / "fuzz/corpus/record_file_fuzz" / damaged,
+        Path(damaged));
+    const Result save = Run({"save", Path(damaged), Path("out.seq")});
+    EXPECT_EQ(save.code, kExitFailed) << damaged;
+    EXPECT_NE(save.err.find(Path(damaged) + ": damaged: key 0 reaches 3 of its 6 records"),
+              std::string::npos)
+        << save.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("out.seq"))) << damaged;
+    EXPECT_EQ(Run({"check", Path(damaged)}).code, kExitFailed) << damaged;
+  }
+}
+
 TEST_F(RecfileTest, DefineWritesTheDefinitionThatCreateTakes) {
   // Key 1 of two segments, as the texts file has it: the group, then the name.
   dir_.Write("Textos.def",

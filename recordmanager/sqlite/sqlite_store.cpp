@@ -198,13 +198,17 @@ void SqliteStore::Close() {
 
 int16_t SqliteStore::Open(const std::filesystem::path& path, bool read_only) {
   Close();
-  int flags = (read_only ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
-  int rc = sqlite3_open_v2(path.c_str(), &db_, flags, nullptr);
+  // A read-only use opens the file for writing too where it may, and only refuses writes: a
+  // connection opened read-only cannot clear the -wal and -shm files of its reads when it closes,
+  // and would leave them beside a file it only read.
+  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
   writable_ = !read_only;
-  if (rc != SQLITE_OK && !read_only) {
+  if (rc != SQLITE_OK) {
     sqlite3_close(db_);
     writable_ = false;
     rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
+  } else if (read_only) {
+    sqlite3_exec(db_, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
   }
   if (rc != SQLITE_OK) {
     sqlite3_close(db_);
