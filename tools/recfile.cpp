@@ -679,6 +679,10 @@ CopyOutcome CopyToServer(SourceReader& reader, const CopySide& dst, const std::s
                     StatusText(reader.status());
     } else if (status != rm::kStatusSuccess) {
       outcome.Why = "adding the records: " + StatusText(status);
+      // The server's own reason, for the operator: a permission, a full disk, a lost connection.
+      if (store.session() != nullptr && !store.session()->LastErrorText().empty()) {
+        outcome.Why += " (" + store.session()->LastErrorText() + ")";
+      }
     }
   }
   if (outcome.Why.empty() && !owner.empty()) {

@@ -520,7 +520,10 @@ int16_t ServerStore::Load(const std::function<int16_t(std::string* record)>& nex
   std::vector<int64_t> unique;
   int16_t status = WriteBegin(&last, &records, &unique);
   if (status != kStatusSuccess) return status;
-  std::string drop;
+  // The COPY lasts as long as the caller takes to give the records (a copy from another file reads
+  // them as it goes) and the indexes take to build: the session's few seconds per statement, meant
+  // for the program's calls, would cut off every large load. For this transaction only.
+  std::string drop = "SET LOCAL statement_timeout = 0;";
   for (size_t k = 0; k < spec_.Keys.size(); ++k) {
     drop += "DROP INDEX " + Table() + "_" + sqlite::KeyColumnName(int(k)) + ";";
   }
