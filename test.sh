@@ -7,6 +7,9 @@ scripts/ensure-deps.sh test
 scripts/check-layers.sh
 
 jobs=$(nproc)
+# The record server's tests start a throwaway server of their own (scripts/record-server.sh); here
+# they must run, not skip: a machine without PostgreSQL fails the run instead of passing it quietly.
+export TEXLISTA_REQUIRE_RECORD_SERVER=1
 
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMPILER=g++ \
   -DTEXLISTA_WERROR=ON -DBUILD_TESTING=ON

@@ -11,10 +11,11 @@ run_packages=(cmake ninja-build g++ libsqlite3-dev)
 # cmake/Dependencies.cmake finds them.
 run_packages+=(libpq-dev)
 
-# The tests (GoogleTest, libvterm as the terminal, tmux as a real one), the benchmarks, the
-# clang build under the sanitizers, and the .deb's file list.
+# The tests (GoogleTest, libvterm as the terminal, tmux as a real one, a throwaway PostgreSQL
+# server for the server engine's), the benchmarks, the clang build under the sanitizers, and the
+# .deb's file list.
 test_packages=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
-               tmux dpkg-dev)
+               tmux dpkg-dev postgresql)
 
 case "$what" in
   run) packages=("${run_packages[@]}") ;;

@@ -39,7 +39,7 @@ struct RecfileIo {
 
 // Runs one command line, without the program's name: `create FILE DEFINITION [--owner NAME]`,
 // `load FILE INPUT [--owner NAME]`, `save FILE OUTPUT [--key N] [--owner NAME]`,
-// `stat FILE [--owner NAME]`, `check FILE`, `hold FILE --seconds S [--owner NAME]`,
+// `copy SOURCE DESTINATION [--owner NAME]`, `stat FILE [--owner NAME]`, `check FILE`, `hold FILE --seconds S [--owner NAME]`,
 // `define OUTPUT.xdf INPUT.def`.
 int RunRecfile(const std::vector<std::string>& args, RecfileIo& io);
 
@@ -61,6 +61,16 @@ int LoadCommand(const std::string& file, const std::string& input, const std::st
 // Writes every record of FILE to OUTPUT in the order of key `key`. OUTPUT is replaced only once
 // the whole file has been written.
 int SaveCommand(const std::string& file, const std::string& output, int key,
+                const std::string& owner, RecfileIo& io);
+
+// Copies the record file SOURCE to the new file DESTINATION, all or nothing, where either may be a
+// local path or `server:NAME`, the file NAME (relative to the installation's root, e.g.
+// server:DADES/Textos) on the installation's record server (TEXLISTA_RECORD_SERVER, else Servidor
+// in [Dades] of Orvo.ini under KIVROOT). DESTINATION gets SOURCE's specification and its records
+// in the order of key 0; it is written under a temporary name and takes its own only when
+// complete, so a failure or a killed process never leaves it behind. An existing DESTINATION is
+// refused and left as it is. `owner` opens SOURCE and becomes DESTINATION's owner name.
+int CopyCommand(const std::string& source, const std::string& destination,
                 const std::string& owner, RecfileIo& io);
 
 // Prints the record length, the number of records and the keys with their segments.

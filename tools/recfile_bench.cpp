@@ -8,6 +8,7 @@
 // size of the largest files the system is fed with.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <stdlib.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -146,6 +147,59 @@ void BM_PlainSqliteInsert(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * fixture.count());
 }
 BENCHMARK(BM_PlainSqliteInsert)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// `recfile copy` of 1,000,000 stored texts from a local file into a throwaway record server on a
+// unix socket (TEXLISTA_TEST_RECORD_SERVER when set): the records go in by one COPY, the key
+// indexes are built once at the end. Target: under 15 s.
+void BM_Server_RecfileCopyIntoServer(benchmark::State& state) {
+  constexpr int kCopied = 1000000;
+  testing::TempDir dir;
+  std::string conninfo;
+  std::string folder;
+  if (const char* given = std::getenv("TEXLISTA_TEST_RECORD_SERVER"); given != nullptr && *given) {
+    conninfo = given;
+  } else {
+    // Under /tmp itself: run as root, the server runs as another user, who must reach its folder.
+    char made[] = "/tmp/texlista-copy-bench-XXXXXX";
+    if (mkdtemp(made) == nullptr) return state.SkipWithError("no temporary folder");
+    folder = made;
+    FILE* out = popen((std::string(TEXLISTA_SOURCE_ROOT) + "/scripts/record-server.sh start " +
+                       folder + " 2>/dev/null").c_str(), "r");
+    char line[1024];
+    while (out != nullptr && std::fgets(line, sizeof line, out) != nullptr) conninfo += line;
+    if (out != nullptr) pclose(out);
+    while (!conninfo.empty() && conninfo.back() == '\n') conninfo.pop_back();
+  }
+  if (conninfo.empty()) return state.SkipWithError("no record server");
+  setenv("TEXLISTA_RECORD_SERVER", conninfo.c_str(), 1);
+  setenv("KIVROOT", (dir.Prefix() + "root/").c_str(), 1);
+
+  std::ostringstream out;
+  std::ostringstream err;
+  RecfileIo io{out, err};
+  const std::string local = dir.Prefix() + "texts.dat";
+  dir.Write("texts.xdf", Definition());
+  {
+    std::ofstream input(dir.path() / "texts.seq", std::ios::binary);
+    for (const std::string& text : Texts(kCopied)) input << "64," << text << "\r\n";
+  }
+  if (RunRecfile({"create", local, dir.Prefix() + "texts.xdf"}, io) != 0 ||
+      RunRecfile({"load", local, dir.Prefix() + "texts.seq"}, io) != 0) {
+    state.SkipWithError(err.str().c_str());
+  }
+  int copy = 0;
+  for (auto _ : state) {
+    const std::string target = "server:DADES/TEXTOS" + std::to_string(getpid()) + "_" +
+                               std::to_string(copy++);
+    if (RunRecfile({"copy", local, target}, io) != 0) state.SkipWithError(err.str().c_str());
+  }
+  state.counters["records"] = kCopied;
+  state.SetItemsProcessed(state.iterations() * kCopied);
+  if (!folder.empty()) {
+    std::system((std::string(TEXLISTA_SOURCE_ROOT) + "/scripts/record-server.sh stop " + folder).c_str());
+  }
+}
+BENCHMARK(BM_Server_RecfileCopyIntoServer)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace texlista::tools

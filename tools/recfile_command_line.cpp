@@ -52,6 +52,11 @@ const Command kCommands[] = {
        return SaveCommand(a.files[0], a.files[1], key, a.Option("--owner"), io);
      },
      "--key"},
+    {"copy", 2, {"--owner"}, {}, "copy SOURCE DESTINATION [--owner NAME]",
+     [](const Arguments& a, RecfileIo& io, int) {
+       return CopyCommand(a.files[0], a.files[1], a.Option("--owner"), io);
+     },
+     nullptr},
     {"stat", 1, {"--owner"}, {}, "stat FILE [--owner NAME]",
      [](const Arguments& a, RecfileIo& io, int) {
        return StatCommand(a.files[0], a.Option("--owner"), io);
@@ -77,7 +82,7 @@ int Usage(RecfileIo& io, const std::string& problem, const Command* command) {
   if (command != nullptr) {
     io.Err << " (usage: recfile " << command->usage << ")";
   } else {
-    io.Err << " (commands: create, define, load, save, stat, check, hold)";
+    io.Err << " (commands: create, define, load, save, copy, stat, check, hold)";
   }
   io.Err << '\n' << std::flush;
   return kExitUsage;

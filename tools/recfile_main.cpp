@@ -18,6 +18,8 @@ constexpr const char* kUsage =
     "  create FILE DEFINITION.xdf [--owner NAME]  an empty record file (NAME: four characters)\n"
     "  load FILE INPUT [--owner NAME]             adds the records of INPUT, all or none\n"
     "  save FILE OUTPUT [--key N] [--owner NAME]  writes every record, in the order of key N\n"
+    "  copy SOURCE DEST [--owner NAME]            a new file DEST with SOURCE's records, all\n"
+    "                                             or none; either may be server:NAME\n"
     "  stat FILE [--owner NAME]                   record length, count, keys and segments\n"
     "  check FILE                                 exit code 0 only when the file is sound\n"
     "  hold FILE --seconds S [--owner NAME]       holds the file exclusively for S seconds\n"

@@ -597,6 +597,51 @@ TEST_F(RecfileTest, KilledLoadLeavesTheFileAsItWas) {
   EXPECT_EQ(after.Open(*SystemPath(file_), rm::kOpenExclusive, ""), rm::kStatusSuccess);
 }
 
+TEST_F(RecfileTest, CopyMakesANewFileWithTheSameRecordsOrRefuses) {
+  CreateWith({kR3, kR1, kR4, kR2});
+  const std::string copy = Path("Copia.dat");
+  const Result done = Run({"copy", file_, copy});
+  ASSERT_EQ(done.code, kExitOk) << done.err;
+  EXPECT_EQ(done.out, "copied 4 records of " + file_ + " to " + copy + "\n");
+  EXPECT_EQ(Saved(copy), Sequential({kR1, kR2, kR3, kR4}));
+  // The specification came along: the collating key still upper-cases.
+  EXPECT_EQ(Run({"save", copy, Path("k2.seq"), "--key", "2"}).code, kExitOk);
+  EXPECT_EQ(dir_.Read("k2.seq"), Sequential({kR2, kR3, kR4, kR1}));
+  // Nothing of the temporary file is left beside it.
+  for (const auto& entry : std::filesystem::directory_iterator(dir_.Prefix())) {
+    EXPECT_EQ(entry.path().filename().string().find(".recfile-"), std::string::npos)
+        << entry.path();
+  }
+
+  // An existing destination stays as it is; a server name without a server set is refused.
+  const char* was = std::getenv("TEXLISTA_RECORD_SERVER");
+  const std::string server_before = was == nullptr ? "" : was;
+  setenv("TEXLISTA_RECORD_SERVER", "", 1);
+  const std::string other = Path("Altre.dat");
+  ASSERT_EQ(Run({"create", other, Path("Textos.xdf")}).code, kExitOk);
+  struct Case {
+    std::string source, destination, error;
+  } cases[] = {
+      {file_, other, "exists already"},
+      {file_, "server:DADES/Textos", "no record server is set"},
+      {file_, "server:../Textos", "must be a path under the installation's root"},
+      {Path("Cap.dat"), Path("Nou.dat"), "cannot open"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.destination);
+    const Result refused = Run({"copy", c.source, c.destination});
+    EXPECT_EQ(refused.code, kExitFailed);
+    EXPECT_NE(refused.err.find(c.error), std::string::npos) << refused.err;
+  }
+  EXPECT_EQ(Saved(other), "");
+  EXPECT_FALSE(std::filesystem::exists(Path("Nou.dat")));
+  if (was == nullptr) {
+    unsetenv("TEXLISTA_RECORD_SERVER");
+  } else {
+    setenv("TEXLISTA_RECORD_SERVER", server_before.c_str(), 1);
+  }
+}
+
 TEST_F(RecfileTest, SaveThatFailsPartwayKeepsTheOldOutput) {
   ASSERT_EQ(Run({"create", file_, Path("Textos.xdf")}).code, kExitOk);
   std::string input;

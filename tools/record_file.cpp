@@ -65,17 +65,22 @@ std::string StatusText(int16_t status) {
   return text + " (" + std::to_string(status) + ")";
 }
 
+rm::RecordManager& RecordFile::Manager() const {
+  return manager_ != nullptr ? *manager_ : TheRecordManager();
+}
+
 RecordFile::~RecordFile() {
   if (open_) Close();
 }
 
-int16_t RecordFile::Create(const std::string& system_path, std::string_view specification) {
+int16_t RecordFile::Create(const std::string& system_path, std::string_view specification,
+                           rm::RecordManager* manager) {
   std::array<unsigned char, rm::kPositionBlockSize> position_block{};
   std::string data(specification);
   auto length = static_cast<uint32_t>(data.size());
   std::array<char, 256> key{};
   std::memcpy(key.data(), system_path.data(), system_path.size());
-  return TheRecordManager().Call(rm::kOpCreate, position_block.data(), data.data(), &length,
+  return (manager != nullptr ? *manager : TheRecordManager()).Call(rm::kOpCreate, position_block.data(), data.data(), &length,
                                key.data(), static_cast<uint8_t>(system_path.size()), -1);
 }
 
@@ -87,7 +92,7 @@ int16_t RecordFile::Open(const std::string& system_path, int8_t mode, std::strin
   std::memcpy(key.data(), system_path.data(), system_path.size());
   position_block_.fill(0);
   const int16_t status =
-      TheRecordManager().Call(rm::kOpOpen, position_block_.data(), data.data(), &length, key.data(),
+      Manager().Call(rm::kOpOpen, position_block_.data(), data.data(), &length, key.data(),
                             static_cast<uint8_t>(system_path.size()), mode);
   open_ = status == rm::kStatusSuccess;
   return status;
@@ -97,7 +102,7 @@ int16_t RecordFile::Close() {
   char data = 0;
   uint32_t length = 0;
   std::array<char, 256> key{};
-  const int16_t status = TheRecordManager().Call(rm::kOpClose, position_block_.data(), &data,
+  const int16_t status = Manager().Call(rm::kOpClose, position_block_.data(), &data,
                                                &length, key.data(), 0, 0);
   open_ = false;
   return status;
@@ -122,7 +127,7 @@ int16_t RecordFile::Stat(rm::FileSpecification* file_spec) {
 
 int16_t RecordFile::Call(int16_t operation, void* data, uint32_t* data_length, void* key,
                          uint8_t key_length, int8_t key_number) {
-  return TheRecordManager().Call(operation, position_block_.data(), data, data_length, key,
+  return Manager().Call(operation, position_block_.data(), data, data_length, key,
                                key_length, key_number);
 }
 

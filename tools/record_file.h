@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "recordmanager/protocol.h"
+#include "recordmanager/record_manager.h"
 
 namespace texlista::tools {
 
@@ -33,12 +34,15 @@ std::string StatusText(int16_t status);
 class RecordFile {
  public:
   RecordFile() = default;
+  // A file of `manager` rather than of the utility's own (for moving files between engines).
+  explicit RecordFile(recordmanager::RecordManager& manager) : manager_(&manager) {}
   ~RecordFile();
   RecordFile(const RecordFile&) = delete;
   RecordFile& operator=(const RecordFile&) = delete;
 
   // Creates an empty file from `specification`; fails with 59 when it exists.
-  static int16_t Create(const std::string& system_path, std::string_view specification);
+  static int16_t Create(const std::string& system_path, std::string_view specification,
+                        recordmanager::RecordManager* manager = nullptr);
 
   // REQUIRES: not open. `mode` is one of the record manager's open modes; `owner` in code page
   // 850, may be empty.
@@ -54,8 +58,11 @@ class RecordFile {
                uint8_t key_length, int8_t key_number);
 
  private:
+  recordmanager::RecordManager& Manager() const;
+
   std::array<unsigned char, recordmanager::kPositionBlockSize> position_block_{};
   bool open_ = false;
+  recordmanager::RecordManager* manager_ = nullptr;  // null: the utility's own
 };
 
 }  // namespace texlista::tools

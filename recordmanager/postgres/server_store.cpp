@@ -129,6 +129,43 @@ int16_t CreateServerFile(Session& session, std::string_view name, const FileSpec
 
 ServerStore::~ServerStore() { Close(); }
 
+int16_t RenameServerFile(Session& session, std::string_view from, std::string_view to) {
+  Result renamed;
+  const int16_t status = session.Exec("UPDATE texlista_file SET name = $2 WHERE name = $1 RETURNING id",
+                                      {Param::Bytes(from), Param::Bytes(to)}, &renamed);
+  if (status == kStatusDuplicateKey) return kStatusFileExists;
+  if (status != kStatusSuccess) return status;
+  return renamed.rows() == 0 ? int16_t{kStatusFileNotFound} : int16_t{kStatusSuccess};
+}
+
+int16_t RemoveServerFile(Session& session, std::string_view name) {
+  int16_t status = session.Simple("BEGIN");
+  if (status != kStatusSuccess) return status;
+  Result found;
+  status = session.Exec("SELECT id FROM texlista_file WHERE name = $1 FOR UPDATE", {Param::Bytes(name)}, &found);
+  if (status == kStatusSuccess && found.rows() == 0) status = kStatusFileNotFound;
+  int32_t id = 0;
+  bool gated = false;
+  if (status == kStatusSuccess) {
+    id = found.int4(0, 0);
+    // Whoever has the file open holds its gate shared.
+    Result got;
+    status = session.Exec("SELECT pg_try_advisory_lock($1)", {Param::Int8(GateKey(id))}, &got);
+    gated = status == kStatusSuccess && got.boolean(0, 0);
+    if (status == kStatusSuccess && !gated) status = kStatusFileInUse;
+  }
+  if (status == kStatusSuccess) {
+    status = session.Exec("DELETE FROM texlista_file WHERE id = $1", {Param::Int4(id)});
+  }
+  if (status == kStatusSuccess) {
+    status = session.Simple(("DROP TABLE IF EXISTS texlista_records_" + std::to_string(id)).c_str());
+  }
+  if (status == kStatusSuccess) status = session.Simple("COMMIT");
+  if (status != kStatusSuccess) session.Simple("ROLLBACK");
+  if (gated) session.Exec("SELECT pg_advisory_unlock($1)", {Param::Int8(GateKey(id))});
+  return status;
+}
+
 int16_t ServerStore::Reach(const std::filesystem::path& path) {
   if (!ServerName(root_, path.string(), &name_)) return kStatusFileNotFound;
   if (session_ != nullptr) return session_->broken() ? int16_t{kStatusIoError} : int16_t{kStatusSuccess};
@@ -483,7 +520,10 @@ int16_t ServerStore::Load(const std::function<int16_t(std::string* record)>& nex
   std::vector<int64_t> unique;
   int16_t status = WriteBegin(&last, &records, &unique);
   if (status != kStatusSuccess) return status;
-  std::string drop;
+  // The COPY lasts as long as the caller takes to give the records (a copy from another file reads
+  // them as it goes) and the indexes take to build: the session's few seconds per statement, meant
+  // for the program's calls, would cut off every large load. For this transaction only.
+  std::string drop = "SET LOCAL statement_timeout = 0;";
   for (size_t k = 0; k < spec_.Keys.size(); ++k) {
     drop += "DROP INDEX " + Table() + "_" + sqlite::KeyColumnName(int(k)) + ";";
   }

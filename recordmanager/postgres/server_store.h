@@ -44,6 +44,13 @@ enum class Query { kFirst, kLast, kGreaterOrEqual, kGreater, kLessOrEqual, kLess
 int16_t CreateServerFile(Session& session, std::string_view name, const FileSpecification& file_spec,
                          bool replace);
 
+// Gives the record file `from` the name `to`, in one statement: 59 when `to` exists (the file keeps
+// its old name), 12 when there is no `from`. Whoever has it open keeps it open.
+int16_t RenameServerFile(Session& session, std::string_view from, std::string_view to);
+
+// Removes the record file `name` and its records, all or nothing: 85 when someone has it open.
+int16_t RemoveServerFile(Session& session, std::string_view name);
+
 class ServerStore final : public RecordStore {
  public:
   // The store of one position block: `conninfo` names the server, `root` the folder whose record

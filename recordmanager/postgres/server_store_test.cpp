@@ -148,7 +148,14 @@ TEST_F(ServerStoreTest, TransactionsAndCreateReplace) {
     EXPECT_EQ(CreateServerFile(*other, name_, spec, true), kStatusFileInUse);
   }
   store_.reset();  // its session, and the gate with it
-  ASSERT_EQ(CreateServerFile(*other, name_, spec, true), 0);
+  // The server ends the closed session's backend a moment after the client hangs up; until then
+  // its gate still holds.
+  int16_t replaced = kStatusFileInUse;
+  for (int tries = 0; replaced == kStatusFileInUse && tries < 50; ++tries) {
+    if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    replaced = CreateServerFile(*other, name_, spec, true);
+  }
+  ASSERT_EQ(replaced, 0);
   store_ = OpenStore(name_);
   EXPECT_EQ(store_->Specification().Keys.size(), 1u);
   EXPECT_EQ(Walk(0), "");

@@ -1,0 +1,174 @@
+// `recfile copy` between the local engine and the record server: runs in the record server's test
+// program, against its throwaway server.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "recordmanager/postgres/server_test_util.h"
+#include "testing/temp_dir.h"
+#include "tools/recfile.h"
+
+namespace texlista::tools {
+namespace {
+
+namespace server = recordmanager::postgres::testing;
+
+class RecfileServerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TEXLISTA_REQUIRE_RECORD_SERVER();
+    // The root is a folder of its own: the local files of the test lie outside it.
+    setenv("TEXLISTA_RECORD_SERVER", server::ServerConninfo().c_str(), 1);
+    setenv("KIVROOT", (dir_.Prefix() + "root/").c_str(), 1);
+    dir_.Write("root/Orvo.ini", "");
+    // 40-byte records: a unique key, and a key with duplicates; every byte value in the tails.
+    dir_.Write("t.def", "record-length 40\npage-size 512\nkey 0 1 6\nkey 1 7 4 duplicates\n");
+    ASSERT_EQ(Run({"define", Path("t.xdf"), Path("t.def")}).code, kExitOk);
+  }
+
+  struct Result {
+    int code = 0;
+    std::string out;
+    std::string err;
+  };
+
+  Result Run(const std::vector<std::string>& args) {
+    std::ostringstream out;
+    std::ostringstream err;
+    RecfileIo io{out, err};
+    Result result;
+    result.code = RunRecfile(args, io);
+    result.out = out.str();
+    result.err = err.str();
+    return result;
+  }
+
+  std::string Path(const std::string& name) const { return dir_.Prefix() + name; }
+
+  // A local record file of `count` records, loaded out of key order.
+  void MakeLocal(const std::string& file, int count) {
+    ASSERT_EQ(Run({"create", file, Path("t.xdf")}).code, kExitOk);
+    std::ofstream in(Path("in.seq"), std::ios::binary);
+    for (int n = 0; n < count; ++n) {
+      const int i = (n * 7919) % count;  // 7919 is prime: every number once, scattered
+      char head[16];
+      std::snprintf(head, sizeof head, "%06dG%03d", i, i % 50);
+      std::string record(head, 10);
+      for (int b = 0; b < 30; ++b) record += static_cast<char>((i * 31 + b * 17) & 0xFF);
+      in << "40," << record << "\r\n";
+    }
+    in.close();
+    const Result load = Run({"load", file, Path("in.seq")});
+    ASSERT_EQ(load.code, kExitOk) << load.err;
+  }
+
+  std::string Saved(const std::string& file) {
+    const Result save = Run({"save", file, Path("saved.seq")});
+    EXPECT_EQ(save.code, kExitOk) << save.err;
+    return dir_.Read("saved.seq");
+  }
+
+  testing::TempDir dir_;
+};
+
+TEST_F(RecfileServerTest, CopyThereAndBackKeepsEveryRecordInKeyOrder) {
+  const std::string name = server::UniqueName("COPIA");
+  MakeLocal(Path("a.dat"), 3000);
+  const Result up = Run({"copy", Path("a.dat"), "server:DADES/" + name});
+  ASSERT_EQ(up.code, kExitOk) << up.err;
+  EXPECT_EQ(up.out, "copied 3000 records of " + Path("a.dat") + " to server:DADES/" + name + "\n");
+  // The copy is the server's file of that name under the root, found case-blind.
+  const std::string on_server = Path("root/dades/" + name);
+  EXPECT_NE(Run({"stat", on_server}).out.find("records: 3000\n"), std::string::npos);
+
+  const Result down = Run({"copy", "server:DADES/" + name, Path("b.dat")});
+  ASSERT_EQ(down.code, kExitOk) << down.err;
+  const std::string original = Saved(Path("a.dat"));
+  EXPECT_EQ(Saved(on_server), original);
+  EXPECT_EQ(Saved(Path("b.dat")), original);
+  const Result stat = Run({"stat", Path("b.dat")});
+  EXPECT_NE(stat.out.find("key 1: 4 bytes, 1 segment, 50 unique values"), std::string::npos)
+      << stat.out;
+
+  // An existing destination on either side is refused and left as it is.
+  for (const std::string& target : {"server:DADES/" + name, Path("b.dat")}) {
+    SCOPED_TRACE(target);
+    const Result again = Run({"copy", Path("b.dat"), target});
+    EXPECT_EQ(again.code, kExitFailed);
+    EXPECT_NE(again.err.find("exists already"), std::string::npos) << again.err;
+  }
+  EXPECT_EQ(Saved(on_server), original);
+}
+
+std::string ReadUntil(int fd, long records) {
+  std::string text;
+  const std::regex count("(\\d+) records");
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  for (long last = 0; last < records && std::chrono::steady_clock::now() < deadline;) {
+    pollfd p{fd, POLLIN, 0};
+    if (poll(&p, 1, 100) <= 0) continue;
+    char buffer[4096];
+    const ssize_t got = read(fd, buffer, sizeof buffer);
+    if (got <= 0) break;
+    text.append(buffer, static_cast<std::size_t>(got));
+    for (std::sregex_iterator it(text.begin(), text.end(), count), end; it != end; ++it) {
+      last = std::stol((*it)[1]);
+    }
+  }
+  return text;
+}
+
+TEST_F(RecfileServerTest, KilledOrRefusedCopyLeavesNoDestination) {
+  const std::string name = server::UniqueName("MITJA");
+  MakeLocal(Path("a.dat"), 200000);
+
+  // A source that cannot be read leaves nothing behind either.
+  EXPECT_EQ(Run({"copy", Path("cap.dat"), "server:DADES/" + name}).code, kExitFailed);
+  EXPECT_EQ(Run({"stat", Path("root/DADES/" + name)}).code, kExitFailed);
+
+  // The child's stderr is a terminal, so it draws its progress: the count tells how far it got.
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  const std::string destination = "server:DADES/" + name;
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(terminal, STDERR_FILENO);
+    execl(TEXLISTA_RECFILE, "recfile", "copy", Path("a.dat").c_str(), destination.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(terminal);
+  const std::string drawn = ReadUntil(master, 20000);
+  kill(child, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(master);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the copy ended before it could be killed: " << drawn;
+
+  const Result stat = Run({"stat", Path("root/DADES/" + name)});
+  EXPECT_EQ(stat.code, kExitFailed);
+  EXPECT_NE(stat.err.find("file not found"), std::string::npos) << stat.err;
+  // The name is free: a copy now succeeds.
+  const Result copy = Run({"copy", Path("a.dat"), destination});
+  EXPECT_EQ(copy.code, kExitOk) << copy.err;
+}
+
+}  // namespace
+}  // namespace texlista::tools
