@@ -180,7 +180,7 @@ void BM_Server_RecfileCopyIntoServer(benchmark::State& state) {
   const std::string local = dir.Prefix() + "texts.dat";
   dir.Write("texts.xdf", Definition());
   {
-    std::ofstream input(dir.path() / "texts.seq", std::ios::binary);
+    std::ofstream input(dir.Path() / "texts.seq", std::ios::binary);
     for (const std::string& text : Texts(kCopied)) input << "64," << text << "\r\n";
   }
   if (RunRecfile({"create", local, dir.Prefix() + "texts.xdf"}, io) != 0 ||
