@@ -48,10 +48,10 @@ struct Fixture {
       if (out != nullptr) pclose(out);
       while (!conninfo.empty() && conninfo.back() == '\n') conninfo.pop_back();
     }
-    FileSpecification spec;
-    DecodeSpecification(recordmanager::testing::Specification(32, {{{1, 4, kSegmentBinary}}, {{5, 8, kSegmentDuplicates}}}), &spec);
+    FileSpecification file_spec;
+    DecodeSpecification(recordmanager::testing::Specification(32, {{{1, 4, kSegmentBinary}}, {{5, 8, kSegmentDuplicates}}}), &file_spec);
     store = std::make_unique<ServerStore>(conninfo, root);
-    if (store->ProbeCreate(path, true) != 0 || store->Create(path, spec, true) != 0 ||
+    if (store->ProbeCreate(path, true) != 0 || store->Create(path, file_spec, true) != 0 ||
         store->Open(path, false) != 0) {
       store.reset();
       return;

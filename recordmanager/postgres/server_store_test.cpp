@@ -31,10 +31,10 @@ std::unique_ptr<Session> Connect(const std::string& conninfo = ServerConninfo())
   return session;
 }
 
-FileSpecification Spec(const std::string& bytes) {
-  FileSpecification spec;
-  EXPECT_EQ(DecodeSpecification(bytes, &spec), 0);
-  return spec;
+FileSpecification DecodedSpecification(const std::string& bytes) {
+  FileSpecification file_spec;
+  EXPECT_EQ(DecodeSpecification(bytes, &file_spec), 0);
+  return file_spec;
 }
 
 std::unique_ptr<ServerStore> OpenStore(const std::string& name, bool read_only = false,
@@ -56,7 +56,7 @@ class ServerStoreTest : public ::testing::Test {
     ASSERT_NE(session_, nullptr);
     name_ = UniqueName("FINQUES.DAT");
     ASSERT_EQ(CreateServerFile(*session_, name_,
-                               Spec(Specification(8, {{{1, 1, 0}}, {{2, 2, kSegmentDuplicates | kSegmentModifiable}}})), false),
+                               DecodedSpecification(Specification(8, {{{1, 1, 0}}, {{2, 2, kSegmentDuplicates | kSegmentModifiable}}})), false),
               0);
     store_ = OpenStore(name_);
     ASSERT_NE(store_->session(), nullptr);
@@ -138,14 +138,14 @@ TEST_F(ServerStoreTest, TransactionsAndCreateReplace) {
   EXPECT_EQ(Walk(0), "A");
 
   auto other = Connect();
-  const FileSpecification spec = Spec(Specification(8, {{{1, 1, 0}}}));
-  EXPECT_EQ(CreateServerFile(*other, name_, spec, false), kStatusFileExists);
+  const FileSpecification file_spec = DecodedSpecification(Specification(8, {{{1, 1, 0}}}));
+  EXPECT_EQ(CreateServerFile(*other, name_, file_spec, false), kStatusFileExists);
   // Open elsewhere: not replaced.
   {
     ServerLocks locks(*store_);
     ASSERT_TRUE(locks.Open(PathOf(name_)));
     ASSERT_TRUE(locks.LockGate(false));
-    EXPECT_EQ(CreateServerFile(*other, name_, spec, true), kStatusFileInUse);
+    EXPECT_EQ(CreateServerFile(*other, name_, file_spec, true), kStatusFileInUse);
   }
   store_.reset();  // its session, and the gate with it
   // The server ends the closed session's backend a moment after the client hangs up; until then
@@ -153,7 +153,7 @@ TEST_F(ServerStoreTest, TransactionsAndCreateReplace) {
   int16_t replaced = kStatusFileInUse;
   for (int tries = 0; replaced == kStatusFileInUse && tries < 50; ++tries) {
     if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    replaced = CreateServerFile(*other, name_, spec, true);
+    replaced = CreateServerFile(*other, name_, file_spec, true);
   }
   ASSERT_EQ(replaced, 0);
   store_ = OpenStore(name_);
@@ -244,7 +244,7 @@ TEST(ServerSessionTest, FailuresComeBackAsStatusesWithTheServersReason) {
   auto admin = Connect();
   ASSERT_NE(admin, nullptr);
   const std::string name = UniqueName("LOCKED.DAT");
-  ASSERT_EQ(CreateServerFile(*admin, name, Spec(Specification(8, {{{1, 1, 0}}})), false), 0);
+  ASSERT_EQ(CreateServerFile(*admin, name, DecodedSpecification(Specification(8, {{{1, 1, 0}}})), false), 0);
   admin->Simple("DROP ROLE IF EXISTS texlista_nobody");
   ASSERT_EQ(admin->Simple("CREATE ROLE texlista_nobody LOGIN"), 0);
   {
