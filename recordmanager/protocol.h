@@ -162,7 +162,7 @@ struct FileSpecification {
 // Decodes and checks the file specification at the start of `data` (bytes after it are not
 // part of it). Returns 0, or the status Create gives for it: 28 record length, 24 page size or
 // file flags, 29 number of keys or a key length (0, or over 255 in all), 27 a segment outside the
-// record, 25 a buffer too short for the specification it announces or a collating sequence
+// record, 25 a buffer too short for the file specification it announces or a collating sequence
 // without its signature.
 int16_t DecodeSpecification(std::string_view data, FileSpecification* out);
 

@@ -7,7 +7,7 @@
 namespace texlista::recordmanager {
 namespace {
 
-// The specification's fields survive the encoder and the decoder, and the stored form keeps the
+// The file specification's fields survive the encoder and the decoder, and the stored form keeps the
 // bytes as given with the Stat-only counts cleared.
 TEST(ProtocolTest, DecodingReadsWhatEncodingWrote) {
   std::string table(256, '\0');

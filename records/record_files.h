@@ -115,7 +115,7 @@ class RecordFiles {
   int16_t FindFileSlot(int16_t file_number) const;
 
   // The length of key `key_number` (0 when the file has no such key) and the record length;
-  // both 0 when the file is not open. From the specification kept at Open: no call.
+  // both 0 when the file is not open. From the file specification kept at Open: no call.
   FileStatistics StatRecordFile(int16_t file_number, int16_t key_number);
 
   // Closes every file the program has open in the record manager (Reset) and empties the table;

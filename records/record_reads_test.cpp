@@ -147,7 +147,7 @@ TEST_F(RecordReadsTest, ALockedRecordIsWaitedForUnderOneMessageInModeA) {
   EXPECT_EQ(rig_.files.FindRecordByKey(kTexts, 0, "X", 0), 0);
   EXPECT_EQ(Reads(), (std::vector<int16_t>{205, 205, 205, 205}));
   EXPECT_EQ(rig_.console.Sleeps(), (std::vector<int>{1, 2501, 10001}));
-  // The four attempts, and nothing else: the key length comes from the specification kept at
+  // The four attempts, and nothing else: the key length comes from the file specification kept at
   // Open.
   ASSERT_EQ(screens.size(), 4u);
   const std::string box = BoxScreen(24, "FITXER BLOQUEJAT. ESPEREU UN MOMENT.");
@@ -255,7 +255,7 @@ TEST_F(RecordReadsTest, RangeLookAheadWithoutACurrentRecordRestoresNothing) {
   rig_.manager.Queue(rm::kOpGetPosition, {rm::kStatusNoCurrentRecord, {}, {}});
   rig_.manager.Queue(rm::kOpGetNext, {0, {}, std::string("B")});
   EXPECT_EQ(rig_.files.RangeLookAhead(kTexts, 1, "C"), -1);
-  // The collation form of the key reached comes from the specification kept at Open.
+  // The collation form of the key reached comes from the file specification kept at Open.
   EXPECT_EQ(rig_.manager.Operations(),
             (std::vector<int16_t>{rm::kOpGetPosition, rm::kOpGetNext}));
   EXPECT_EQ(rig_.files.RangeLookAhead(506, 1, "C"), 0);

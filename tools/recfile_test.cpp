@@ -604,7 +604,7 @@ TEST_F(RecfileTest, CopyMakesANewFileWithTheSameRecordsOrRefuses) {
   ASSERT_EQ(done.code, kExitOk) << done.err;
   EXPECT_EQ(done.out, "copied 4 records of " + file_ + " to " + copy + "\n");
   EXPECT_EQ(Saved(copy), Sequential({kR1, kR2, kR3, kR4}));
-  // The specification came along: the collating key still upper-cases.
+  // The file specification came along: the collating key still upper-cases.
   EXPECT_EQ(Run({"save", copy, Path("k2.seq"), "--key", "2"}).code, kExitOk);
   EXPECT_EQ(dir_.Read("k2.seq"), Sequential({kR2, kR3, kR4, kR1}));
   // Nothing of the temporary file is left beside it.

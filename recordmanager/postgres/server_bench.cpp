@@ -126,7 +126,7 @@ void BM_Server_PickListPage(benchmark::State& state) {
       double(f.store->session()->round_trips() - before) / double(state.iterations());
 }
 
-// What an Open costs: a connection of its own, the file looked up, the gate, the specification.
+// What an Open costs: a connection of its own, the file looked up, the gate, the file specification.
 void BM_Server_Open(benchmark::State& state) {
   Fixture& f = TheFixture();
   if (f.store == nullptr) return state.SkipWithError("no record server");
