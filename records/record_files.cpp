@@ -7,9 +7,11 @@
 #include <utility>
 
 #include "console/message_box.h"
+#include "platform/exit_message.h"
 #include "platform/files.h"
 #include "recordmanager/protocol.h"
 #include "util/cp850.h"
+#include "util/text.h"
 
 namespace texlista::records {
 namespace rm = recordmanager;
@@ -213,6 +215,7 @@ void RecordFiles::FailOpen(std::string_view name, int16_t status) {
   }
   screen_.windows.PopWindow();
   CloseAllRecordFiles();
+  platform::SetExitMessage("texlista: " + util::ToUtf8(util::TrimTrailingBlanks(message)));
   end_program_(kFatalExitCode);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/exit_message.h"
 #include "recordmanager/protocol.h"
 #include "records/record_files_test_rig.h"
 
@@ -224,6 +225,10 @@ TEST_F(RecordFilesTest, AFailedOpenTellsTheOperatorClosesEverythingAndEnds) {
     EXPECT_EQ(rig.console.ScreenText(), std::string(24, '\n'));  // the box is gone
     EXPECT_EQ(rig.manager.Operations(), c.operations);
     EXPECT_EQ(rig.exit_codes, (std::vector<int>{kFatalExitCode}));
+    // The same words go to standard error once the screen is given back.
+    EXPECT_EQ(platform::PendingExitMessage(), "texlista: NO ES POT ACCEDIR AL FITXER DADES\\FinquesV (" +
+                                                  std::to_string(c.status) + ")");
+    platform::SetExitMessage("");
     EXPECT_EQ(rig.files.FindFileSlot(506), -40);
   }
 }

@@ -7,7 +7,7 @@ Session::Session(const platform::Environment& environment, const util::Clock& cl
     : settings_(LoadSessionSettings(environment)),
       program_id_(std::move(program_id)),
       clock_(clock),
-      formats_(environment.Get("KIVROOT") + "Orvo.ini"),
+      formats_(settings_.RootDir + "Orvo.ini"),
       catalogue_(settings_.RootDir, settings_.LanguageCode, program_id_) {}
 
 std::string Session::FormatDate(std::string_view date, int16_t style,

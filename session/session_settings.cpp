@@ -81,7 +81,9 @@ std::array<ColourPair, 5> ParseColourString(std::string_view colours) {
 
 SessionSettings LoadSessionSettings(const platform::Environment& environment) {
   SessionSettings settings;
-  settings.RootDir = environment.Get("KIVROOT");
+  // The root is a prefix of every path the suite builds; like the temporary folder, it gets the
+  // separator it was given without, so "/srv/kiv" does not give "/srv/kivFORMS\...".
+  settings.RootDir = CompleteDirectory(environment.Get("KIVROOT"));
   settings.ExeDir = environment.Get("KIVEXE");
   settings.TmpDir = CompleteDirectory(environment.Get("KIVTMP"));
 
@@ -108,12 +110,12 @@ SessionSettings LoadSessionSettings(const platform::Environment& environment) {
   settings.LanguageCode = FirstThree(IniValue(terminal_file, "Sistema", "Idioma"));
   if (IsBlank(settings.LanguageCode)) {
     settings.LanguageCode =
-        FirstThree(IniValue(environment.Get("KIVROOT") + "Orvo.ini", "Usuari", "Idioma"));
+        FirstThree(IniValue(settings.RootDir + "Orvo.ini", "Usuari", "Idioma"));
   }
   settings.EnvironmentKind = KindOfEnvironment(environment);
   // A value that is not a whole owner name is no owner name: an open of a file that has one
   // then fails with "wrong owner name" and says which file.
-  std::string owner = IniValue(environment.Get("KIVROOT") + "Orvo.ini", "Dades", "Propietari");
+  std::string owner = IniValue(settings.RootDir + "Orvo.ini", "Dades", "Propietari");
   if (IsOwnerName(owner)) settings.OwnerName = std::move(owner);
   return settings;
 }

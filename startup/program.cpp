@@ -13,6 +13,7 @@
 #include "forms/form_loader.h"
 #include "input/active_keys.h"
 #include "input/key_reader.h"
+#include "platform/exit_message.h"
 #include "platform/files.h"
 #include "recordmanager/postgres/server_engine.h"
 #include "terminal/terminal_console.h"
@@ -105,9 +106,16 @@ class ChildListingProgram final : public ListingProgram {
 util::Result<forms::FormDefinition> LoadProgramForm(session::Session& session) {
   const std::string form_path =
       session.Settings().RootDir + "FORMS\\" + session.ProgramId() + ".PNL";
-  return forms::LoadFormDefinition(
+  util::Result<forms::FormDefinition> loaded = forms::LoadFormDefinition(
       form_path, [&session](std::string_view text) { return session.Translate(text); },
       session.DateToEditText(session.Settings().WorkingDate));
+  if (loaded.ok()) return loaded;
+  // The form is the first file read under the root: when it is missing, the root is the likelier
+  // fault, so say which root was used.
+  const std::string& root = session.Settings().RootDir;
+  return util::Status::Failure(
+      loaded.status().reason() +
+      (root.empty() ? std::string(" (KIVROOT is not set)") : " (KIVROOT=" + root + ")"));
 }
 
 int RunDialogue(session::Session& session, forms::FormDefinition& form, console::Console& console,
@@ -157,6 +165,10 @@ int RunDialogue(session::Session& session, forms::FormDefinition& form, console:
     if (!Confirmed(form)) break;
     const HandOffResult handed = HandOverCriteria(form, settings.TmpDir, listing);
     exit_code = ExitCodeOf(handed.Outcome);
+    // What the exit code says is also said on standard error once the screen is given back.
+    platform::SetExitMessage(
+        handed.Status.Ok ? ""
+                         : "texlista: " + util::ToUtf8(HandOffMessage(settings.Language(), handed)));
     // Without a listing program the criteria stay in pent.tmp for the suite, and the run ends.
     if (handed.Outcome == HandOff::kLeftForSuite) break;
     if (!handed.Status.Ok) TellHandOffFailure(screen, keys, settings.Language(), handed);
@@ -183,6 +195,9 @@ int RunProgram() {
     return kExitBadForm;
   }
 
+  // Before the terminal is opened, so that a message that ends the program is written after the
+  // terminal's restore (std::exit runs its hooks last registered first).
+  platform::PrepareExitMessage();
   const char* term = std::getenv("TERM");
   auto opened = terminal::TerminalConsole::Open(term != nullptr ? term : "");
   if (!opened.ok()) {

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "console/memory_console.h"
+#include "platform/exit_message.h"
 #include "platform/files.h"
 #include "recordmanager/sqlite/engine_record_manager.h"
 #include "testing/installation.h"
+#include "util/cp850.h"
 
 namespace texlista::startup {
 namespace {
@@ -189,6 +191,12 @@ TEST_F(ProgramTest, AFailedHandOffIsToldAndKeepsTheOperatorOnScreenOne) {
       return kept;
     };
     EXPECT_NE(squeezed(shown).find(squeezed(c.message)), std::string::npos) << shown;
+    // A run that ends on a failed hand-off says so on standard error too; one that ends well, not.
+    if (c.exit_code == kExitNormal) {
+      EXPECT_EQ(platform::PendingExitMessage(), "");
+    } else {
+      EXPECT_EQ(platform::PendingExitMessage(), "texlista: " + util::ToUtf8(c.message));
+    }
     // The message is gone and screen 1 is there with its values.
     EXPECT_EQ(console_.ScreenText().find("NO ES POT"), std::string::npos);
     EXPECT_NE(console_.ScreenText().find("Data del llistat .............: 12/12/2026"),
@@ -206,6 +214,27 @@ TEST(ProgramForm, AMissingFormIsRefusedWithItsName) {
   EXPECT_FALSE(loaded.ok());
   EXPECT_NE(loaded.status().reason().find("TEXLISTA.PNL"), std::string::npos)
       << loaded.status().reason();
+}
+
+// The form is the first file read under the root, so a refusal says which root was used; a root
+// given without its separator gets one, as the temporary folder does.
+TEST(ProgramForm, AMissingFormNamesTheRootItWasLookedFor) {
+  texlista::testing::TempDir root;
+  const std::string bare = root.Path().string();
+  struct Case {
+    std::string Root;
+    std::string Said;
+  };
+  for (const Case& c : {Case{"", "FORMS\\TEXLISTA.PNL: does not exist (KIVROOT is not set)"},
+                        Case{bare, bare + "\\FORMS\\TEXLISTA.PNL: does not exist (KIVROOT=" + bare +
+                                       "\\)"}}) {
+    platform::FixedEnvironment env{{"KIVROOT", c.Root}, {"KIVTMP", root.Prefix()}};
+    util::FixedClock clock({2026, 12, 12});
+    session::Session session(env, clock);
+    auto loaded = LoadProgramForm(session);
+    ASSERT_FALSE(loaded.ok());
+    EXPECT_EQ(loaded.status().reason(), c.Said);
+  }
 }
 
 }  // namespace

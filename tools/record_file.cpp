@@ -6,6 +6,7 @@
 
 #include "recordmanager/protocol.h"
 #include "platform/environment.h"
+#include "session/session_settings.h"
 #include "recordmanager/postgres/server_engine.h"
 #include "util/cp850.h"
 
@@ -17,7 +18,9 @@ namespace {
 // The files under KIVROOT are the record server's when the installation names one; chosen once.
 rm::RecordManager& TheRecordManager() {
   static rm::RecordManager* manager =
-      rm::postgres::ChooseRecordManager(platform::ProcessEnvironment().Get("KIVROOT")).release();
+      rm::postgres::ChooseRecordManager(
+          session::CompleteDirectory(platform::ProcessEnvironment().Get("KIVROOT")))
+          .release();
   return *manager;
 }
 
