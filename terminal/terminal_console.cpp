@@ -41,6 +41,12 @@ std::string Base64(std::string_view bytes) {
 }  // namespace
 
 util::Result<std::unique_ptr<TerminalConsole>> TerminalConsole::Open(std::string_view term) {
+  // A terminal that cannot move its cursor would show every escape sequence as garbage.
+  if (term.empty() || term == "dumb") {
+    return util::Status::Failure("TERM=" + std::string(term) +
+                                 ": this terminal cannot position its cursor; run the program in "
+                                 "a terminal such as xterm, the Linux console, tmux or screen");
+  }
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return util::Status::Failure(std::string("no terminal: ") + std::strerror(errno));
   const Dialect& dialect = DialectFor(term);

@@ -11,6 +11,7 @@
 #include <string>
 #include <thread>
 
+#include "terminal/terminal_console.h"
 #include "testing/tmux.h"
 
 namespace texlista::terminal {
@@ -49,6 +50,16 @@ bool ScreenHas(const Tmux& tmux, const std::string& session, const std::string& 
 
 bool ScreenMatches(const Tmux& tmux, const std::string& session, const std::string& pattern) {
   return tmux.ScreenMatches(session, pattern);
+}
+
+// A terminal that cannot move its cursor is refused before anything is written to it.
+TEST(TerminalConsoleTest, RefusesATerminalWithoutCursorMovement) {
+  for (const char* term : {"dumb", ""}) {
+    auto opened = TerminalConsole::Open(term);
+    ASSERT_FALSE(opened.ok()) << term;
+    EXPECT_EQ(opened.status().reason().rfind(std::string("TERM=") + term + ": ", 0), 0u)
+        << opened.status().reason();
+  }
 }
 
 TEST(TerminalConsoleTmuxTest, DrawsTheScreenAndTakesKeys) {
