@@ -65,7 +65,7 @@ int SaveCommand(const std::string& file, const std::string& output, int key,
 
 // Copies the record file SOURCE to the new file DESTINATION, all or nothing, where either may be a
 // local path or `server:NAME`, the file NAME (relative to the installation's root, e.g.
-// server:DADES/Textos) on the installation's record server (TEXLISTA_RECORD_SERVER, else Servidor
+// server:DADES/Textos.dat) on the installation's record server (TEXLISTA_RECORD_SERVER, else Servidor
 // in [Dades] of Orvo.ini under KIVROOT). DESTINATION gets SOURCE's specification and its records
 // in the order of key 0; it is written under a temporary name and takes its own only when
 // complete, so a failure or a killed process never leaves it behind. An existing DESTINATION is
