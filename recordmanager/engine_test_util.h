@@ -4,14 +4,39 @@
 #define TEXLISTA_RECORDMANAGER_ENGINE_TEST_UTIL_H_
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "recordmanager/protocol.h"
 #include "recordmanager/sqlite/engine_record_manager.h"
 
 namespace texlista::recordmanager::testing {
+
+// Runs `body` in a forked child, which then waits to be killed: what it locked there is held by
+// another process until then. Returns the child's pid (-1 when fork failed); `ready` says whether
+// `body` succeeded in the child.
+inline pid_t StartHoldingChild(const std::function<bool()>& body, bool* ready) {
+  *ready = false;
+  int fds[2];
+  if (pipe(fds) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    const char ok = body() ? 'y' : 'n';
+    (void)!write(fds[1], &ok, 1);
+    pause();
+    _exit(0);
+  }
+  close(fds[1]);
+  char ok = 0;
+  *ready = pid > 0 && read(fds[0], &ok, 1) == 1 && ok == 'y';
+  close(fds[0]);
+  return pid;
+}
 
 using SegmentSpec = Segment;
 

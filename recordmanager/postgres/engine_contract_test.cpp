@@ -77,21 +77,10 @@ class EngineContractTest : public ::testing::TestWithParam<Kind> {
 
   // Runs `body` in a child that reports through a pipe and then waits to be killed.
   pid_t Child(const std::function<bool()>& body) {
-    int fds[2];
-    EXPECT_EQ(pipe(fds), 0);
-    const pid_t pid = fork();
-    if (pid == 0) {
-      close(fds[0]);
-      const char ok = body() ? 'y' : 'n';
-      (void)!write(fds[1], &ok, 1);
-      pause();
-      _exit(0);
-    }
-    close(fds[1]);
-    char ok = 0;
-    EXPECT_EQ(read(fds[0], &ok, 1), 1);
-    close(fds[0]);
-    EXPECT_EQ(ok, 'y');
+    bool ready = false;
+    const pid_t pid = recordmanager::testing::StartHoldingChild(body, &ready);
+    EXPECT_GT(pid, 0);
+    EXPECT_TRUE(ready);
     return pid;
   }
 
