@@ -129,11 +129,11 @@ void BrowseLists::TellReadFailure(int16_t file, int16_t status) {
                         (slot > 0 ? files_.Slot(slot).Path : std::to_string(file)) + " (" +
                         std::to_string(status) + ")";
   console::MessageBox(screen_, kMessageRow, message);
-  screen_.console.Beep();
+  screen_.Console.Beep();
   // Keys typed ahead were meant for the list, not to dismiss a message not yet read.
   keys_.FlushKeys();
   keys_.WaitKey();
-  screen_.windows.PopWindow();
+  screen_.Windows.PopWindow();
 }
 
 int16_t BrowseLists::RunBrowseList(int16_t list) {
@@ -153,11 +153,11 @@ int16_t BrowseLists::RunBrowseList(int16_t list) {
   const input::OnExit lock_mode([this, file] {
     if (file >= 1) files_.SetLockMode(file, "-");
   });
-  const input::ColourScope list_colour(screen_.colours, "+n");
-  const input::WindowScope list_window(screen_.windows, definition.ListTop, definition.ListLeft,
+  const input::ColourScope list_colour(screen_.Colours, "+n");
+  const input::WindowScope list_window(screen_.Windows, definition.ListTop, definition.ListLeft,
                                        definition.ListBottom, definition.ListRight);
-  screen_.windows.DrawFrame(console::kFrameDouble);
-  screen_.colours.SelectColour("h");
+  screen_.Windows.DrawFrame(console::kFrameDouble);
+  screen_.Colours.SelectColour("h");
   const bool nested = definition.ListNested != 0;
   active_keys_.ListOnly(kListKeys);
   if (nested) active_keys_.Append({input::kF4});

@@ -104,7 +104,7 @@ TEST_F(BrowseListsTest, TextListStartsAtTheTypedLettersAndNamesEachGroupOnce) {
 TEST_F(BrowseListsTest, EscOnTheSearchScreenOpensNoWindow) {
   rig_.search_key = input::kEsc;
   EXPECT_EQ(rig_.Run(4), kNoChoice);
-  EXPECT_EQ(rig_.screen.windows.Depth(), 0);
+  EXPECT_EQ(rig_.screen.Windows.Depth(), 0);
   EXPECT_FALSE(platform::FileExists(rig_.BrowseFile()));
 }
 
@@ -323,8 +323,8 @@ TEST_F(BrowseListsTest, NestedListCountsOnlyWhenItReadsTheSameFile) {
     rig_.form.GetList(2).ListNested = c.nested;
     rig_.Script({input::kF4, input::kDown, input::kEnter});
     EXPECT_EQ(rig_.Run(2), c.result);
-    EXPECT_EQ(rig_.screen.windows.Depth(), 0);
-    EXPECT_EQ(rig_.screen.colours.StackDepth(), 0u);
+    EXPECT_EQ(rig_.screen.Windows.Depth(), 0);
+    EXPECT_EQ(rig_.screen.Colours.StackDepth(), 0u);
   }
   // The department picked in list 3 (the upper property's) is the one the field takes.
   EXPECT_EQ(util::UnpackDigits(records::DepartmentCode(rig_.variables.Department)), "00020001");
@@ -447,7 +447,7 @@ TEST_F(BrowseListsTest, AReadFailureIsToldAndTheListKeepsWhatWasRead) {
       EXPECT_NE(message.find("DepartaV.dat " + std::string(c.shown)), std::string::npos)
           << message;
     }
-    EXPECT_EQ(rig_.screen.windows.Depth(), 0);
+    EXPECT_EQ(rig_.screen.Windows.Depth(), 0);
     rig_.damage.Fail(-1, 0, 0);
   }
 }

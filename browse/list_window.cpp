@@ -52,10 +52,10 @@ input::KeyCode ListWindow::Run(bool nested) {
   // After the page, so that the right corner already knows whether the rows run past it.
   DrawListHeading();
   for (;;) {
-    screen_.colours.SelectColour("u");
+    screen_.Colours.SelectColour("u");
     PrintRow(highlight_, has_row_ ? current_.Text : std::string());
     const input::KeyCode key = keys_.WaitKey();
-    screen_.colours.SelectColour("h");
+    screen_.Colours.SelectColour("h");
     PrintRow(highlight_, has_row_ ? current_.Text : std::string());
     // Without a nested list there is nothing for F4 to open; it must not close this one either.
     if (key == input::kF4 && !nested) continue;
@@ -169,17 +169,17 @@ int ListWindow::MoveCurrentRow(int count) {
 }
 
 void ListWindow::PrintRow(int row, const std::string& text) {
-  screen_.windows.LocateInWindow(static_cast<int16_t>(row), 1);
+  screen_.Windows.LocateInWindow(static_cast<int16_t>(row), 1);
   const auto from = static_cast<std::size_t>(scroll_ - 1);
   const std::string shown =
       from < text.size() ? text.substr(from, static_cast<std::size_t>(width_)) : std::string();
-  screen_.console.Print(shown);
-  screen_.console.PrintBlanks(width_ - static_cast<int>(shown.size()));
+  screen_.Console.Print(shown);
+  screen_.Console.PrintBlanks(width_ - static_cast<int>(shown.size()));
 }
 
 void ListWindow::DrawListHeading() {
-  screen_.colours.SelectColour("+n");
-  screen_.windows.LocateInWindow(0, 0);
+  screen_.Colours.SelectColour("+n");
+  screen_.Windows.LocateInWindow(0, 0);
   std::string line(1, scroll_ == 1 ? kTopLeftCorner : kMoreLeft);
   for (int i = 0; i < width_; ++i) {
     const auto at = static_cast<std::size_t>(scroll_ - 1 + i);
@@ -189,8 +189,8 @@ void ListWindow::DrawListHeading() {
   const bool more_right = scroll_ <= widest_overflow_ ||
                           heading_.size() > static_cast<std::size_t>(scroll_ - 1 + width_);
   line += more_right ? kMoreRight : kTopRightCorner;
-  screen_.console.Print(line);
-  screen_.colours.SelectColour("-");
+  screen_.Console.Print(line);
+  screen_.Colours.SelectColour("-");
 }
 
 void ListWindow::DrawListPage() {

@@ -40,16 +40,16 @@ class Popup {
   // Keys while the window stands where it is; returns the ending effects or kEffectReopen.
   unsigned RunOpened() {
     const int16_t left = static_cast<int16_t>(Left());
-    const input::WindowScope window(screen_.windows, 1, left, console::kScreenRows,
+    const input::WindowScope window(screen_.Windows, 1, left, console::kScreenRows,
                                     static_cast<int16_t>(left + kWindowWidth - 1));
     // A pop leaves the colour of the cells it put back.
-    screen_.colours.SelectColour("n");
+    screen_.Colours.SelectColour("n");
     DrawTape();
     while (true) {
       DrawEntry();
       const unsigned effects = calculator_.Press(keys_.WaitKey());
       if (effects & (kEffectFinish | kEffectCancel)) return effects;
-      if (effects & kEffectBeep) screen_.console.Beep();
+      if (effects & kEffectBeep) screen_.Console.Beep();
       if (effects & kEffectReopen) return kEffectReopen;
       if (effects & kEffectTape) DrawTape();
     }
@@ -58,8 +58,8 @@ class Popup {
   int Left() const { return calculator_.State().LeftColumn; }
 
   void DrawRow(int row, std::string_view text) {
-    screen_.console.Locate(row, Left());
-    screen_.console.Print(text);
+    screen_.Console.Locate(row, Left());
+    screen_.Console.Print(text);
   }
 
   static std::string Border(char left, char right) {
@@ -106,9 +106,9 @@ std::string CalculatorPopup(console::Screen& screen, input::KeyReader& keys,
   // already holds it: the scope keeps a whole copy instead, and puts it back on the way out.
   const input::ActiveKeysScope field_keys(active_keys);
   active_keys.KeyListCommand("e", "");
-  const input::ColourScope colour(screen.colours, "+n");
+  const input::ColourScope colour(screen.Colours, "+n");
   // The cursor comes back as the caller had it, not at some default shape.
-  const input::CursorShapeScope no_cursor(screen.console, 0);
+  const input::CursorShapeScope no_cursor(screen.Console, 0);
 
   const std::string& terminal_dir = session.Settings().TerminalDir;
   Popup popup(screen, keys, session, LoadCalculatorState(terminal_dir));

@@ -134,14 +134,14 @@ TEST_F(CalculatorPopupTest, DivisionByZeroShowsTheMarkAndBeeps) {
 
 TEST_F(CalculatorPopupTest, PutsBackWhatItChanged) {
   active_keys_.KeyListCommand("a", "1b");
-  screen_.colours.SelectColour("u");
+  screen_.Colours.SelectColour("u");
   console_.SetCursorShape(50);
   dir_.Write("KIVCALC.TMP", "99,1,garbage");
   EXPECT_EQ(Run("12F"), "1200");
   EXPECT_TRUE(active_keys_.IsListed(27));
-  EXPECT_EQ(screen_.colours.CurrentSlot(), console::kSlotInput);
-  EXPECT_EQ(screen_.colours.StackDepth(), 0u);
-  EXPECT_EQ(screen_.windows.Depth(), 0);
+  EXPECT_EQ(screen_.Colours.CurrentSlot(), console::kSlotInput);
+  EXPECT_EQ(screen_.Colours.StackDepth(), 0u);
+  EXPECT_EQ(screen_.Windows.Depth(), 0);
   EXPECT_EQ(console_.CursorShape(), 50);
 }
 

@@ -41,7 +41,7 @@ void WrapText(std::string& text, int16_t indent, int16_t width, std::string_view
 void MessageBox(Console& console, ColourSelector& colours, WindowStack& windows, int16_t row,
                 std::string& message);
 inline void MessageBox(Screen& screen, int16_t row, std::string& message) {
-  MessageBox(screen.console, screen.colours, screen.windows, row, message);
+  MessageBox(screen.Console, screen.Colours, screen.Windows, row, message);
 }
 
 }  // namespace texlista::console

@@ -74,7 +74,7 @@ class MessageBoxTest : public ::testing::Test {
 
 TEST_F(MessageBoxTest, OneLineIsCentredAroundTheRow) {
   std::string message = "HEU D'INDICAR UN NOM DE TEXT";
-  screen_.colours.SelectColour("n");
+  screen_.Colours.SelectColour("n");
   MessageBox(screen_, 12, message);
 
   EXPECT_EQ(message, "HEU D'INDICAR UN NOM DE TEXT" + std::string(48, ' '));
@@ -86,11 +86,11 @@ TEST_F(MessageBoxTest, OneLineIsCentredAroundTheRow) {
   EXPECT_EQ(Row(12), "");
   EXPECT_EQ(console_.AttributeAt(10, 27), MakeAttribute(0, 7));  // reverse
   EXPECT_EQ(console_.AttributeAt(10, 26), MakeAttribute(0, 7));
-  EXPECT_EQ(screen_.colours.CurrentSlot(), kSlotNormal);
-  EXPECT_EQ(screen_.colours.StackDepth(), 0u);
-  EXPECT_EQ(screen_.windows.Depth(), 1);
+  EXPECT_EQ(screen_.Colours.CurrentSlot(), kSlotNormal);
+  EXPECT_EQ(screen_.Colours.StackDepth(), 0u);
+  EXPECT_EQ(screen_.Windows.Depth(), 1);
 
-  screen_.windows.PopWindow();
+  screen_.Windows.PopWindow();
   EXPECT_EQ(console_.ScreenText(), std::string(24, '\n'));
 }
 
@@ -101,7 +101,7 @@ TEST_F(MessageBoxTest, ALongMessageBreaksBeforeTheWordCrossingColumn76) {
   ASSERT_EQ(message.size(), 100u);
   MessageBox(screen_, 12, message);
 
-  EXPECT_EQ(screen_.windows.CurrentWindow(), (WindowRect{9, 4, 12, 76}));
+  EXPECT_EQ(screen_.Windows.CurrentWindow(), (WindowRect{9, 4, 12, 76}));
   std::string first = "abcdefghi";
   for (int i = 0; i < 6; ++i) first += " abcdefghi";
   EXPECT_EQ(Row(10), "   │ " + first + " │");
@@ -113,7 +113,7 @@ TEST_F(MessageBoxTest, ABoxThatWouldLeaveTheConsoleIsMovedUp) {
   std::string message = word;
   for (int i = 0; i < 5; ++i) message += " " + word;
   MessageBox(screen_, 24, message);
-  EXPECT_EQ(screen_.windows.CurrentWindow(), (WindowRect{18, 4, 25, 77}));
+  EXPECT_EQ(screen_.Windows.CurrentWindow(), (WindowRect{18, 4, 25, 77}));
   EXPECT_EQ(Row(17), "");
   EXPECT_EQ(Row(24), "   │ " + word + " │");
 }
@@ -125,12 +125,12 @@ TEST_F(MessageBoxTest, AMessageTallerThanTheConsoleShowsItsFirstLines) {
     message += line + std::string(76 - line.size(), ' ');
   }
   MessageBox(screen_, 12, message);
-  ASSERT_EQ(screen_.windows.Depth(), 1);  // the caller's pop closes this box
-  EXPECT_EQ(screen_.windows.CurrentWindow().Top, 1);
-  EXPECT_EQ(screen_.windows.CurrentWindow().Bottom, 25);
+  ASSERT_EQ(screen_.Windows.Depth(), 1);  // the caller's pop closes this box
+  EXPECT_EQ(screen_.Windows.CurrentWindow().Top, 1);
+  EXPECT_EQ(screen_.Windows.CurrentWindow().Bottom, 25);
   EXPECT_EQ(Row(2), std::string(35, ' ') + "│ line1  │");
   EXPECT_EQ(Row(24), std::string(35, ' ') + "│ line23 │");
-  screen_.windows.PopWindow();
+  screen_.Windows.PopWindow();
   EXPECT_EQ(console_.ScreenText(), std::string(24, '\n'));
 }
 

@@ -12,16 +12,16 @@ namespace texlista::console {
 
 struct Screen {
   // The console must outlive the Screen.
-  Screen(Console& terminal, const session::SessionSettings& settings)
-      : console(terminal),
-        colours(terminal, settings.ColourTable),
-        windows(terminal, settings.TmpDir) {}
+  Screen(console::Console& terminal, const session::SessionSettings& settings)
+      : Console(terminal),
+        Colours(terminal, settings.ColourTable),
+        Windows(terminal, settings.TmpDir) {}
   Screen(const Screen&) = delete;
   Screen& operator=(const Screen&) = delete;
 
-  Console& console;
-  ColourSelector colours;
-  WindowStack windows;
+  console::Console& Console;
+  ColourSelector Colours;
+  WindowStack Windows;
 };
 
 }  // namespace texlista::console

@@ -102,19 +102,19 @@ void Criteria::DrawScreen(int16_t screen) {
   const forms::Screen& shown = form_.GetScreen(screen);
   const int16_t count =
       std::min<int16_t>(shown.FieldCount, static_cast<int16_t>(shown.Fields.size()));
-  screen_.colours.SelectColour("rh");
+  screen_.Colours.SelectColour("rh");
   if (screen == 1) {
     const std::string& title = session_.Settings().MenuTitle;
-    screen_.console.Locate(1, CentredColumn(title.size()));
-    screen_.console.Print(title);
+    screen_.Console.Locate(1, CentredColumn(title.size()));
+    screen_.Console.Print(title);
   }
-  screen_.colours.SelectColour("n");
+  screen_.Colours.SelectColour("n");
   for (int16_t j = 1; j <= count; ++j) {
     const forms::Field& field = shown.Fields[static_cast<std::size_t>(j - 1)];
-    screen_.windows.LocateInWindow(field.Row, field.Column);
-    screen_.console.Print(field.Label);
+    screen_.Windows.LocateInWindow(field.Row, field.Column);
+    screen_.Console.Print(field.Label);
   }
-  screen_.colours.SelectColour("h");
+  screen_.Colours.SelectColour("h");
   for (int16_t j = 1; j <= count; ++j) ShowFieldValue(screen, j);
 }
 
@@ -128,10 +128,10 @@ void Criteria::ShowFieldValue(int16_t screen, int16_t field_number) {
     }
     form_.GetScreen(screen).NextScreen = next;
   }
-  screen_.windows.LocateInWindow(field->Row,
+  screen_.Windows.LocateInWindow(field->Row,
                                  static_cast<int16_t>(field->Column + field->Label.size()));
   if (field->Has(forms::kHidden)) return;
-  console::Console& console = screen_.console;
+  console::Console& console = screen_.Console;
   switch (field->Kind) {
     case kKindDate:
       console.Print(session_.FormatDate(session_.ParseDate(field->Value), 0, kDateComponents));
@@ -166,16 +166,16 @@ void Criteria::ShowTextName(const forms::Field& field) {
     describe(session_.Translate(kTextMissingPlaceholder));
     files_.FindRecordByKey(records::kTextsFile, 0, field.Value, 0);
   }
-  screen_.console.Print(field.Value);
-  screen_.windows.LocateInWindow(static_cast<int16_t>(field.Row + 1), field.Column);
-  screen_.console.Print(FitText(records::TextDescription(record), kDescriptionWidth));
+  screen_.Console.Print(field.Value);
+  screen_.Windows.LocateInWindow(static_cast<int16_t>(field.Row + 1), field.Column);
+  screen_.Console.Print(FitText(records::TextDescription(record), kDescriptionWidth));
 }
 
 void Criteria::ShowOptionLabel(const forms::Field& field) {
   for (const input::Option& option : input::ParseOptionList(field.OptionList)) {
     if (option.Value == field.Value) {
       const int width = std::max(0, field.Width + field.TrailWidth);
-      screen_.console.Print(FitText(option.Label, static_cast<std::size_t>(width)));
+      screen_.Console.Print(FitText(option.Label, static_cast<std::size_t>(width)));
       return;
     }
   }
@@ -187,8 +187,8 @@ void Criteria::ShowLines(const forms::Field& field) {
   const auto column = static_cast<int16_t>(field.Column + field.Label.size());
   int16_t row = field.Row;
   for (std::size_t start = 0; start < value.size(); start += step, ++row) {
-    screen_.windows.LocateInWindow(row, column);
-    screen_.console.Print(value.substr(start, step));
+    screen_.Windows.LocateInWindow(row, column);
+    screen_.Console.Print(value.substr(start, step));
   }
 }
 

@@ -75,11 +75,11 @@ bool Criteria::TextChoiceHolds() {
 void Criteria::TellMissingText() {
   std::string message = session_.Translate(kMissingTextMessage);
   console::MessageBox(screen_, kMessageRow, message);
-  screen_.console.Beep();
+  screen_.Console.Beep();
   // Keys typed ahead were meant for the screen, not to dismiss a message not yet read.
   keys_.FlushKeys();
   keys_.WaitKey();
-  screen_.windows.PopWindow();
+  screen_.Windows.PopWindow();
 }
 
 bool Criteria::Confirm(input::KeyCode& key) {

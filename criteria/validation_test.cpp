@@ -65,7 +65,7 @@ TEST(CriteriaValidation, CasesByFieldValues) {
     EXPECT_EQ(rig.criteria.ValidateCriteria(c.screen, key), c.result);
     EXPECT_EQ(rig.confirmations.size(), c.confirmed ? 1u : 0u);
     EXPECT_EQ(rig.console.Beeps(), c.beeps);
-    EXPECT_EQ(rig.screen.windows.Depth(), 0);
+    EXPECT_EQ(rig.screen.Windows.Depth(), 0);
   }
 }
 

@@ -56,10 +56,10 @@ class Dialogue {
   void OpenWindow(std::optional<input::WindowScope>& window) {
     if (!HasWindow()) return;
     const Screen& screen = Definition();
-    const input::ColourScope frame_colour(context_.Screen.colours, "+n");
-    window.emplace(context_.Screen.windows, screen.WindowTop, screen.WindowLeft,
+    const input::ColourScope frame_colour(context_.Screen.Colours, "+n");
+    window.emplace(context_.Screen.Windows, screen.WindowTop, screen.WindowLeft,
                    screen.WindowBottom, screen.WindowRight);
-    context_.Screen.windows.DrawFrame(console::kFrameDouble);
+    context_.Screen.Windows.DrawFrame(console::kFrameDouble);
   }
 
   void VisitFields(KeyCode& key) {
@@ -88,8 +88,8 @@ class Dialogue {
     // passes over it in the direction of travel.
     if (!field.Has(kDisplayOnly)) {
       if (field.TrailWidth != 0) {
-        context_.Screen.windows.LocateInWindow(field.Row, ValueColumn(field) + field.Width);
-        context_.Screen.console.PrintBlanks(field.TrailWidth);
+        context_.Screen.Windows.LocateInWindow(field.Row, ValueColumn(field) + field.Width);
+        context_.Screen.Console.PrintBlanks(field.TrailWidth);
       }
       EditUntilAccepted(f, text, key);
     }
@@ -113,7 +113,7 @@ class Dialogue {
       text = std::move(edited.Value);
       key = edited.Key;
       if (!EndEdit(f, text, key)) return;
-      context_.Screen.console.Beep();
+      context_.Screen.Console.Beep();
     }
   }
 
@@ -131,14 +131,14 @@ class Dialogue {
       return field.BrowseList > 0 && !PickFromList(f, key);
     }
     if (field.TrailWidth != 0) {
-      context_.Screen.windows.LocateInWindow(field.Row, ValueColumn(field));
+      context_.Screen.Windows.LocateInWindow(field.Row, ValueColumn(field));
       // A hidden field's text must not appear, not even for the moment before it is stored.
       if (field.Has(kHidden)) {
-        context_.Screen.console.PrintBlanks(static_cast<int>(text.size()));
+        context_.Screen.Console.PrintBlanks(static_cast<int>(text.size()));
       } else {
-        context_.Screen.console.Print(text);
+        context_.Screen.Console.Print(text);
       }
-      context_.Screen.console.PrintBlanks(field.TrailWidth);
+      context_.Screen.Console.PrintBlanks(field.TrailWidth);
     }
     if (key == input::kEsc) {
       context_.Hooks.ShowFieldValue(s_, f);

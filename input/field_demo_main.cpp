@@ -37,7 +37,7 @@ int main() {
   input::ActiveKeys active_keys;
   const input::FieldEditorContext context{screen, keys, active_keys};
 
-  screen.colours.SelectColour("n");
+  screen.Colours.SelectColour("n");
   console.ClearScreen();
   console.Locate(5, 10);
   console.Print("Nom:");

@@ -26,15 +26,15 @@ KeyCode ClickCode(int row, int column) {
 FieldEditSession::FieldEditSession(const FieldEditorContext& context, int row, int column,
                                    int line_width, std::string& value, int cursor)
     : context_(context),
-      console_(context.Screen.console),
+      console_(context.Screen.Console),
       value_(value),
       options_(ParseOptionList(context.Keys.OptionList())),
       length_(static_cast<int>(value.size())),
       end_(length_ + 1),
       line_width_(std::max(line_width, 1)),
       cursor_(std::clamp(cursor, 1, end_)),
-      top_(context.Screen.windows.WindowOriginRow() + row - 1),
-      left_(context.Screen.windows.WindowOriginColumn() + column - 1) {
+      top_(context.Screen.Windows.WindowOriginRow() + row - 1),
+      left_(context.Screen.Windows.WindowOriginColumn() + column - 1) {
   // A value of no option shows the first one, and leaving stores the first one's value.
   bool matched = false;
   for (std::size_t i = 0; i < options_.size(); ++i) {
@@ -125,9 +125,9 @@ KeyCode FieldEditSession::Run() {
     PrintAt(0, -1, std::string_view(&kOptionLeftMark, 1));
     PrintAt(0, label_width_, std::string_view(&kOptionRightMark, 1));
   }
-  context_.Screen.colours.SelectColour("u");
+  context_.Screen.Colours.SelectColour("u");
   const KeyCode key = EditLoop();
-  context_.Screen.colours.SelectColour("h");
+  context_.Screen.Colours.SelectColour("h");
   if (HasOptions()) {
     PrintAt(0, -1, " ");
     PrintAt(0, label_width_, " ");
@@ -199,16 +199,16 @@ int16_t ToInt16(int value) { return static_cast<int16_t>(std::clamp(value, -3276
 
 FieldEditResult EditField(const FieldEditorContext& context, FieldEditRequest request) {
   console::Screen& screen = context.Screen;
-  console::Console& console = screen.console;
+  console::Console& console = screen.Console;
   FieldEditResult result;
   result.Value = std::move(request.Value);
   // The present cursor position is a screen position; the request counts from the window.
   result.Row = request.Row != 0
                    ? request.Row
-                   : ToInt16(console.CursorRow() - screen.windows.WindowOriginRow() + 1);
+                   : ToInt16(console.CursorRow() - screen.Windows.WindowOriginRow() + 1);
   result.Column = request.Column != 0
                       ? request.Column
-                      : ToInt16(console.CursorColumn() - screen.windows.WindowOriginColumn() + 1);
+                      : ToInt16(console.CursorColumn() - screen.Windows.WindowOriginColumn() + 1);
   result.LineWidth = request.LineWidth > 0 ? request.LineWidth
                                            : ToInt16(static_cast<int>(result.Value.size()) + 1);
 

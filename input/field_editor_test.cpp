@@ -176,7 +176,7 @@ TEST_F(FieldEditorTest, TheFieldIsDrawnInLinesAndTheScreenKeepsTheEditedValue) {
   EXPECT_EQ(console_.RowText(6), "         klmnopqrst");
   EXPECT_EQ(console_.RowText(7), "         uvZ");
   EXPECT_EQ(console_.AttributeAt(7, 12), console::MakeAttribute(0, 7));  // drawn in "u"
-  EXPECT_EQ(screen_.colours.CurrentSlot(), console::kSlotHighlight);
+  EXPECT_EQ(screen_.Colours.CurrentSlot(), console::kSlotHighlight);
   EXPECT_EQ(console_.CursorRow(), 5);
   EXPECT_EQ(console_.CursorColumn(), 10);
 }
@@ -332,7 +332,7 @@ TEST_F(FieldEditorTest, TheClickAreaIsEveryDrawnLine) {
 }
 
 TEST_F(FieldEditorTest, InsideAWindowPositionsCountFromItsFirstInnerCell) {
-  screen_.windows.PushWindow(5, 10, 12, 40);
+  screen_.Windows.PushWindow(5, 10, 12, 40);
   console_.QueueClick(7, 14);  // row 2, column 4 of the window: the field's second character
   Press({'x', kEsc});
   const Edited edited = Edit("abc", 1, 0, 2, 3);

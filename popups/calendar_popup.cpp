@@ -109,9 +109,9 @@ CalendarDate CalendarPopup::StartDate() const {
 }
 
 void CalendarPopup::DrawMonth(int year, int month, int title_row) {
-  auto& windows = screen_.windows;
-  auto& console = screen_.console;
-  screen_.colours.SelectColour("n");
+  auto& windows = screen_.Windows;
+  auto& console = screen_.Console;
+  screen_.Colours.SelectColour("n");
   windows.LocateInWindow(static_cast<int16_t>(title_row), 1);
   console.PrintBlanks(kInnerWidth);
   const std::string name =
@@ -121,7 +121,7 @@ void CalendarPopup::DrawMonth(int year, int month, int title_row) {
                          static_cast<int16_t>((kInnerWidth - length) / 2 + 1));
   console.Print(std::string_view(name).substr(0, static_cast<std::size_t>(length)));
 
-  screen_.colours.SelectColour("h");
+  screen_.Colours.SelectColour("h");
   const int first = FirstCell(year, month);
   const int days = MonthLength(month, year);
   for (int cell = 0; cell < kCellsPerMonth; ++cell) {
@@ -141,13 +141,13 @@ void CalendarPopup::DrawMonth(int year, int month, int title_row) {
 void CalendarPopup::DrawQuarter(const CalendarDate& date) {
   shown_year_ = date.Year;
   shown_first_month_ = QuarterStart(date.Month);
-  screen_.colours.SelectColour("n");
+  screen_.Colours.SelectColour("n");
   char year[8];
   std::snprintf(year, sizeof year, " %4d ", date.Year);
-  screen_.windows.LocateInWindow(0, (kInnerWidth - 6) / 2 + 1);
-  screen_.console.Print(year);
-  screen_.windows.LocateInWindow(1, 1);
-  screen_.console.Print(WeekdayHeader(session_.Settings().LanguageCode));
+  screen_.Windows.LocateInWindow(0, (kInnerWidth - 6) / 2 + 1);
+  screen_.Console.Print(year);
+  screen_.Windows.LocateInWindow(1, 1);
+  screen_.Console.Print(WeekdayHeader(session_.Settings().LanguageCode));
   for (int i = 0; i < 3; ++i) {
     DrawMonth(date.Year, shown_first_month_ + i, kFirstTitleRow + i * kRowsPerMonth);
   }
@@ -156,11 +156,11 @@ void CalendarPopup::DrawQuarter(const CalendarDate& date) {
 void CalendarPopup::WriteDay(const CalendarDate& date) {
   const int cell = FirstCell(date.Year, date.Month) + date.Day - 1;
   const int title_row = kFirstTitleRow + (date.Month - shown_first_month_) * kRowsPerMonth;
-  screen_.windows.LocateInWindow(static_cast<int16_t>(title_row + 1 + cell / 7),
+  screen_.Windows.LocateInWindow(static_cast<int16_t>(title_row + 1 + cell / 7),
                                  static_cast<int16_t>(cell % 7 * 3 + 1));
   char text[8];
   std::snprintf(text, sizeof text, "%2d", date.Day);
-  screen_.console.Print(text);
+  screen_.Console.Print(text);
 }
 
 std::string CalendarPopup::Run() {
@@ -169,10 +169,10 @@ std::string CalendarPopup::Run() {
   // lists lost. The scope restores both the lists and the level as they were.
   const input::ActiveKeysScope field_keys(active_keys_);
   active_keys_.ListOnly(kCalendarKeys);
-  const input::ColourScope colour(screen_.colours, "+n");
-  const input::CursorShapeScope no_cursor(screen_.console, 0);
-  const input::WindowScope window(screen_.windows, kTop, kLeft, kBottom, kRight);
-  screen_.windows.DrawFrame(console::kFrameSingle);
+  const input::ColourScope colour(screen_.Colours, "+n");
+  const input::CursorShapeScope no_cursor(screen_.Console, 0);
+  const input::WindowScope window(screen_.Windows, kTop, kLeft, kBottom, kRight);
+  screen_.Windows.DrawFrame(console::kFrameSingle);
 
   CalendarDate date = StartDate();
   DrawQuarter(date);
@@ -180,7 +180,7 @@ std::string CalendarPopup::Run() {
   while (true) {
     KeyCode key = 0;
     {
-      const input::ColourScope highlight(screen_.colours, "+u");
+      const input::ColourScope highlight(screen_.Colours, "+u");
       WriteDay(date);
       key = keys_.WaitKey();
     }

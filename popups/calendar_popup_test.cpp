@@ -84,8 +84,8 @@ TEST(CalendarPopupTest, ShowsTheQuarterOfTheWorkingDateAndLeavesNoTraceOnEsc) {
 
   EXPECT_EQ(rig.console.ScreenText(), before);
   EXPECT_EQ(rig.console.CursorShape(), cursor_shape);
-  EXPECT_EQ(rig.screen.colours.StackDepth(), 0u);
-  EXPECT_EQ(rig.screen.windows.Depth(), 0);
+  EXPECT_EQ(rig.screen.Colours.StackDepth(), 0u);
+  EXPECT_EQ(rig.screen.Windows.Depth(), 0);
   EXPECT_TRUE(rig.active_keys.IsListed(input::kF1));
   EXPECT_FALSE(rig.active_keys.IsListed(input::kEnter));
   EXPECT_FALSE(rig.active_keys.IsListed(input::kRight));

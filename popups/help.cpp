@@ -50,14 +50,14 @@ class HelpViewer {
  public:
   HelpViewer(console::Screen& screen, HelpPage page)
       : screen_(screen),
-        console_(screen.console),
+        console_(screen.Console),
         page_(std::move(page)),
         lines_(page_.LineCount()),
         page_size_(console_.ScreenRows() - kRowsOutsidePage),
-        colour_(screen.colours, "+h"),
-        window_(screen.windows, kViewerTop, 1, static_cast<int16_t>(console_.ScreenRows() - 3),
+        colour_(screen.Colours, "+h"),
+        window_(screen.Windows, kViewerTop, 1, static_cast<int16_t>(console_.ScreenRows() - 3),
                 static_cast<int16_t>(console_.ScreenColumns())) {
-    screen_.windows.DrawFrame(console::kFrameDouble);
+    screen_.Windows.DrawFrame(console::kFrameDouble);
     // The frame keeps the emphasis colour; the page's blanks are in the normal one.
     Scroll(page_size_);
     FillFrom(1);
@@ -111,7 +111,7 @@ class HelpViewer {
  private:
   // Moves the inside of the frame up (positive) or down; freed rows are blank in "n".
   void Scroll(int lines) {
-    screen_.colours.SelectColour("n");
+    screen_.Colours.SelectColour("n");
     console_.ScrollRectangle(kViewerTop + 1, 2, console_.ScreenRows() - 4,
                              console_.ScreenColumns() - 1, lines);
   }
@@ -122,8 +122,8 @@ class HelpViewer {
   }
 
   void ShowLine(int line, int row) {
-    screen_.colours.SelectColour("n");
-    screen_.windows.LocateInWindow(static_cast<int16_t>(row), kLineColumn);
+    screen_.Colours.SelectColour("n");
+    screen_.Windows.LocateInWindow(static_cast<int16_t>(row), kLineColumn);
     if (line < 1 || line > lines_) return;
     const std::string_view text = page_.Line(line);
     Styles styles;
@@ -136,7 +136,7 @@ class HelpViewer {
         bool& flag = styles.*(control->Flag);
         flag = !flag;
         if (!(control->MutedByInput && styles.Input)) {
-          screen_.colours.SelectColour(flag ? control->Colour : "n");
+          screen_.Colours.SelectColour(flag ? control->Colour : "n");
         }
       } else if (shown < kShownColumns) {
         run += c;
@@ -221,12 +221,12 @@ void HelpLauncher::RunViewer(std::string_view topic) {
   if (IsSafeTopic(topic)) {
     const std::string path = help_folder_ + std::string(topic) + ".HLP";
     if (util::Result<std::string> bytes = platform::ReadFile(path); bytes.ok()) {
-      page = HelpPage(std::move(*bytes), static_cast<std::size_t>(screen_.console.ScreenColumns()));
+      page = HelpPage(std::move(*bytes), static_cast<std::size_t>(screen_.Console.ScreenColumns()));
     }
   }
   HelpViewer viewer(screen_, std::move(page));
   while (true) {
-    const KeyCode key = WaitViewerKey(screen_.console);
+    const KeyCode key = WaitViewerKey(screen_.Console);
     if (key == input::kF1) {
       if (topic != kMenuHelpTopic) ShowHelp(kMenuHelpTopic);
       continue;

@@ -127,8 +127,8 @@ TEST(HelpViewerTest, DrawsItsFrameOverTheScreenAndRestoresItOnEsc) {
   expected += row("╚╝", "═");
   EXPECT_EQ(PopupRig::Area(screens[0], 4, 1, 22, 80), expected);
   EXPECT_EQ(rig.console.ScreenText(), before);
-  EXPECT_EQ(rig.screen.windows.Depth(), 0);
-  EXPECT_EQ(rig.screen.colours.StackDepth(), 0u);
+  EXPECT_EQ(rig.screen.Windows.Depth(), 0);
+  EXPECT_EQ(rig.screen.Colours.StackDepth(), 0u);
 }
 
 TEST(HelpViewerTest, StyleBytesColourTheLineAndTakeNoColumn) {
@@ -178,7 +178,7 @@ TEST(HelpViewerTest, F1OpensTheMenuHelpOverThePageOnce) {
   EXPECT_EQ(PopupRig::Area(screens[1], 5, 3, 5, 30), "Ajuda del menu              \n");
   EXPECT_EQ(screens[2], screens[1]);  // F1 inside the menu's help does nothing
   EXPECT_EQ(screens[3], screens[0]);  // Esc there leaves the first page as it was
-  EXPECT_EQ(rig.screen.windows.Depth(), 0);
+  EXPECT_EQ(rig.screen.Windows.Depth(), 0);
 }
 
 TEST(HelpViewerTest, ATopicOfAnyLegalNameOpensItsPage) {

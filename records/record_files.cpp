@@ -129,7 +129,7 @@ int16_t RecordFiles::OpenOrCreate(FileSlot& slot, const std::string& path,
         manager_.Call(rm::kOpOpen, slot.PositionBlock.data(), owner.data(), &length, key.data(),
                       static_cast<uint8_t>(path.size()), rm::kOpenNormal);
     if (status == rm::kStatusFileInUse) {
-      screen_.console.Sleep(kOpenRetryMs);
+      screen_.Console.Sleep(kOpenRetryMs);
       continue;
     }
     if (status != rm::kStatusFileNotFound) return status;
@@ -204,7 +204,7 @@ int16_t RecordFiles::CloseAllRecordFiles() {
 void RecordFiles::FailOpen(std::string_view name, int16_t status) {
   std::string message = FatalOpenText(settings_.Language()) + std::string(name) + " (" +
                         std::to_string(status) + ")";
-  console::Console& console = screen_.console;
+  console::Console& console = screen_.Console;
   console::MessageBox(screen_, kFatalMessageRow, message);
   console.Beep();
   console.FlushInput();
@@ -213,7 +213,7 @@ void RecordFiles::FailOpen(std::string_view name, int16_t status) {
     if (event.Kind == console::InputEvent::Type::kKey) break;
     if (event.Kind == console::InputEvent::Type::kNone) console.WaitForInput(-1);
   }
-  screen_.windows.PopWindow();
+  screen_.Windows.PopWindow();
   CloseAllRecordFiles();
   platform::SetExitMessage("texlista: " + util::ToUtf8(util::TrimTrailingBlanks(message)));
   end_program_(kFatalExitCode);

@@ -108,10 +108,10 @@ int16_t RecordFiles::RunWithLockWait(int16_t slot_number, int16_t operation) {
         slot.LockMode != kLockAndWait) {
       break;
     }
-    screen_.console.Sleep(static_cast<int>(std::lround(kLockPauseSpanMs * random_() + 1.0)));
+    screen_.Console.Sleep(static_cast<int>(std::lround(kLockPauseSpanMs * random_() + 1.0)));
     attempts = std::min(attempts + 1, 2);
   }
-  if (attempts != 0) screen_.windows.PopWindow();
+  if (attempts != 0) screen_.Windows.PopWindow();
   return status;
 }
 

@@ -141,7 +141,7 @@ TEST_F(RecordReadsTest, ALockedRecordIsWaitedForUnderOneMessageInModeA) {
   std::vector<int> depths;
   rig_.manager.OnCall([&](const RecordCall&) {
     screens.push_back(rig_.Screen());
-    depths.push_back(rig_.screen.windows.Depth());
+    depths.push_back(rig_.screen.Windows.Depth());
   });
 
   EXPECT_EQ(rig_.files.FindRecordByKey(kTexts, 0, "X", 0), 0);
@@ -156,7 +156,7 @@ TEST_F(RecordReadsTest, ALockedRecordIsWaitedForUnderOneMessageInModeA) {
   EXPECT_EQ(screens[3], box);
   EXPECT_EQ(depths, (std::vector<int>{0, 1, 1, 1}));
   EXPECT_EQ(rig_.console.ScreenText(), std::string(24, '\n'));
-  EXPECT_EQ(rig_.screen.windows.Depth(), 0);
+  EXPECT_EQ(rig_.screen.Windows.Depth(), 0);
   EXPECT_EQ(Area(), std::string(56, 'r'));
 }
 

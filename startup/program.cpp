@@ -73,11 +73,11 @@ void TellHandOffFailure(console::Screen& screen, input::KeyReader& keys, util::L
                         const HandOffResult& handed) {
   std::string message = HandOffMessage(language, handed);
   console::MessageBox(screen, kMessageRow, message);
-  screen.console.Beep();
+  screen.Console.Beep();
   // Keys typed ahead were meant for the screen, not to dismiss a message not yet read.
   keys.FlushKeys();
   keys.WaitKey();
-  screen.windows.PopWindow();
+  screen.Windows.PopWindow();
 }
 
 // The listing program of the suite, run as a child with the terminal lent to it.
@@ -153,7 +153,7 @@ int RunDialogue(session::Session& session, forms::FormDefinition& form, console:
     return lists.RunBrowseList(list) == 0;
   });
 
-  screen.colours.SelectColour("n");
+  screen.Colours.SelectColour("n");
   console.ClearScreen();
   int exit_code = kExitNormal;
   while (true) {
@@ -172,7 +172,7 @@ int RunDialogue(session::Session& session, forms::FormDefinition& form, console:
     // Without a listing program the criteria stay in pent.tmp for the suite, and the run ends.
     if (handed.Outcome == HandOff::kLeftForSuite) break;
     if (!handed.Status.Ok) TellHandOffFailure(screen, keys, settings.Language(), handed);
-    screen.colours.SelectColour("n");
+    screen.Colours.SelectColour("n");
   }
   files.CloseAllRecordFiles();
   return exit_code;
