@@ -113,10 +113,10 @@ TEST_F(BrowseListsTest, EscOnTheSearchScreenOpensNoWindow) {
 TEST_F(BrowseListsTest, MovementKeys) {
   Properties(15);
   struct Case {
-    const char* what;
-    std::vector<KeyCode> keys;
-    const char* chosen;
-    const char* first_row;
+    const char* What;
+    std::vector<KeyCode> Keys;
+    const char* Chosen;
+    const char* FirstRow;
   };
   const KeyCode D = input::kDown, U = input::kUp, PD = input::kPgDn, PU = input::kPgUp;
   const std::vector<Case> cases = {
@@ -150,16 +150,16 @@ TEST_F(BrowseListsTest, MovementKeys) {
       {"PgUp from the second page", {PD, D, PU}, "0002", "001  Finca 01"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::vector<KeyCode> keys = c.keys;
+    SCOPED_TRACE(c.What);
+    std::vector<KeyCode> keys = c.Keys;
     keys.push_back(input::kEnter);
     std::string first_row;
     rig_.Script(keys, [&](std::size_t given) {
       if (given == keys.size() - 1) first_row = PropertyRows().substr(0, PropertyRows().find('\n'));
     });
     EXPECT_EQ(rig_.Run(1), 0);
-    EXPECT_EQ(Property(), c.chosen);
-    EXPECT_EQ(first_row, c.first_row);
+    EXPECT_EQ(Property(), c.Chosen);
+    EXPECT_EQ(first_row, c.FirstRow);
   }
 }
 
@@ -178,8 +178,8 @@ TEST_F(BrowseListsTest, SidewaysScrollingMovesByEightWhileTextLiesBeyond) {
   // Rows of 60 characters in a 30-character window: the widest overflow is 30.
   rig_.Insert("Textos", {TextRecord("GRUP", "NOM", std::string(40, 'd'))});
   struct Step {
-    KeyCode key;
-    const char* top;  // the heading and the first row
+    KeyCode Key;
+    const char* Top;  // the heading and the first row
   };
   const Step steps[] = {
       {0, "╔Grup══════Nom═══════Descripcio►\n║GRUP      NOM       dddddddddd║"},
@@ -196,12 +196,12 @@ TEST_F(BrowseListsTest, SidewaysScrollingMovesByEightWhileTextLiesBeyond) {
   };
   std::size_t next = 0;
   rig_.console.SetIdleHandler([&] {
-    EXPECT_EQ(WithMarks(Cells(rig_.console, 3, 9, 4, 40)), std::string(steps[next].top) + "\n")
+    EXPECT_EQ(WithMarks(Cells(rig_.console, 3, 9, 4, 40)), std::string(steps[next].Top) + "\n")
         << "after step " << next;
     if (++next == std::size(steps)) {
       rig_.Keys({input::kEsc});
     } else {
-      rig_.Keys({steps[next].key});
+      rig_.Keys({steps[next].Key});
     }
   });
   rig_.Run(4);
@@ -224,9 +224,9 @@ TEST_F(BrowseListsTest, EscWhileRowsAreFetchedEndsTheListThere) {
 TEST_F(BrowseListsTest, KeysThatCloseTheList) {
   Properties(3);
   struct Case {
-    const char* what;
-    KeyCode key;
-    int16_t result;
+    const char* What;
+    KeyCode Key;
+    int16_t Result;
   };
   const Case cases[] = {
       {"Esc", input::kEsc, kNoChoice},
@@ -234,13 +234,13 @@ TEST_F(BrowseListsTest, KeysThatCloseTheList) {
       {"Enter", input::kEnter, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.What);
     rig_.variables.Property.assign(rig_.variables.Property.size(), ' ');
     // F4 reaches the list although no list nests in it: ignored.
-    rig_.Script({input::kDown, input::kF4, c.key});
-    EXPECT_EQ(rig_.Run(1), c.result);
+    rig_.Script({input::kDown, input::kF4, c.Key});
+    EXPECT_EQ(rig_.Run(1), c.Result);
     EXPECT_EQ(rig_.given, 3u);
-    if (c.result == 0) {
+    if (c.Result == 0) {
       EXPECT_EQ(Property(), "0002");
     }
   }
@@ -315,14 +315,14 @@ TEST_F(BrowseListsTest, NestedListCountsOnlyWhenItReadsTheSameFile) {
   rig_.form.SetValue(1, 2, "1");
   rig_.form.SetValue(1, 4, "2");
   struct Case {
-    int16_t nested;
-    int16_t result;
+    int16_t Nested;
+    int16_t Result;
   };
   for (const Case c : {Case{3, 0}, Case{1, kNoChoice}}) {
-    SCOPED_TRACE(c.nested);
-    rig_.form.GetList(2).ListNested = c.nested;
+    SCOPED_TRACE(c.Nested);
+    rig_.form.GetList(2).ListNested = c.Nested;
     rig_.Script({input::kF4, input::kDown, input::kEnter});
-    EXPECT_EQ(rig_.Run(2), c.result);
+    EXPECT_EQ(rig_.Run(2), c.Result);
     EXPECT_EQ(rig_.screen.Windows.Depth(), 0);
     EXPECT_EQ(rig_.screen.Colours.StackDepth(), 0u);
   }
@@ -359,10 +359,10 @@ TEST_F(BrowseListsTest, TheFieldsActiveKeysComeBackHoweverTheListEnds) {
     key = search_key;
   });
   struct Case {
-    const char* what;
-    int16_t list;
-    std::vector<KeyCode> keys;
-    KeyCode search_key;
+    const char* What;
+    int16_t List;
+    std::vector<KeyCode> Keys;
+    KeyCode SearchKey;
   };
   const std::vector<Case> cases = {
       {"Esc", 1, {input::kEsc}, input::kEnter},
@@ -373,15 +373,15 @@ TEST_F(BrowseListsTest, TheFieldsActiveKeysComeBackHoweverTheListEnds) {
   };
   rig_.form.GetList(2).ListNested = 3;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.What);
     input::ActiveKeys& keys = rig_.active_keys;
     keys = input::ActiveKeys();
     keys.KeyListCommand("a", "4f00");                      // before the screen
     keys.KeyListCommand("+ea", "d,1b,4800,5000,3e00,3b00");  // the field's, on entering it
-    search_key = c.search_key;
-    rig_.Script(c.keys);
-    rig_.Run(c.list);
-    EXPECT_EQ(rig_.given, c.keys.size());
+    search_key = c.SearchKey;
+    rig_.Script(c.Keys);
+    rig_.Run(c.List);
+    EXPECT_EQ(rig_.given, c.Keys.size());
     for (const KeyCode key : {input::kEnter, input::kEsc, input::kUp, input::kF4, input::kF1}) {
       EXPECT_EQ(keys.Lookup(key), key) << key;
     }
@@ -406,12 +406,12 @@ TEST_F(BrowseListsTest, AReadFailureIsToldAndTheListKeepsWhatWasRead) {
   rig_.Insert("DepartaV", departments);
   rig_.form.SetValue(1, 2, "5");
   struct Case {
-    const char* what;
-    int16_t operation;
-    int healthy;
-    int16_t status;
-    int rows;
-    const char* shown;  // the status as the message shows it; "" when there is no message
+    const char* What;
+    int16_t Operation;
+    int Healthy;
+    int16_t Status;
+    int Rows;
+    const char* Shown;  // the status as the message shows it; "" when there is no message
   };
   const Case cases[] = {
       {"damaged after two records", rm::kOpGetNext, 1, rm::kStatusIoError, 2, "(2)"},
@@ -421,13 +421,13 @@ TEST_F(BrowseListsTest, AReadFailureIsToldAndTheListKeepsWhatWasRead) {
       {"no key at or after the start", rm::kOpGetGreaterOrEqual, 0, rm::kStatusKeyNotFound, 0, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    rig_.damage.Fail(c.operation, c.healthy, c.status);
+    SCOPED_TRACE(c.What);
+    rig_.damage.Fail(c.Operation, c.Healthy, c.Status);
     std::string message;  // the screen while the message waits
     std::string rows;
     // With a message, the first wait is for its key: 'x' dismisses it, and would close the list.
     // Without one, Esc closes the list and the second Esc is left over.
-    const bool told = *c.shown != '\0';
+    const bool told = *c.Shown != '\0';
     const std::vector<KeyCode> keys = {told ? KeyCode{'x'} : input::kEsc, input::kEsc};
     rig_.Script(keys, [&](std::size_t given) {
       if (told && given == 0) message = rig_.Rows(1, 25);
@@ -437,14 +437,14 @@ TEST_F(BrowseListsTest, AReadFailureIsToldAndTheListKeepsWhatWasRead) {
     EXPECT_EQ(rig_.given, told ? 2u : 1u);
     std::string expected;
     for (int d = 1; d <= 7; ++d) {
-      expected += d <= c.rows ? "00" + std::to_string(d) + "  Departament " + std::to_string(d) +
+      expected += d <= c.Rows ? "00" + std::to_string(d) + "  Departament " + std::to_string(d) +
                                     std::string(19, ' ') + "Local\n"
                               : "\n";
     }
     EXPECT_EQ(rows, expected);
     if (told) {
       EXPECT_NE(message.find("ERROR EN LLEGIR EL FITXER "), std::string::npos) << message;
-      EXPECT_NE(message.find("DepartaV.dat " + std::string(c.shown)), std::string::npos)
+      EXPECT_NE(message.find("DepartaV.dat " + std::string(c.Shown)), std::string::npos)
           << message;
     }
     EXPECT_EQ(rig_.screen.Windows.Depth(), 0);

@@ -33,8 +33,8 @@ std::string Shown(const Calculator& calculator) {
 
 TEST(CalculatorTest, KeysGiveTheEntryShown) {
   struct Case {
-    std::string_view keys;
-    std::string_view shown;
+    std::string_view Keys;
+    std::string_view Shown;
   };
   const Case cases[] = {
       {"100+50=", "150"},
@@ -72,10 +72,10 @@ TEST(CalculatorTest, KeysGiveTheEntryShown) {
       {"12xq?", "12"},  // keys without a meaning are ignored
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.keys);
+    SCOPED_TRACE(c.Keys);
     Calculator calculator;
-    Type(calculator, c.keys);
-    EXPECT_EQ(Shown(calculator), c.shown);
+    Type(calculator, c.Keys);
+    EXPECT_EQ(Shown(calculator), c.Shown);
     EXPECT_FALSE(calculator.Error());
   }
 }
@@ -129,9 +129,9 @@ TEST(CalculatorTest, ThreeClearsEmptyEntryThenResultThenTape) {
 
 TEST(CalculatorTest, WindowWrapsAtTheScreenEdges) {
   struct Case {
-    int left;
-    input::KeyCode key;
-    int expected;
+    int Left;
+    input::KeyCode Key;
+    int Expected;
   };
   const Case cases[] = {
       {1, input::kLeft, 55},  {55, input::kRight, 1},      {3, input::kCtrlLeft, 2},
@@ -139,17 +139,17 @@ TEST(CalculatorTest, WindowWrapsAtTheScreenEdges) {
   };
   for (const Case& c : cases) {
     CalculatorState state;
-    state.LeftColumn = c.left;
+    state.LeftColumn = c.Left;
     Calculator calculator(state);
-    EXPECT_EQ(calculator.Press(c.key), kEffectReopen);
-    EXPECT_EQ(calculator.State().LeftColumn, c.expected) << c.left;
+    EXPECT_EQ(calculator.Press(c.Key), kEffectReopen);
+    EXPECT_EQ(calculator.State().LeftColumn, c.Expected) << c.Left;
   }
 }
 
 TEST(CalculatorTest, FinishTextIsTheValueInHundredths) {
   struct Case {
-    std::string_view keys;
-    std::string_view text;
+    std::string_view Keys;
+    std::string_view Text;
   };
   const Case cases[] = {
       {"100+50=", "15000"},
@@ -166,8 +166,8 @@ TEST(CalculatorTest, FinishTextIsTheValueInHundredths) {
   };
   for (const Case& c : cases) {
     Calculator calculator;
-    Type(calculator, c.keys);
-    EXPECT_EQ(calculator.FinishText(), c.text) << c.keys;
+    Type(calculator, c.Keys);
+    EXPECT_EQ(calculator.FinishText(), c.Text) << c.Keys;
   }
 }
 

@@ -42,9 +42,9 @@ TEST(CalculatorStateFileTest, WritesLinesOfFieldsInTheirShortestForm) {
 TEST(CalculatorStateFileTest, WhatCannotBeReadKeepsItsDefault) {
   using Change = std::function<void(CalculatorState&)>;
   struct Case {
-    std::string_view name;
-    std::string text;
-    Change expected;
+    std::string_view Name;
+    std::string Text;
+    Change Expected;
   };
   const Case cases[] = {
       {"empty", "", [](CalculatorState&) {}},
@@ -71,8 +71,8 @@ TEST(CalculatorStateFileTest, WhatCannotBeReadKeepsItsDefault) {
   };
   for (const Case& c : cases) {
     CalculatorState expected;
-    c.expected(expected);
-    EXPECT_EQ(ParseCalculatorState(c.text), expected) << c.name;
+    c.Expected(expected);
+    EXPECT_EQ(ParseCalculatorState(c.Text), expected) << c.Name;
   }
 }
 

@@ -19,9 +19,9 @@ uint8_t AttributeOf(int slot) {
 
 TEST(ColourSelectorTest, CommandsPickSlotsAndSaveAndRestoreThem) {
   struct Case {
-    std::vector<std::string> commands;
-    int16_t slot;
-    std::size_t stack;
+    std::vector<std::string> Commands;
+    int16_t Slot;
+    std::size_t Stack;
   };
   const Case cases[] = {
       {{"n"}, 1, 0},
@@ -46,13 +46,13 @@ TEST(ColourSelectorTest, CommandsPickSlotsAndSaveAndRestoreThem) {
       {{"+u", "u-+"}, 4, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.commands));
+    SCOPED_TRACE(::testing::PrintToString(c.Commands));
     MemoryConsole console;
     ColourSelector colours(console, kTable);
-    for (const std::string& command : c.commands) colours.SelectColour(command);
-    EXPECT_EQ(colours.CurrentSlot(), c.slot);
-    EXPECT_EQ(colours.StackDepth(), c.stack);
-    EXPECT_EQ(console.CurrentAttribute(), AttributeOf(c.slot));
+    for (const std::string& command : c.Commands) colours.SelectColour(command);
+    EXPECT_EQ(colours.CurrentSlot(), c.Slot);
+    EXPECT_EQ(colours.StackDepth(), c.Stack);
+    EXPECT_EQ(console.CurrentAttribute(), AttributeOf(c.Slot));
   }
 }
 

@@ -96,11 +96,11 @@ TEST(MemoryConsoleTest, ColourComponentsOutsideTheRangeAreKept) {
 TEST(MemoryConsoleTest, CursorShapeIsHeldToItsRange) {
   MemoryConsole console;
   const struct {
-    int given, kept;
+    int given, Kept;
   } cases[] = {{0, 0}, {1, 10}, {-4, 10}, {50, 50}, {99, 99}, {150, 99}};
   for (const auto& c : cases) {
     console.SetCursorShape(c.given);
-    EXPECT_EQ(console.CursorShape(), c.kept) << c.given;
+    EXPECT_EQ(console.CursorShape(), c.Kept) << c.given;
   }
 }
 

@@ -16,11 +16,11 @@ TEST(WrapTextTest, LinesAreBrokenBetweenWordsAndFilledByTheAlignment) {
   const std::string x70(70, 'x');
   const std::string x71(71, 'x');
   struct Case {
-    std::string text;
-    int16_t indent;
-    int16_t width;
-    std::string_view alignment;
-    std::string expected;
+    std::string Text;
+    int16_t Indent;
+    int16_t Width;
+    std::string_view Alignment;
+    std::string Expected;
   };
   const Case cases[] = {
       {"aaa bbb ccc", 0, 7, "I", "aaa bbbccc    "},
@@ -49,10 +49,10 @@ TEST(WrapTextTest, LinesAreBrokenBetweenWordsAndFilledByTheAlignment) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message()
-                 << "\"" << c.text << "\" " << c.indent << " " << c.width << " " << c.alignment);
-    std::string text = c.text;
-    WrapText(text, c.indent, c.width, c.alignment);
-    EXPECT_EQ(text, c.expected);
+                 << "\"" << c.Text << "\" " << c.Indent << " " << c.Width << " " << c.Alignment);
+    std::string text = c.Text;
+    WrapText(text, c.Indent, c.Width, c.Alignment);
+    EXPECT_EQ(text, c.Expected);
   }
 }
 

@@ -9,9 +9,9 @@ namespace {
 // offset in the table shows.
 TEST(ScanCodesTest, ModifiedKeysGiveThePcKeyboardsCodes) {
   struct Case {
-    uint8_t scan_code;
-    uint16_t state;
-    uint8_t expected;
+    uint8_t ScanCode;
+    uint16_t State;
+    uint8_t Expected;
   };
   const Case cases[] = {
       {kF1, 0, 0x3B},          {kF1, kShift, 0x54},         {kF1, kLeftCtrl, 0x5E},
@@ -24,8 +24,8 @@ TEST(ScanCodesTest, ModifiedKeysGiveThePcKeyboardsCodes) {
       {kF1, kLeftAlt | kLeftCtrl | kShift, 0x68}, {kF1, kLeftCtrl | kShift, 0x5E},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ModifiedScanCode(c.scan_code, c.state), c.expected)
-        << int{c.scan_code} << " " << c.state;
+    EXPECT_EQ(ModifiedScanCode(c.ScanCode, c.State), c.Expected)
+        << int{c.ScanCode} << " " << c.State;
   }
 }
 

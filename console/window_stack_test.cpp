@@ -160,7 +160,7 @@ std::string LivePart(const std::string& file) {
 // once its windows are closed, there is nothing left to put back.
 TEST_F(WindowStackTest, UnwindingPutsTheFileBackAsTheFirstPushFoundIt) {
   struct Case {
-    const char* what;
+    const char* What;
     std::function<void()> before;
   } cases[] = {
       {"no stack", [] {}},
@@ -174,7 +174,7 @@ TEST_F(WindowStackTest, UnwindingPutsTheFileBackAsTheFirstPushFoundIt) {
       {"a file too short to hold a position", [this] { dir_.Write("WinPush.tmp", "ab"); }},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.What);
     std::filesystem::remove(dir_.Path() / "WinPush.tmp");
     c.before();
     const bool existed = StackFileExists();
@@ -203,7 +203,7 @@ TEST_F(WindowStackTest, UnwindingPutsTheFileBackAsTheFirstPushFoundIt) {
 // The stack file damaged while two windows are open: both pops still put back what they saved.
 TEST_F(WindowStackTest, PopsRestoreFromMemoryWhenTheFileIsDamaged) {
   const struct {
-    const char* name;
+    const char* Name;
     std::function<std::string(std::string)> damage;  // the file's new content, given the old
   } cases[] = {
       {"removed", nullptr},
@@ -220,7 +220,7 @@ TEST_F(WindowStackTest, PopsRestoreFromMemoryWhenTheFileIsDamaged) {
        [](std::string f) { return f.replace(f.rfind("0303206006202479"), 8, "01019999"); }},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     Paint(console_);
     const std::vector<Cell> before = Cells(console_);
     OpenPopUp(3, 3, 20, 60, "outer");
@@ -351,10 +351,10 @@ TEST_F(WindowStackTest, ScopesPopTheirWindowsOnEveryWayOut) {
 
 TEST(WindowFrameTest, StylesDrawTheirBordersAndClearTheInside) {
   const struct {
-    int16_t style;
-    const char* top;
-    const char* middle;
-    const char* bottom;
+    int16_t Style;
+    const char* Top;
+    const char* Middle;
+    const char* Bottom;
   } cases[] = {
       {kFrameBlank, "     ", "     ", "     "},
       {kFrameSingle, "┌───┐", "│   │", "└───┘"},
@@ -362,7 +362,7 @@ TEST(WindowFrameTest, StylesDrawTheirBordersAndClearTheInside) {
       {9, "     ", "     ", "     "},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.style);
+    SCOPED_TRACE(c.Style);
     testing::TempDir dir;
     MemoryConsole console;
     for (int row = 1; row <= 6; ++row) {
@@ -370,12 +370,12 @@ TEST(WindowFrameTest, StylesDrawTheirBordersAndClearTheInside) {
       console.Print("xxxxxxx");
     }
     WindowStack windows(console, dir.Prefix());
-    windows.DrawFrame(c.style);  // no window: nothing
+    windows.DrawFrame(c.Style);  // no window: nothing
     windows.PushWindow(2, 2, 5, 6);
-    windows.DrawFrame(c.style);
-    const std::string expected = "xxxxxxx\nx" + util::FromUtf8(c.top) + "x\nx" +
-                                 util::FromUtf8(c.middle) + "x\nx" + util::FromUtf8(c.middle) +
-                                 "x\nx" + util::FromUtf8(c.bottom) + "x\nxxxxxxx\n";
+    windows.DrawFrame(c.Style);
+    const std::string expected = "xxxxxxx\nx" + util::FromUtf8(c.Top) + "x\nx" +
+                                 util::FromUtf8(c.Middle) + "x\nx" + util::FromUtf8(c.Middle) +
+                                 "x\nx" + util::FromUtf8(c.Bottom) + "x\nxxxxxxx\n";
     EXPECT_EQ(console.ScreenText().substr(0, expected.size()), expected);
   }
 }

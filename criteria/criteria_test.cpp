@@ -35,9 +35,9 @@ TEST(CriteriaField, DrawScreenShowsTitleLabelsAndValuesByKind) {
 TEST(CriteriaField, TitleColumnRoundsTheWholeColumnHalfToEven) {
   // The title is shown with a blank on each side: its length is that of the setting plus two.
   struct Case {
-    std::string setting;
-    std::size_t length;
-    std::size_t column;
+    std::string Setting;
+    std::size_t Length;
+    std::size_t Column;
   } cases[] = {
       {"Llistat de textos", 19, 32},        // the shipped title: 31.5 goes to 32
       {"LLISTAT DE TEXT", 17, 32},          // 32.5 goes to 32
@@ -50,12 +50,12 @@ TEST(CriteriaField, TitleColumnRoundsTheWholeColumnHalfToEven) {
       {std::string(78, 'T'), 80, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.setting);
-    ASSERT_EQ(c.setting.size() + 2, c.length);
-    CriteriaRig rig("CAT", c.setting);
+    SCOPED_TRACE(c.Setting);
+    ASSERT_EQ(c.Setting.size() + 2, c.Length);
+    CriteriaRig rig("CAT", c.Setting);
     rig.criteria.DrawScreen(1);
     // The title's leading blank stands at the column; its first letter one further on.
-    EXPECT_EQ(rig.Row(1), std::string(c.column, ' ') + c.setting);
+    EXPECT_EQ(rig.Row(1), std::string(c.Column, ' ') + c.Setting);
   }
 }
 
@@ -90,25 +90,25 @@ TEST(CriteriaField, HiddenValueShowsNothingButTheCursorMoves) {
 
 TEST(CriteriaField, ContinuationFieldSetsTheNextScreen) {
   struct Case {
-    std::string_view value;
-    int16_t next;
+    std::string_view Value;
+    int16_t Next;
   };
   const Case cases[] = {{"C", 2}, {"A", 3}, {"X", 0}, {"", 0}};
   CriteriaRig rig;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.value);
+    SCOPED_TRACE(c.Value);
     rig.form.GetScreen(3).NextScreen = 9;
-    rig.form.SetValue(3, 3, c.value);
+    rig.form.SetValue(3, 3, c.Value);
     rig.criteria.ShowFieldValue(3, 3);
-    EXPECT_EQ(rig.form.GetScreen(3).NextScreen, c.next);
+    EXPECT_EQ(rig.form.GetScreen(3).NextScreen, c.Next);
   }
 }
 
 TEST(CriteriaField, TextNameShowsItsDescriptionOrThatItIsMissing) {
   struct Case {
-    std::string_view language;
-    std::string_view name;
-    std::string_view description;
+    std::string_view Language;
+    std::string_view Name;
+    std::string_view Description;
   };
   const Case cases[] = {
       {"CAT", "AVIS", " Avis de pagament"},
@@ -117,24 +117,24 @@ TEST(CriteriaField, TextNameShowsItsDescriptionOrThatItIsMissing) {
       {"CAT", "", ""},  // no lookup: the description is blank
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.language) + " " + std::string(c.name));
-    CriteriaRig rig(c.language);
-    rig.form.SetValue(1, 9, c.name);
+    SCOPED_TRACE(std::string(c.Language) + " " + std::string(c.Name));
+    CriteriaRig rig(c.Language);
+    rig.form.SetValue(1, 9, c.Name);
     rig.criteria.ShowFieldValue(1, 9);
-    EXPECT_EQ(rig.Row(8), c.name.empty() ? "" : std::string(7, ' ') + std::string(c.name));
-    EXPECT_EQ(rig.Row(9), c.description);
+    EXPECT_EQ(rig.Row(8), c.Name.empty() ? "" : std::string(7, ' ') + std::string(c.Name));
+    EXPECT_EQ(rig.Row(9), c.Description);
   }
 }
 
 TEST(CriteriaField, StoreChecksAndStoresByKind) {
   struct Case {
-    std::string_view what;
-    int16_t field;
-    std::string typed;
-    bool result;
-    std::string value;  // the field's Value afterwards
-    int row;
-    std::string shown;  // that row afterwards
+    std::string_view What;
+    int16_t Field;
+    std::string Typed;
+    bool Result;
+    std::string Value;  // the field's Value afterwards
+    int Row;
+    std::string Shown;  // that row afterwards
   };
   const Case cases[] = {
       {"blank date: the working date", 1, "        ", kAccepted, "050124  ", 3, " Data: 5/1/2024"},
@@ -147,13 +147,13 @@ TEST(CriteriaField, StoreChecksAndStoresByKind) {
       {"other: as typed", 6, "3", kAccepted, "3 ", 6, " Del mes: 3                  al mes: 12"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.What);
     CriteriaRig rig;
     rig.criteria.DrawScreen(1);
-    std::string text = c.typed;
-    EXPECT_EQ(rig.criteria.StoreFieldValue(1, text, c.field, input::kEnter), c.result);
-    EXPECT_EQ(rig.form.GetField(1, c.field).Value, c.value);
-    EXPECT_EQ(rig.Row(c.row), c.shown);
+    std::string text = c.Typed;
+    EXPECT_EQ(rig.criteria.StoreFieldValue(1, text, c.Field, input::kEnter), c.Result);
+    EXPECT_EQ(rig.form.GetField(1, c.Field).Value, c.Value);
+    EXPECT_EQ(rig.Row(c.Row), c.Shown);
   }
 }
 
@@ -166,9 +166,9 @@ TEST(CriteriaField, BlankDateIsWrittenIntoTheTextHandedIn) {
 
 TEST(CriteriaField, TakeBrowseChoiceStoresTheKeyOfThePickedRecord) {
   struct Case {
-    int16_t list;
-    int16_t field;
-    std::string value;
+    int16_t List;
+    int16_t Field;
+    std::string Value;
   };
   const Case cases[] = {
       {1, 2, "123"},       // property 0123
@@ -178,15 +178,15 @@ TEST(CriteriaField, TakeBrowseChoiceStoresTheKeyOfThePickedRecord) {
       {5, 4, "999"},       // no such list: nothing stored
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.list);
+    SCOPED_TRACE(c.List);
     CriteriaRig rig;
     rig.variables.Property.replace(0, 2, util::PackDigits("0123"));
     rig.variables.Department.replace(0, 4, util::PackDigits("01230045"));
     rig.variables.Text.replace(0, 8, "CARTA   ");
-    int16_t list = c.list;
-    rig.criteria.TakeBrowseChoice(list, 1, c.field);
-    EXPECT_EQ(rig.form.GetField(1, c.field).Value, c.value);
-    EXPECT_EQ(list, c.list);
+    int16_t list = c.List;
+    rig.criteria.TakeBrowseChoice(list, 1, c.Field);
+    EXPECT_EQ(rig.form.GetField(1, c.Field).Value, c.Value);
+    EXPECT_EQ(list, c.List);
   }
 }
 

@@ -12,19 +12,19 @@ namespace texlista::criteria {
 namespace {
 
 struct Criterion {
-  int16_t field;
-  std::string_view value;
+  int16_t Field;
+  std::string_view Value;
 };
 
 TEST(CriteriaValidation, CasesByFieldValues) {
   struct Case {
-    std::string_view what;
-    std::vector<Criterion> values;  // on top of the form's defaults
-    input::KeyCode key;
-    int16_t screen;
-    bool result;
-    bool confirmed;  // screen 2 ran
-    int beeps;       // the message about the text name
+    std::string_view What;
+    std::vector<Criterion> Values;  // on top of the form's defaults
+    input::KeyCode Key;
+    int16_t Screen;
+    bool Result;
+    bool Confirmed;  // screen 2 ran
+    int Beeps;       // the message about the text name
   };
   const Case cases[] = {
       {"defaults", {}, input::kEnter, 1, kAccepted, true, 0},
@@ -57,14 +57,14 @@ TEST(CriteriaValidation, CasesByFieldValues) {
       {"I needs no text nor option", {{8, "I"}}, input::kEnter, 1, kAccepted, true, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.What);
     CriteriaRig rig;
     rig.console.SetIdleHandler([&rig] { rig.console.QueueKey(13); });
-    for (const Criterion& v : c.values) rig.form.SetValue(1, v.field, v.value);
-    input::KeyCode key = c.key;
-    EXPECT_EQ(rig.criteria.ValidateCriteria(c.screen, key), c.result);
-    EXPECT_EQ(rig.confirmations.size(), c.confirmed ? 1u : 0u);
-    EXPECT_EQ(rig.console.Beeps(), c.beeps);
+    for (const Criterion& v : c.Values) rig.form.SetValue(1, v.Field, v.Value);
+    input::KeyCode key = c.Key;
+    EXPECT_EQ(rig.criteria.ValidateCriteria(c.Screen, key), c.Result);
+    EXPECT_EQ(rig.confirmations.size(), c.Confirmed ? 1u : 0u);
+    EXPECT_EQ(rig.console.Beeps(), c.Beeps);
     EXPECT_EQ(rig.screen.Windows.Depth(), 0);
   }
 }
@@ -105,9 +105,9 @@ TEST(CriteriaValidation, MissingTextMessageIsTranslated) {
 
 TEST(CriteriaValidation, OnlyAnAnswerOfYesConfirmsAndEachRunStartsBlank) {
   struct Case {
-    std::string answer;
-    input::KeyCode answer_key;
-    bool result;
+    std::string Answer;
+    input::KeyCode AnswerKey;
+    bool Result;
   };
   const Case cases[] = {
       {"", input::kEnter, kRejected},
@@ -118,12 +118,12 @@ TEST(CriteriaValidation, OnlyAnAnswerOfYesConfirmsAndEachRunStartsBlank) {
   CriteriaRig rig;
   rig.form.SetValue(2, 1, "S");  // an answer left from before never counts
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
-    rig.answer = c.answer;
-    rig.answer_key = c.answer_key;
+    SCOPED_TRACE(c.Answer);
+    rig.answer = c.Answer;
+    rig.answer_key = c.AnswerKey;
     input::KeyCode key = input::kEnter;
-    EXPECT_EQ(rig.criteria.ValidateCriteria(1, key), c.result);
-    EXPECT_EQ(key, c.answer_key);
+    EXPECT_EQ(rig.criteria.ValidateCriteria(1, key), c.Result);
+    EXPECT_EQ(key, c.AnswerKey);
     ASSERT_FALSE(rig.confirmations.empty());
     EXPECT_EQ(rig.confirmations.back(), " ");
   }

@@ -149,10 +149,10 @@ class DialogueTest : public ::testing::Test {
 };
 
 struct Route {
-  const char* what;
-  std::vector<KeyCode> keys;   // negative: a click at row -entry / 100, column -entry % 100
-  std::vector<std::string> stored;  // the fields stored, in order: where each key was pressed
-  KeyCode ended;
+  const char* What;
+  std::vector<KeyCode> Keys;   // negative: a click at row -entry / 100, column -entry % 100
+  std::vector<std::string> Stored;  // the fields stored, in order: where each key was pressed
+  KeyCode Ended;
 };
 
 class DialogueRouteTest : public DialogueTest, public ::testing::WithParamInterface<Route> {};
@@ -162,16 +162,16 @@ TEST_P(DialogueRouteTest, MovesByTheKey) {
   AddScreen(6);
   form_.GetField(1, 3).Flags = kDisplayOnly;
   form_.GetField(1, 5).Flags = kDisplayOnly;
-  for (KeyCode key : GetParam().keys) {
+  for (KeyCode key : GetParam().Keys) {
     if (key < 0) {
       console_.QueueClick(-key / 100, -key % 100);
     } else {
       Press({key});
     }
   }
-  EXPECT_EQ(Run(1), GetParam().ended);
-  EXPECT_EQ(hooks_.stored_fields, GetParam().stored);
-  EXPECT_EQ(hooks_.calls.back(), "validate 1 " + std::to_string(GetParam().ended));
+  EXPECT_EQ(Run(1), GetParam().Ended);
+  EXPECT_EQ(hooks_.stored_fields, GetParam().Stored);
+  EXPECT_EQ(hooks_.calls.back(), "validate 1 " + std::to_string(GetParam().Ended));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -193,14 +193,14 @@ INSTANTIATE_TEST_SUITE_P(
         Route{"EnterOnLastLeaves", {input::kPgDn, input::kEnter}, {"1.1", "1.6"},
               input::kEnter},
         Route{"F2WithoutNextScreenStays", {input::kF2, kF10}, {"1.1", "1.1"}, kF10}),
-    [](const ::testing::TestParamInfo<Route>& info) { return std::string(info.param.what); });
+    [](const ::testing::TestParamInfo<Route>& info) { return std::string(info.param.What); });
 
 TEST_F(DialogueTest, AClickSelectsAnyLineOfAMultiLineField) {
   // Field 2 shows its ten characters in lines of `line_width` from row 3 on.
   struct Case {
-    int16_t line_width;
-    int click_row;
-    const char* stored_after;
+    int16_t LineWidth;
+    int ClickRow;
+    const char* StoredAfter;
   };
   for (const Case& c : {Case{5, 4, "1.2"}, Case{5, 5, "1.1"}, Case{0, 4, "1.1"},
                         Case{12, 3, "1.1"}}) {
@@ -209,13 +209,13 @@ TEST_F(DialogueTest, AClickSelectsAnyLineOfAMultiLineField) {
     Field& field = form_.GetField(1, 2);
     field.Row = 3;
     field.Width = 10;
-    field.LineWidth = c.line_width;
+    field.LineWidth = c.LineWidth;
     form_.SetValue(1, 2, "");
     hooks_.stored_fields.clear();
-    console_.QueueClick(c.click_row, 6);
+    console_.QueueClick(c.ClickRow, 6);
     Press({kF10});
     Run(1);
-    EXPECT_EQ(hooks_.stored_fields.at(1), c.stored_after) << c.line_width << " " << c.click_row;
+    EXPECT_EQ(hooks_.stored_fields.at(1), c.StoredAfter) << c.LineWidth << " " << c.ClickRow;
   }
 }
 
@@ -307,9 +307,9 @@ TEST_F(DialogueTest, AContinuationAlreadyRunningCountsAsNone) {
 }
 
 struct BlankCase {
-  int16_t flags;
-  std::string typed;
-  std::string stored;
+  int16_t Flags;
+  std::string Typed;
+  std::string Stored;
 };
 
 TEST_F(DialogueTest, AFieldStartingBlankKeepsItsValueWhenLeftBlank) {
@@ -317,12 +317,12 @@ TEST_F(DialogueTest, AFieldStartingBlankKeepsItsValueWhenLeftBlank) {
                              BlankCase{kStartBlank, "x", "x    "}, BlankCase{0, "x", "x1   "}}) {
     form_.Screens.clear();
     AddScreen(1);
-    form_.GetField(1, 1).Flags = c.flags;
+    form_.GetField(1, 1).Flags = c.Flags;
     hooks_.calls.clear();
-    console_.QueueText(c.typed);
+    console_.QueueText(c.Typed);
     Press({kF10});
     Run(1);
-    EXPECT_EQ(hooks_.calls.at(1), "store 1.1 [" + c.stored + "] 17408") << c.flags << c.typed;
+    EXPECT_EQ(hooks_.calls.at(1), "store 1.1 [" + c.Stored + "] 17408") << c.Flags << c.Typed;
   }
 }
 

@@ -180,7 +180,7 @@ class FormParser {
     if (count < 0) return FailAt("BrowseListCount is negative", line_);
     form_.Lists.resize(static_cast<std::size_t>(count));
     for (const ListReference& reference : pending_lists_) {
-      if (!NamesList(reference.list)) return FailAt(reference.what + " names no list", reference.line);
+      if (!NamesList(reference.List)) return FailAt(reference.What + " names no list", reference.Line);
     }
     for (int16_t t = 1; t <= count; ++t) {
       SkipComments();
@@ -269,9 +269,9 @@ class FormParser {
   }
 
   struct ListReference {
-    int16_t list;
-    int line;
-    std::string what;
+    int16_t List;
+    int Line;
+    std::string What;
   };
 
   util::ItemReader reader_;

@@ -121,9 +121,9 @@ TEST(FormLoaderTest, SetValueKeepsTheWidth) {
 }
 
 struct Refusal {
-  const char* what;
-  std::string content;
-  const char* error;  // the whole message after the file's name
+  const char* What;
+  std::string Content;
+  const char* Error;  // the whole message after the file's name
 };
 
 // A screen record with twelve fields whose list number is taken from `browse`.
@@ -136,9 +136,9 @@ std::string ScreenWith(std::string_view record, int browse = 0) {
 class FormRefusalTest : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(FormRefusalTest, RefusesWithOneMessage) {
-  const util::Result<FormDefinition> result = Parse(GetParam().content);
+  const util::Result<FormDefinition> result = Parse(GetParam().Content);
   EXPECT_FALSE(result.ok());
-  EXPECT_EQ(result.status().reason(), std::string("FORMS\\T.PNL: ") + GetParam().error);
+  EXPECT_EQ(result.status().reason(), std::string("FORMS\\T.PNL: ") + GetParam().Error);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -205,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(
                 "the continuations of screen 3 come back to screen 1"}),
     [](const ::testing::TestParamInfo<Refusal>& info) {
       std::string name;
-      for (const char* c = info.param.what; *c != '\0'; ++c) {
+      for (const char* c = info.param.What; *c != '\0'; ++c) {
         if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
       }
       return name;
@@ -218,8 +218,8 @@ TEST(FormLoaderTest, ChoiceFieldsLoadOnEveryScreen) {
   const std::string screen_one_choice =
       ",12,0,0,0,0,0\r\n1,1,V,1,0,0,0,3,0,\r\n" + Fields(11);
   const struct {
-    const char* where;
-    std::string content;
+    const char* Where;
+    std::string Content;
   } cases[] = {
       {"screen 1", "3,12\r\n" + screen_one_choice + kEmptyScreen + kEmptyScreen + "0"},
       {"screen 2", "3,12\r\n" + kScreenOne + choice + kEmptyScreen + "0"},
@@ -227,8 +227,8 @@ TEST(FormLoaderTest, ChoiceFieldsLoadOnEveryScreen) {
       {"screens 2 and 3", "3,12\r\n" + kScreenOne + choice + choice + "0"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.where);
-    const util::Result<FormDefinition> result = Parse(c.content);
+    SCOPED_TRACE(c.Where);
+    const util::Result<FormDefinition> result = Parse(c.Content);
     EXPECT_TRUE(result.ok()) << result.status().reason();
   }
 }

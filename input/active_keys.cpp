@@ -27,8 +27,8 @@ KeyCode HexValue(std::string_view entry) {
 }
 
 struct Entry {
-  KeyCode listed;
-  KeyCode returned;
+  KeyCode Listed;
+  KeyCode Returned;
 };
 
 // The entries of a key text; an empty text has none, an empty entry between commas reads as 0.
@@ -54,13 +54,13 @@ void ActiveKeys::KeyListCommand(std::string_view command, std::string_view keys)
     switch (UpperAscii(letter)) {
       case 'A':
         ForEachEntry(keys, [this](Entry e) {
-          active_.push_back(e.listed);
-          translation_.push_back(e.returned);
+          active_.push_back(e.Listed);
+          translation_.push_back(e.Returned);
         });
         break;
       case 'D':
         ForEachEntry(keys, [this](Entry e) {
-          auto it = std::find(active_.begin(), active_.end(), e.listed);
+          auto it = std::find(active_.begin(), active_.end(), e.Listed);
           if (it == active_.end()) return;
           translation_.erase(translation_.begin() + (it - active_.begin()));
           active_.erase(it);
@@ -75,8 +75,8 @@ void ActiveKeys::KeyListCommand(std::string_view command, std::string_view keys)
         break;
       case '-':
         if (saved_) {
-          active_ = std::move(saved_->active);
-          translation_ = std::move(saved_->translation);
+          active_ = std::move(saved_->Active);
+          translation_ = std::move(saved_->Translation);
           saved_.reset();
         }
         break;

@@ -49,8 +49,8 @@ class ActiveKeys {
 
  private:
   struct Lists {
-    std::vector<KeyCode> active;
-    std::vector<KeyCode> translation;
+    std::vector<KeyCode> Active;
+    std::vector<KeyCode> Translation;
   };
   std::vector<KeyCode> active_;
   std::vector<KeyCode> translation_;

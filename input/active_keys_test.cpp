@@ -11,16 +11,16 @@ namespace texlista::input {
 namespace {
 
 struct Command {
-  const char* command;
-  const char* keys;
+  const char* Command;
+  const char* Keys;
 };
 
 struct Case {
-  const char* name;
-  std::vector<Command> commands;
+  const char* Name;
+  std::vector<Command> Commands;
   // Keys looked up afterwards, with what each returns (nothing: not listed).
-  std::vector<std::pair<KeyCode, std::optional<KeyCode>>> lookups;
-  bool empty;
+  std::vector<std::pair<KeyCode, std::optional<KeyCode>>> Lookups;
+  bool Empty;
 };
 
 TEST(ActiveKeysTest, CommandsAndLookup) {
@@ -62,14 +62,14 @@ TEST(ActiveKeysTest, CommandsAndLookup) {
        false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     ActiveKeys keys;
-    for (const Command& command : c.commands) keys.KeyListCommand(command.command, command.keys);
-    for (const auto& [key, returned] : c.lookups) {
+    for (const Command& command : c.Commands) keys.KeyListCommand(command.Command, command.Keys);
+    for (const auto& [key, returned] : c.Lookups) {
       EXPECT_EQ(keys.Lookup(key), returned) << "key " << key;
       EXPECT_EQ(keys.IsListed(key), returned.has_value()) << "key " << key;
     }
-    EXPECT_EQ(keys.Empty(), c.empty);
+    EXPECT_EQ(keys.Empty(), c.Empty);
   }
 }
 

@@ -25,16 +25,16 @@ const std::string kAbac = std::string("\x85") + "bac";
 
 // What the operator saw while the edit waited for a key after the script had run dry.
 struct MidEdit {
-  std::string row5;
-  int cursor_row;
-  int cursor_column;
-  int cursor_shape;
+  std::string Row5;
+  int CursorRow;
+  int CursorColumn;
+  int CursorShape;
 };
 
 struct Edited {
-  std::string value;
-  int16_t cursor;
-  KeyCode key;
+  std::string Value;
+  int16_t Cursor;
+  KeyCode Key;
 };
 
 // A console, a screen and a key reader for one edit or a few. When the script runs dry the
@@ -87,25 +87,25 @@ class Desk {
 class FieldEditorTest : public ::testing::Test, public Desk {};
 
 struct KeyCase {
-  std::string value;
-  int16_t cursor;
-  std::vector<KeyCode> keys;
-  std::string expected_value;
-  int16_t expected_cursor;
-  KeyCode expected_key;
+  std::string Value;
+  int16_t Cursor;
+  std::vector<KeyCode> Keys;
+  std::string ExpectedValue;
+  int16_t ExpectedCursor;
+  KeyCode ExpectedKey;
 };
 
 void RunKeyCases(const std::vector<KeyCase>& cases, int16_t width, bool insert) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const KeyCase& c = cases[i];
-    SCOPED_TRACE(::testing::Message() << "case " << i << ": \"" << c.value << "\" at " << c.cursor);
+    SCOPED_TRACE(::testing::Message() << "case " << i << ": \"" << c.Value << "\" at " << c.Cursor);
     Desk desk;
     desk.console_.SetInsertLock(insert);
-    for (KeyCode key : c.keys) desk.Press({key});
-    const Edited edited = desk.Edit(c.value, c.cursor, width);
-    EXPECT_EQ(edited.value, c.expected_value);
-    EXPECT_EQ(edited.cursor, c.expected_cursor);
-    EXPECT_EQ(edited.key, c.expected_key);
+    for (KeyCode key : c.Keys) desk.Press({key});
+    const Edited edited = desk.Edit(c.Value, c.Cursor, width);
+    EXPECT_EQ(edited.Value, c.ExpectedValue);
+    EXPECT_EQ(edited.Cursor, c.ExpectedCursor);
+    EXPECT_EQ(edited.Key, c.ExpectedKey);
     EXPECT_EQ(desk.console_.PendingInput(), 0u);  // nothing read after the ending key
   }
 }
@@ -171,7 +171,7 @@ TEST_F(FieldEditorTest, TheFieldIsDrawnInLinesAndTheScreenKeepsTheEditedValue) {
   Press({kEnd, kBackspace, 'Z', kHome, 'y', kEsc});
   const Edited edited = Edit("abcdefghijklmnopqrstuvw", 1, 10, 5, 10);
 
-  EXPECT_EQ(edited.value, "ybcdefghijklmnopqrstuvZ");
+  EXPECT_EQ(edited.Value, "ybcdefghijklmnopqrstuvZ");
   EXPECT_EQ(console_.RowText(5), "         ybcdefghij");
   EXPECT_EQ(console_.RowText(6), "         klmnopqrst");
   EXPECT_EQ(console_.RowText(7), "         uvZ");
@@ -184,25 +184,25 @@ TEST_F(FieldEditorTest, TheFieldIsDrawnInLinesAndTheScreenKeepsTheEditedValue) {
 TEST_F(FieldEditorTest, AtEndOfAFullLineTheCursorStaysRightOfThatLine) {
   Edit("abcdefghijklmnopqrst", 21, 10);
   ASSERT_TRUE(mid_edit_);
-  EXPECT_EQ(mid_edit_->cursor_row, 6);
-  EXPECT_EQ(mid_edit_->cursor_column, 20);
-  EXPECT_EQ(mid_edit_->cursor_shape, 99);  // overwrite
+  EXPECT_EQ(mid_edit_->CursorRow, 6);
+  EXPECT_EQ(mid_edit_->CursorColumn, 20);
+  EXPECT_EQ(mid_edit_->CursorShape, 99);  // overwrite
 }
 
 TEST_F(FieldEditorTest, InsTogglesTheInsertLockWhichOutlivesTheEdit) {
   Press({kIns, 'x'});
   Edited edited = Edit("ab  ");
-  EXPECT_EQ(edited.value, "xab ");
+  EXPECT_EQ(edited.Value, "xab ");
   EXPECT_TRUE(console_.InsertLock());
   ASSERT_TRUE(mid_edit_);
-  EXPECT_EQ(mid_edit_->cursor_shape, 50);
+  EXPECT_EQ(mid_edit_->CursorShape, 50);
 
   // The next field starts in insert state too.
   mid_edit_.reset();
   Press({'y', kEsc});
   edited = Edit("cd  ");
-  EXPECT_EQ(edited.value, "ycd ");
-  EXPECT_EQ(edited.key, kEsc);
+  EXPECT_EQ(edited.Value, "ycd ");
+  EXPECT_EQ(edited.Key, kEsc);
 }
 
 TEST_F(FieldEditorTest, CopyTakesTheTrimmedValuePasteCleansAndCutsTheClipboard) {
@@ -211,8 +211,8 @@ TEST_F(FieldEditorTest, CopyTakesTheTrimmedValuePasteCleansAndCutsTheClipboard) 
   EXPECT_EQ(console_.ClipboardText(), "ab cd");
 
   struct Case {
-    std::string clipboard;
-    std::string expected;
+    std::string Clipboard;
+    std::string Expected;
   };
   const Case cases[] = {
       {"  x\ty\r\nz  ", "axyzef"},  // tab and line breaks dropped, then blanks trimmed
@@ -221,11 +221,11 @@ TEST_F(FieldEditorTest, CopyTakesTheTrimmedValuePasteCleansAndCutsTheClipboard) 
       {"", "abcdef"},
   };
   for (const Case& c : cases) {
-    console_.SetClipboardText(c.clipboard);
+    console_.SetClipboardText(c.Clipboard);
     Press({kCtrlV, kEsc});
     const Edited edited = Edit("abcdef", 2);
-    EXPECT_EQ(edited.value, c.expected) << c.clipboard;
-    EXPECT_EQ(edited.cursor, 2);
+    EXPECT_EQ(edited.Value, c.Expected) << c.Clipboard;
+    EXPECT_EQ(edited.Cursor, 2);
   }
 }
 
@@ -233,7 +233,7 @@ TEST_F(FieldEditorTest, TheMaskHidesTheValueWhileTypingStillChangesIt) {
   active_.KeyListCommand("h", "");
   Press({'x', kEsc});
   Edited edited = Edit("abc");
-  EXPECT_EQ(edited.value, "xbc");
+  EXPECT_EQ(edited.Value, "xbc");
   EXPECT_EQ(console_.RowText(5), "         XXX");
 
   // A line of a multi-line field shows one mask character fewer than its width.
@@ -253,9 +253,9 @@ TEST_F(FieldEditorTest, TheMaskHidesTheValueWhileTypingStillChangesIt) {
 
 TEST(EditFieldEndingTest, EndingKeysAreTranslatedAndOnlyActiveOnesReturned) {
   struct Case {
-    const char* keys_listed;  // "" leaves the list empty
-    KeyCode pressed;
-    KeyCode expected;
+    const char* KeysListed;  // "" leaves the list empty
+    KeyCode Pressed;
+    KeyCode Expected;
   };
   const Case cases[] = {
       {"", kTab, kEnter},          {"", kEnter, kEnter},        {"", kShiftTab, kUp},
@@ -264,11 +264,11 @@ TEST(EditFieldEndingTest, EndingKeysAreTranslatedAndOnlyActiveOnesReturned) {
       {"4f00=1b,d", kEnter, kEsc}, {"3f00=3b00,1b", kF5, kF1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.keys_listed << " " << c.pressed);
+    SCOPED_TRACE(::testing::Message() << c.KeysListed << " " << c.Pressed);
     Desk desk;
-    desk.active_.KeyListCommand("ea", c.keys_listed);
-    desk.Press({c.pressed});
-    EXPECT_EQ(desk.Edit("abc").key, c.expected);
+    desk.active_.KeyListCommand("ea", c.KeysListed);
+    desk.Press({c.Pressed});
+    EXPECT_EQ(desk.Edit("abc").Key, c.Expected);
     EXPECT_FALSE(desk.mid_edit_);
   }
 }
@@ -277,8 +277,8 @@ TEST_F(FieldEditorTest, AnUnlistedKeyIsSwallowedAndEditingGoesOn) {
   active_.KeyListCommand("a", "d,1b");
   Press({kF5, 'x', kEnter});
   const Edited edited = Edit("abc");
-  EXPECT_EQ(edited.value, "xbc");
-  EXPECT_EQ(edited.key, kEnter);
+  EXPECT_EQ(edited.Value, "xbc");
+  EXPECT_EQ(edited.Key, kEnter);
 }
 
 TEST_F(FieldEditorTest, AClickInsideMovesTheCursorAndOneOutsideIsReturned) {
@@ -287,21 +287,21 @@ TEST_F(FieldEditorTest, AClickInsideMovesTheCursorAndOneOutsideIsReturned) {
   Press({'Z'});
   console_.QueueClick(20, 30);
   const Edited edited = Edit("abcdefghijklmnopqrstuvw", 1, 10);
-  EXPECT_EQ(edited.value, "abcdefghijklmnopqrstuZw");
-  EXPECT_EQ(edited.key, -3020);
+  EXPECT_EQ(edited.Value, "abcdefghijklmnopqrstuZw");
+  EXPECT_EQ(edited.Key, -3020);
 }
 
 // The area a click moves the cursor in is every line drawn, line_width columns each; a click
 // anywhere else ends the edit with its code.
 TEST_F(FieldEditorTest, TheClickAreaIsEveryDrawnLine) {
   struct Case {
-    const char* what;
-    std::string value;
-    int16_t width;
-    int row;
-    int column;
-    int16_t cursor;  // after the click, when it falls inside
-    KeyCode key;     // the key that ended the edit
+    const char* What;
+    std::string Value;
+    int16_t Width;
+    int Row;
+    int Column;
+    int16_t Cursor;  // after the click, when it falls inside
+    KeyCode Key;     // the key that ended the edit
   };
   const std::string n23 = "abcdefghijklmnopqrstuvw";
   const std::string n20 = "abcdefghijklmnopqrst";
@@ -320,14 +320,14 @@ TEST_F(FieldEditorTest, TheClickAreaIsEveryDrawnLine) {
       {"one line: one past end", "abc", 0, 5, 14, 1, -1405},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.What);
     Desk desk;
     desk.active_.KeyListCommand("a", "1b");
-    desk.console_.QueueClick(c.row, c.column);
-    const Edited edited = desk.Edit(c.value, 1, c.width);
-    EXPECT_EQ(edited.key, c.key);
-    EXPECT_EQ(edited.cursor, c.cursor);
-    EXPECT_EQ(edited.value, c.value);
+    desk.console_.QueueClick(c.Row, c.Column);
+    const Edited edited = desk.Edit(c.Value, 1, c.Width);
+    EXPECT_EQ(edited.Key, c.Key);
+    EXPECT_EQ(edited.Cursor, c.Cursor);
+    EXPECT_EQ(edited.Value, c.Value);
   }
 }
 
@@ -336,7 +336,7 @@ TEST_F(FieldEditorTest, InsideAWindowPositionsCountFromItsFirstInnerCell) {
   console_.QueueClick(7, 14);  // row 2, column 4 of the window: the field's second character
   Press({'x', kEsc});
   const Edited edited = Edit("abc", 1, 0, 2, 3);
-  EXPECT_EQ(edited.value, "axc");
+  EXPECT_EQ(edited.Value, "axc");
   EXPECT_EQ(console_.RowText(7).substr(12), "axc");
 
   // Row and column 0 take the cursor's place, written back relative to the window.
@@ -369,8 +369,8 @@ class OptionFieldTest : public FieldEditorTest {
 
 TEST_F(OptionFieldTest, KeysStepThroughTheOptionsAndTheValueFollows) {
   struct Case {
-    std::vector<KeyCode> keys;
-    std::string expected;
+    std::vector<KeyCode> Keys;
+    std::string Expected;
   };
   const Case cases[] = {
       {{'A'}, "2"},  // the accent does not count
@@ -387,19 +387,19 @@ TEST_F(OptionFieldTest, KeysStepThroughTheOptionsAndTheValueFollows) {
   for (const Case& c : cases) {
     Desk desk;
     desk.keys_.SetOptionList(keys_.OptionList());
-    for (KeyCode key : c.keys) desk.Press({key});
+    for (KeyCode key : c.Keys) desk.Press({key});
     desk.Press({kEsc});
-    EXPECT_EQ(desk.Edit("1").value, c.expected) << c.keys.size() << " keys, first " << c.keys[0];
+    EXPECT_EQ(desk.Edit("1").Value, c.Expected) << c.Keys.size() << " keys, first " << c.Keys[0];
   }
 }
 
 TEST_F(OptionFieldTest, AValueOfNoOptionShowsTheFirstAndLeavingStoresIt) {
   const Edited edited = Edit("9 ");
-  EXPECT_EQ(edited.value, "1 ");
-  EXPECT_EQ(edited.key, kEsc);
+  EXPECT_EQ(edited.Value, "1 ");
+  EXPECT_EQ(edited.Key, kEsc);
   ASSERT_TRUE(mid_edit_);
-  EXPECT_EQ(mid_edit_->row5, std::string(8, ' ') + kOptionLeftMark + "Blau " + kOptionRightMark);
-  EXPECT_EQ(mid_edit_->cursor_shape, 0);
+  EXPECT_EQ(mid_edit_->Row5, std::string(8, ' ') + kOptionLeftMark + "Blau " + kOptionRightMark);
+  EXPECT_EQ(mid_edit_->CursorShape, 0);
   // The marks go, the label stays.
   EXPECT_EQ(console_.RowText(5), "         Blau");
 }
@@ -410,11 +410,11 @@ TEST_F(OptionFieldTest, TheMarksStepAndAClickOnTheLabelEndsWithNoKey) {
   console_.QueueClick(5, 15);
   console_.QueueClick(5, 12);
   const Edited edited = Edit("1");
-  EXPECT_EQ(edited.value, "2");
-  EXPECT_EQ(edited.key, 0);
+  EXPECT_EQ(edited.Value, "2");
+  EXPECT_EQ(edited.Key, 0);
 
   console_.QueueClick(6, 12);
-  EXPECT_EQ(Edit("1").key, -1206);
+  EXPECT_EQ(Edit("1").Key, -1206);
 }
 
 // Ctrl+C in a masked field, free text or options, leaves the clipboard as it was; editing goes
@@ -427,7 +427,7 @@ TEST_F(OptionFieldTest, AMaskedFieldCopiesNothing) {
     desk.active_.KeyListCommand("h", "");
     desk.console_.SetClipboardText("earlier");
     desk.Press({kCtrlC, kEsc});
-    EXPECT_EQ(desk.Edit("2 secret").key, kEsc);
+    EXPECT_EQ(desk.Edit("2 secret").Key, kEsc);
     EXPECT_EQ(desk.console_.ClipboardText(), "earlier");
   }
 }
@@ -436,7 +436,7 @@ TEST_F(OptionFieldTest, CtrlCCopiesTheLabelAndUpEnds) {
   Press({kRight, kCtrlC, kUp});
   const Edited edited = Edit("1");
   EXPECT_EQ(console_.ClipboardText(), kAbac);
-  EXPECT_EQ(edited.key, kUp);
+  EXPECT_EQ(edited.Key, kUp);
 }
 
 }  // namespace

@@ -19,9 +19,9 @@ using console::kShift;
 using console::MemoryConsole;
 
 struct Press {
-  uint8_t character;
-  uint8_t scan_code;
-  uint16_t state;
+  uint8_t Character;
+  uint8_t ScanCode;
+  uint16_t State;
 };
 
 // Keypad keys in their cursor meaning, with left Alt held.
@@ -39,9 +39,9 @@ std::vector<KeyCode> ReadKeys(KeyReader& reader, std::size_t count) {
 }
 
 struct KeyCase {
-  const char* name;
-  std::vector<Press> presses;
-  std::vector<KeyCode> keys;  // what consecutive ReadKey calls give
+  const char* Name;
+  std::vector<Press> Presses;
+  std::vector<KeyCode> Keys;  // what consecutive ReadKey calls give
 };
 
 TEST(KeyReaderTest, TurnsKeyEventsIntoKeyCodes) {
@@ -98,12 +98,12 @@ TEST(KeyReaderTest, TurnsKeyEventsIntoKeyCodes) {
        {'A', 'y'}},
   };
   for (const KeyCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     MemoryConsole console;
-    for (const Press& p : c.presses) console.QueueKey(p.character, p.scan_code, p.state);
+    for (const Press& p : c.Presses) console.QueueKey(p.Character, p.ScanCode, p.State);
     console.SetIdleHandler([] { throw std::runtime_error("waits for input the script lacks"); });
     KeyReader reader(console);
-    EXPECT_EQ(ReadKeys(reader, c.keys.size()), c.keys);
+    EXPECT_EQ(ReadKeys(reader, c.Keys.size()), c.Keys);
   }
 }
 
@@ -262,22 +262,22 @@ TEST(KeyReaderTest, HotKeysOpenEachPopupOnceAtATime) {
 
 TEST(KeyReaderTest, WaitKeyBlocksUntilAKeyOrAClick) {
   struct Case {
-    const char* name;
-    int row, column;
-    uint16_t button;
-    KeyCode code;
+    const char* Name;
+    int row, Column;
+    uint16_t Button;
+    KeyCode Code;
   };
   const std::vector<Case> clicks = {
       {"left click", 5, 10, console::kLeftButton, 0x0A45},
       {"right click", 25, 80, console::kRightButton, 0x5099},
   };
   for (const Case& c : clicks) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     MemoryConsole console;
     console.QueueMouse({1, 1, 0, 0, console::kMouseMove, 0});
-    console.QueueClick(c.row, c.column, c.button);
+    console.QueueClick(c.row, c.Column, c.Button);
     KeyReader reader(console);
-    EXPECT_EQ(reader.WaitKey(), c.code);
+    EXPECT_EQ(reader.WaitKey(), c.Code);
   }
 
   MemoryConsole console;

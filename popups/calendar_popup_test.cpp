@@ -109,11 +109,11 @@ TEST(CalendarPopupTest, ColoursTheHighlightedDayApartFromTheOthers) {
 
 TEST(CalendarPopupTest, KeysMoveTheDayAndRedrawWhenTheQuarterChanges) {
   struct Case {
-    std::string_view start;
-    std::vector<KeyCode> keys;
-    std::string_view picked;
-    std::string_view year_line;  // the frame line, which carries the year
-    std::string_view first_title;
+    std::string_view Start;
+    std::vector<KeyCode> Keys;
+    std::string_view Picked;
+    std::string_view YearLine;  // the frame line, which carries the year
+    std::string_view FirstTitle;
   };
   const Case cases[] = {
       {"20240101", {input::kLeft}, "31/12/2023", "┌─────── 2023 ───────┐", "OCTUBRE"},
@@ -133,13 +133,13 @@ TEST(CalendarPopupTest, KeysMoveTheDayAndRedrawWhenTheQuarterChanges) {
       {"99991231", {input::kRight}, "31/12/9999", "┌─────── 9999 ───────┐", "OCTUBRE"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.start << " -> " << c.picked);
-    CalendarRig rig(WorkingDate(c.start));
+    SCOPED_TRACE(::testing::Message() << c.Start << " -> " << c.Picked);
+    CalendarRig rig(WorkingDate(c.Start));
     rig.console.QueueClick(10, 65);
     std::string window;
-    EXPECT_EQ(rig.Run(c.keys, 'F', &window), Field(c.picked));
-    EXPECT_EQ(WindowRow(window, 1), c.year_line);
-    EXPECT_NE(WindowRow(window, 3).find(c.first_title), std::string::npos) << WindowRow(window, 3);
+    EXPECT_EQ(rig.Run(c.Keys, 'F', &window), Field(c.Picked));
+    EXPECT_EQ(WindowRow(window, 1), c.YearLine);
+    EXPECT_NE(WindowRow(window, 3).find(c.FirstTitle), std::string::npos) << WindowRow(window, 3);
   }
 }
 
@@ -152,9 +152,9 @@ TEST(CalendarPopupTest, EveryPickKeyReturnsTheShownDate) {
 
 TEST(CalendarPopupTest, WeekdaysAndMonthNamesFollowTheLanguage) {
   struct Case {
-    std::string_view language;
-    std::string_view header;
-    std::string_view january;
+    std::string_view Language;
+    std::string_view Header;
+    std::string_view January;
   };
   const Case cases[] = {
       {"CAT", "│DL DT DC DJ DV DS DG│", "│       GENER        │"},
@@ -163,12 +163,12 @@ TEST(CalendarPopupTest, WeekdaysAndMonthNamesFollowTheLanguage) {
       {"XYZ", "│DL DT DC DJ DV DS DG│", "│       GENER        │"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.language);
-    CalendarRig rig(Language(c.language));
+    SCOPED_TRACE(c.Language);
+    CalendarRig rig(Language(c.Language));
     std::string window;
     rig.Run({}, input::kEsc, &window);
-    EXPECT_EQ(WindowRow(window, 2), c.header);
-    EXPECT_EQ(WindowRow(window, 3), c.january);
+    EXPECT_EQ(WindowRow(window, 2), c.Header);
+    EXPECT_EQ(WindowRow(window, 3), c.January);
   }
 }
 

@@ -247,11 +247,11 @@ std::function<void(std::string_view)> MakeHelp(console::Screen& screen,
 std::function<void(std::string_view)> MakeHelp(console::Screen& screen,
                                                const session::Session& session) {
   struct Owned {
-    platform::ProcessEnvironment environment;
-    PosixProcessRunner runner;
+    platform::ProcessEnvironment Environment;
+    PosixProcessRunner Runner;
   };
   auto owned = std::make_shared<Owned>();
-  auto launcher = std::make_shared<HelpLauncher>(screen, session, owned->environment, owned->runner);
+  auto launcher = std::make_shared<HelpLauncher>(screen, session, owned->Environment, owned->Runner);
   return [owned, launcher](std::string_view topic) { launcher->ShowHelp(topic); };
 }
 

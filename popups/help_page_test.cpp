@@ -14,8 +14,8 @@ std::string Record(std::string bytes, std::size_t length = kHelpRecordLength) {
 
 TEST(HelpPageEncodeTest, MarkupBecomesStyleBytesInBlankPaddedRecords) {
   struct Case {
-    std::string text;
-    std::string records;
+    std::string Text;
+    std::string Records;
   };
   const std::string wide(76, 'w');
   const Case cases[] = {
@@ -32,17 +32,17 @@ TEST(HelpPageEncodeTest, MarkupBecomesStyleBytesInBlankPaddedRecords) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const util::Result<std::string> help = EncodeHelpPage(c.text);
+    SCOPED_TRACE(c.Text);
+    const util::Result<std::string> help = EncodeHelpPage(c.Text);
     ASSERT_TRUE(help.ok()) << help.status().reason();
-    EXPECT_EQ(*help, c.records);
+    EXPECT_EQ(*help, c.Records);
   }
 }
 
 TEST(HelpPageEncodeTest, TextThatWouldShowDifferentlyIsRefusedWithItsLine) {
   struct Case {
-    std::string text;
-    std::string error;
+    std::string Text;
+    std::string Error;
   };
   const Case cases[] = {
       {"ok\n{x}bad", "line 2: unknown tag {x}"},
@@ -57,21 +57,21 @@ TEST(HelpPageEncodeTest, TextThatWouldShowDifferentlyIsRefusedWithItsLine) {
       {"tab\there", "line 1: a character code page 850 cannot show"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    const util::Result<std::string> help = EncodeHelpPage(c.text);
+    SCOPED_TRACE(c.Text);
+    const util::Result<std::string> help = EncodeHelpPage(c.Text);
     EXPECT_FALSE(help.ok());
-    EXPECT_EQ(help.status().reason(), c.error);
+    EXPECT_EQ(help.status().reason(), c.Error);
   }
 }
 
 TEST(HelpPageTest, LinesAreRecordsAndTheCountRoundsToTheNearest) {
   struct Case {
-    std::size_t bytes;
-    int lines;
+    std::size_t Bytes;
+    int Lines;
   };
   for (const Case c : {Case{0, 0}, Case{39, 0}, Case{40, 1}, Case{160, 2}, Case{199, 2},
                        Case{200, 3}}) {
-    EXPECT_EQ(HelpPage(std::string(c.bytes, 'x'), 80).LineCount(), c.lines) << c.bytes;
+    EXPECT_EQ(HelpPage(std::string(c.Bytes, 'x'), 80).LineCount(), c.Lines) << c.Bytes;
   }
   const HelpPage page(Record("one") + "two", 80);
   EXPECT_EQ(page.Line(1), Record("one"));

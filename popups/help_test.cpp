@@ -19,18 +19,18 @@ using input::KeyCode;
 class FakeRunner final : public ProcessRunner {
  public:
   bool CanRun(std::string_view program) const override {
-    return runnable.contains(std::string(program));
+    return Runnable.contains(std::string(program));
   }
   int Run(std::string_view program, const std::vector<std::string>& arguments) override {
     std::string line(program);
     for (const std::string& argument : arguments) line.append(" ").append(argument);
-    calls.push_back(line);
-    return exit_code;
+    Calls.push_back(line);
+    return ExitCode;
   }
 
-  std::set<std::string> runnable;
-  std::vector<std::string> calls;
-  int exit_code = 0;
+  std::set<std::string> Runnable;
+  std::vector<std::string> Calls;
+  int ExitCode = 0;
 };
 
 struct HelpRig : PopupRig {
@@ -74,7 +74,7 @@ std::string PageFrom(int first, int count) {
 
 TEST(HelpViewerTest, PagesThroughTheFileByTheKeys) {
   struct Case {
-    std::vector<KeyCode> keys;
+    std::vector<KeyCode> Keys;
     int first;  // the first line shown afterwards
   };
   const KeyCode down = input::kDown, up = input::kUp, pgdn = input::kPgDn, pgup = input::kPgUp;
@@ -97,12 +97,12 @@ TEST(HelpViewerTest, PagesThroughTheFileByTheKeys) {
       {{'x', input::kEnter, input::kRight}, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.keys.size() << " keys, first line " << c.first);
+    SCOPED_TRACE(::testing::Message() << c.Keys.size() << " keys, first line " << c.first);
     HelpRig rig;
     std::vector<std::string> lines;
     for (int line = 1; line <= 40; ++line) lines.push_back(NumberedLine(line));
     rig.WriteHelp("TEXLISTA", lines);
-    const auto screens = rig.Show("TEXLISTA", {c.keys, {input::kEsc}});
+    const auto screens = rig.Show("TEXLISTA", {c.Keys, {input::kEsc}});
     ASSERT_EQ(screens.size(), 1u);
     EXPECT_EQ(Page(screens[0]), PageFrom(c.first, 40));
   }
@@ -209,14 +209,14 @@ TEST(HelpViewerTest, AMissingFileOrAnUnsafeTopicOpensAnEmptyViewer) {
 
 TEST(HelpLauncherTest, WindowsHandsThePageToTheDocumentStarterOrTheOpener) {
   struct Case {
-    std::string_view name;
-    bool windows;
-    std::string_view comspec;
-    bool opener;
-    bool page;
-    int exit_code;
-    std::string_view call;  // "%s" stands for the page's host path
-    bool viewer;
+    std::string_view Name;
+    bool Windows;
+    std::string_view Comspec;
+    bool Opener;
+    bool Page;
+    int ExitCode;
+    std::string_view Call;  // "%s" stands for the page's host path
+    bool Viewer;
   };
   const Case cases[] = {
       {"interpreter", true, "C:\\WINDOWS\\COMMAND.COM", true, true, 0,
@@ -230,16 +230,16 @@ TEST(HelpLauncherTest, WindowsHandsThePageToTheDocumentStarterOrTheOpener) {
       {"not windows", false, "C:\\WINDOWS\\COMMAND.COM", true, true, 0, "", true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     TerminalSettings settings;
-    settings.Windows = c.windows;
-    settings.Comspec = c.comspec;
+    settings.Windows = c.Windows;
+    settings.Comspec = c.Comspec;
     HelpRig rig(settings);
-    rig.runner.exit_code = c.exit_code;
-    if (c.opener) rig.runner.runnable.insert("xdg-open");
+    rig.runner.ExitCode = c.ExitCode;
+    if (c.Opener) rig.runner.Runnable.insert("xdg-open");
     rig.WriteHelp("TEXLISTA", {"Ajuda"});
-    std::string call(c.call);
-    if (c.page) {
+    std::string call(c.Call);
+    if (c.Page) {
       const auto page = rig.dir.Write("AJUDA/TEXLISTA.HTM", "<html></html>");
       if (const std::size_t at = call.find("%s"); at != std::string::npos) {
         call.replace(at, 2, std::filesystem::absolute(page).string());
@@ -247,12 +247,12 @@ TEST(HelpLauncherTest, WindowsHandsThePageToTheDocumentStarterOrTheOpener) {
     }
     const std::string before = rig.console.ScreenText();
     const auto screens =
-        rig.Show("TEXLISTA", c.viewer ? std::vector<std::vector<KeyCode>>{{}, {input::kEsc}}
+        rig.Show("TEXLISTA", c.Viewer ? std::vector<std::vector<KeyCode>>{{}, {input::kEsc}}
                                       : std::vector<std::vector<KeyCode>>{{}});
-    EXPECT_EQ(rig.runner.calls,
+    EXPECT_EQ(rig.runner.Calls,
               call.empty() ? std::vector<std::string>{} : std::vector<std::string>{call});
-    EXPECT_EQ(screens.size(), c.viewer ? 1u : 0u);
-    if (c.viewer && !screens.empty()) {
+    EXPECT_EQ(screens.size(), c.Viewer ? 1u : 0u);
+    if (c.Viewer && !screens.empty()) {
       EXPECT_EQ(Page(screens[0]).substr(0, 6), "Ajuda ");
     }
     EXPECT_EQ(rig.console.ScreenText(), before);
@@ -261,8 +261,8 @@ TEST(HelpLauncherTest, WindowsHandsThePageToTheDocumentStarterOrTheOpener) {
 
 TEST(HelpLauncherTest, TheInterpreterGetsOnlyATopicItTakesAsItStands) {
   struct Case {
-    std::string_view topic;
-    std::string_view call;  // empty: the viewer shows the text page instead
+    std::string_view Topic;
+    std::string_view Call;  // empty: the viewer shows the text page instead
   };
   const Case cases[] = {
       {"MENU$1", "CMD.EXE /C DOCRUN AJUDA\\MENU$1.HTM"},
@@ -270,19 +270,19 @@ TEST(HelpLauncherTest, TheInterpreterGetsOnlyATopicItTakesAsItStands) {
       {"x & calc", ""}, {"A|B", ""}, {"A>B", ""}, {"%PATH%", ""}, {"A^B", ""}, {"A\"B", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.topic);
+    SCOPED_TRACE(c.Topic);
     TerminalSettings settings;
     settings.Windows = true;
     settings.Comspec = "CMD.EXE";
     HelpRig rig(settings);
-    rig.WriteHelp(c.topic, {"Ajuda"});
+    rig.WriteHelp(c.Topic, {"Ajuda"});
     const auto screens = rig.Show(
-        c.topic, c.call.empty() ? std::vector<std::vector<KeyCode>>{{}, {input::kEsc}}
+        c.Topic, c.Call.empty() ? std::vector<std::vector<KeyCode>>{{}, {input::kEsc}}
                                 : std::vector<std::vector<KeyCode>>{{}});
     const std::vector<std::string> calls =
-        c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{std::string(c.call)};
-    EXPECT_EQ(rig.runner.calls, calls);
-    ASSERT_EQ(screens.size(), c.call.empty() ? 1u : 0u);
+        c.Call.empty() ? std::vector<std::string>{} : std::vector<std::string>{std::string(c.Call)};
+    EXPECT_EQ(rig.runner.Calls, calls);
+    ASSERT_EQ(screens.size(), c.Call.empty() ? 1u : 0u);
     if (!screens.empty()) {
       EXPECT_EQ(Page(screens[0]).substr(0, 6), "Ajuda ");
     }
@@ -293,11 +293,11 @@ TEST(HelpLauncherTest, TheOpenerGetsThePageOfAnyLegalTopicAsOneArgument) {
   TerminalSettings settings;
   settings.Windows = true;
   HelpRig rig(settings);
-  rig.runner.runnable.insert("xdg-open");
+  rig.runner.Runnable.insert("xdg-open");
   const auto page = rig.dir.Write("AJUDA/x & calc.HTM", "<html></html>");
   const auto screens = rig.Show("x & calc", {{}});
   EXPECT_TRUE(screens.empty());
-  EXPECT_EQ(rig.runner.calls,
+  EXPECT_EQ(rig.runner.Calls,
             std::vector<std::string>{"xdg-open " + std::filesystem::absolute(page).string()});
 }
 

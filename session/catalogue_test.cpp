@@ -20,9 +20,9 @@ const std::string kCatalogue =
 
 TEST(Translate, PicksTheItemOfTheLanguage) {
   struct Case {
-    const char* language;
-    std::string text;
-    std::string expected;
+    const char* Language;
+    std::string Text;
+    std::string Expected;
   } cases[] = {
       {"SPA", "Data", "Fecha"},
       {"GLG", "Data", "Data gl"},
@@ -39,12 +39,12 @@ TEST(Translate, PicksTheItemOfTheLanguage) {
       {"spa", "Data", "Data"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.language) + ":" + c.text);
-    EXPECT_EQ(TranslateIn(kCatalogue, c.language, c.text), c.expected);
+    SCOPED_TRACE(std::string(c.Language) + ":" + c.Text);
+    EXPECT_EQ(TranslateIn(kCatalogue, c.Language, c.Text), c.Expected);
     // The index a session builds once must answer as the scan does.
-    const CatalogueIndex index = IndexCatalogue(kCatalogue, c.language);
-    auto found = index.find(c.text);
-    EXPECT_EQ(found == index.end() ? c.text : found->second, c.expected);
+    const CatalogueIndex index = IndexCatalogue(kCatalogue, c.Language);
+    auto found = index.find(c.Text);
+    EXPECT_EQ(found == index.end() ? c.Text : found->second, c.Expected);
   }
 }
 

@@ -29,9 +29,9 @@ TEST(IniValue, LooksUpLikeTheRestOfTheSuite) {
       "[Menu]\r\n"
       "Late=only in a repeated section\r\n";
   struct Case {
-    const char* section;
-    const char* key;
-    const char* value;
+    const char* Section;
+    const char* Key;
+    const char* Value;
   } cases[] = {
       {"Menu", "Titol", "Administracio de finques"},  // the first matching key wins
       {"MENU", " NomMenu ", " QORDALIN"},             // value untrimmed, names are not
@@ -49,8 +49,8 @@ TEST(IniValue, LooksUpLikeTheRestOfTheSuite) {
       {"Nowhere", "Titol", ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::string(c.section) + "/" + c.key);
-    EXPECT_EQ(IniValueIn(file, c.section, c.key), c.value);
+    SCOPED_TRACE(std::string(c.Section) + "/" + c.Key);
+    EXPECT_EQ(IniValueIn(file, c.Section, c.Key), c.Value);
   }
 }
 
@@ -72,8 +72,8 @@ TEST(IniValue, BadInputGivesEmptyValuesWithoutFault) {
   std::string binary;
   for (int i = 0; i < 4096; ++i) binary += static_cast<char>(i * 7);
   struct Case {
-    std::string input;
-    std::string value;
+    std::string Input;
+    std::string Value;
   } cases[] = {
       {huge_line, ""},
       {"[Menu]\n" + huge_line + "=v\nTitol=found\n", "found"},
@@ -84,7 +84,7 @@ TEST(IniValue, BadInputGivesEmptyValuesWithoutFault) {
       {"[Menu]\rTitol=old Mac line ends\r", "old Mac line ends"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(IniValueIn(c.input, "Menu", "Titol"), c.value);
+    EXPECT_EQ(IniValueIn(c.Input, "Menu", "Titol"), c.Value);
   }
 }
 

@@ -11,11 +11,11 @@ using platform::FixedEnvironment;
 
 TEST(SessionSettings, DirectoriesAreCompletedWithASeparator) {
   struct Case {
-    const char* in;
-    const char* out;
+    const char* In;
+    const char* Out;
   } cases[] = {{"C:\\TMP", "C:\\TMP\\"}, {"C:\\TMP\\", "C:\\TMP\\"}, {"C:", "C:"},
                {"/tmp/x/", "/tmp/x/"},   {"/tmp/x", "/tmp/x\\"},     {"", ""}};
-  for (const auto& c : cases) EXPECT_EQ(CompleteDirectory(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(CompleteDirectory(c.In), c.Out) << c.In;
 }
 
 TEST(SessionSettings, ColourStrings) {
@@ -71,10 +71,10 @@ TEST_F(SessionFiles, MissingSelectedColoursGiveTheDefaultNotCol0) {
 
 TEST_F(SessionFiles, LanguageFallsBackToTheUserSettings) {
   struct Case {
-    const char* terminal;
-    const char* user;
-    const char* code;
-    util::Language language;
+    const char* Terminal;
+    const char* User;
+    const char* Code;
+    util::Language Language;
   } cases[] = {
       {"Idioma=\r\n", "Idioma=GLG\r\n", "GLG", util::Language::kGalician},
       {"Idioma=Spanish\r\n", "Idioma=GLG\r\n", "Spa", util::Language::kCatalan},
@@ -82,19 +82,19 @@ TEST_F(SessionFiles, LanguageFallsBackToTheUserSettings) {
       {"Idioma=OCI\r\n", "Idioma=SPA\r\n", "OCI", util::Language::kOccitan},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.code);
-    tmp_.Write("OrvoTerm.ini", std::string("[Sistema]\r\n") + c.terminal);
-    root_.Write("Orvo.ini", std::string("[Usuari]\r\n") + c.user);
+    SCOPED_TRACE(c.Code);
+    tmp_.Write("OrvoTerm.ini", std::string("[Sistema]\r\n") + c.Terminal);
+    root_.Write("Orvo.ini", std::string("[Usuari]\r\n") + c.User);
     SessionSettings s = LoadSessionSettings(env_);
-    EXPECT_EQ(s.LanguageCode, c.code);
-    EXPECT_EQ(s.Language(), c.language);
+    EXPECT_EQ(s.LanguageCode, c.Code);
+    EXPECT_EQ(s.Language(), c.Language);
   }
 }
 
 TEST_F(SessionFiles, OwnerNameIsTheInstallationsFourCharactersOrNone) {
   struct Case {
-    std::string line;  // of [Dades] in the root's Orvo.ini
-    std::string owner;
+    std::string Line;  // of [Dades] in the root's Orvo.ini
+    std::string Owner;
   } cases[] = {
       {"Propietari=KIV1", "KIV1"},
       {"propietari =\x80$-9", "\x80$-9"},  // code page 850; key case and blanks do not count
@@ -108,9 +108,9 @@ TEST_F(SessionFiles, OwnerNameIsTheInstallationsFourCharactersOrNone) {
       {"Other=ABCD", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    root_.Write("Orvo.ini", "[Usuari]\r\nIdioma=CAT\r\n[Dades]\r\n" + c.line + "\r\n");
-    EXPECT_EQ(LoadSessionSettings(env_).OwnerName, c.owner);
+    SCOPED_TRACE(c.Line);
+    root_.Write("Orvo.ini", "[Usuari]\r\nIdioma=CAT\r\n[Dades]\r\n" + c.Line + "\r\n");
+    EXPECT_EQ(LoadSessionSettings(env_).OwnerName, c.Owner);
   }
   root_.Write("Orvo.ini", "[Usuari]\r\nPropietari=ABCD\r\n");
   EXPECT_EQ(LoadSessionSettings(env_).OwnerName, "");  // only [Dades] holds it
@@ -160,15 +160,15 @@ TEST(SessionSettings, TermIsAFolderOnlyWhenOneExists) {
 
 TEST(SessionSettings, EnvironmentKind) {
   struct Case {
-    FixedEnvironment env;
-    const char* kind;
+    FixedEnvironment Env;
+    const char* Kind;
   } cases[] = {
       {{}, "DOS"},
       {{{"HTTP_ACCEPT", "*/*"}, {"WINDIR", "C:\\WINDOWS"}}, "CGI"},
       {{{"HTTP_USER_AGENT", "x"}}, "CGI"},
       {{{"SYSTEMROOT", "C:\\WINDOWS"}}, "WIN"},
   };
-  for (const auto& c : cases) EXPECT_EQ(LoadSessionSettings(c.env).EnvironmentKind, c.kind);
+  for (const auto& c : cases) EXPECT_EQ(LoadSessionSettings(c.Env).EnvironmentKind, c.Kind);
 }
 
 }  // namespace

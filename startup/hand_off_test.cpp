@@ -60,11 +60,11 @@ TEST(HandOff, CriteriaFileHoldsEveryValueInFullWidth) {
 
 TEST(HandOff, TheListingProgramOnlyEverRunsOnCriteriaWrittenInThisAttempt) {
   struct Case {
-    const char* what;
-    bool folder_missing;
-    ListingOutcome listing;
-    HandOff expected;
-    int runs;
+    const char* What;
+    bool FolderMissing;
+    ListingOutcome Listing;
+    HandOff Expected;
+    int Runs;
   } cases[] = {
       {"listed", false, ListingOutcome::kRan, HandOff::kListed, 1},
       {"left for the suite", false, ListingOutcome::kMissing, HandOff::kLeftForSuite, 1},
@@ -73,17 +73,17 @@ TEST(HandOff, TheListingProgramOnlyEverRunsOnCriteriaWrittenInThisAttempt) {
       {"folder missing, no listing", true, ListingOutcome::kMissing, HandOff::kNotWritten, 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.What);
     testing::TempDir root;
-    const std::string tmp_dir = root.Prefix() + (c.folder_missing ? "gone/" : "");
-    FakeListing listing(c.listing, tmp_dir + "pent.tmp");
+    const std::string tmp_dir = root.Prefix() + (c.FolderMissing ? "gone/" : "");
+    FakeListing listing(c.Listing, tmp_dir + "pent.tmp");
     const HandOffResult handed = HandOverCriteria(TwoScreens(), tmp_dir, listing);
-    EXPECT_EQ(handed.Outcome, c.expected);
-    ASSERT_EQ(listing.seen_.size(), static_cast<std::size_t>(c.runs));
-    if (c.runs > 0) {
+    EXPECT_EQ(handed.Outcome, c.Expected);
+    ASSERT_EQ(listing.seen_.size(), static_cast<std::size_t>(c.Runs));
+    if (c.Runs > 0) {
       EXPECT_EQ(listing.seen_[0], "050124  \r\n1  \r\nS\r\n");
     }
-    switch (c.expected) {
+    switch (c.Expected) {
       case HandOff::kNotWritten:
         EXPECT_FALSE(handed.Status.Ok);
         EXPECT_EQ(handed.Status.Subject, tmp_dir + "pent.tmp");

@@ -29,12 +29,12 @@ class FakeListing final : public ListingProgram {
       : FakeListing({present ? ListingOutcome::kRan : ListingOutcome::kMissing}) {}
   explicit FakeListing(std::vector<ListingOutcome> outcomes) : outcomes_(std::move(outcomes)) {}
   ListingResult Run() override {
-    const ListingOutcome outcome = outcomes_[std::min<std::size_t>(runs, outcomes_.size() - 1)];
-    ++runs;
+    const ListingOutcome outcome = outcomes_[std::min<std::size_t>(Runs, outcomes_.size() - 1)];
+    ++Runs;
     if (outcome != ListingOutcome::kNotStarted) return {outcome, HandOffStatus::Done()};
     return {outcome, HandOffStatus::Failed("/opt/kiv/TEXIMPRA.EXE", "Exec format error")};
   }
-  int runs = 0;
+  int Runs = 0;
 
  private:
   std::vector<ListingOutcome> outcomes_;
@@ -89,7 +89,7 @@ TEST_F(ProgramTest, EscOnTheFirstFieldEndsWithZeroAndHandsNothingOver) {
   console_.QueueKey(kEsc);
   FakeListing listing(true);
   EXPECT_EQ(Run(listing), kExitNormal);
-  EXPECT_EQ(listing.runs, 0);
+  EXPECT_EQ(listing.Runs, 0);
   EXPECT_EQ(CriteriaFile(), "");
   EXPECT_NE(console_.RowText(1).find("Llistat de textos"), std::string::npos);
   EXPECT_NE(console_.ScreenText().find("Data del llistat"), std::string::npos);
@@ -100,7 +100,7 @@ TEST_F(ProgramTest, ConfirmedCriteriaGoToTheListingProgramAndScreenOneRunsAgain)
   console_.QueueKey(kEsc);  // back on screen 1, values kept: leave
   FakeListing listing(true);
   EXPECT_EQ(Run(listing), kExitNormal);
-  EXPECT_EQ(listing.runs, 1);
+  EXPECT_EQ(listing.Runs, 1);
   const std::string criteria = CriteriaFile();
   // Screen 1's date (the working date as typed), the default ranges, then the confirmation.
   EXPECT_EQ(criteria.substr(0, 12 + 5), "121226    \r\n1  \r\n");
@@ -111,7 +111,7 @@ TEST_F(ProgramTest, WithoutAListingProgramTheCriteriaStayForTheSuite) {
   QueueConfirmation('S');
   FakeListing listing(false);
   EXPECT_EQ(Run(listing), kExitNormal);
-  EXPECT_EQ(listing.runs, 1);
+  EXPECT_EQ(listing.Runs, 1);
   EXPECT_NE(CriteriaFile(), "");
 }
 
@@ -120,7 +120,7 @@ TEST_F(ProgramTest, AnUnconfirmedListingKeepsTheOperatorOnScreenOne) {
   console_.QueueKey(kEsc);
   FakeListing listing(true);
   EXPECT_EQ(Run(listing), kExitNormal);
-  EXPECT_EQ(listing.runs, 0);
+  EXPECT_EQ(listing.Runs, 0);
   EXPECT_EQ(CriteriaFile(), "");
 }
 
@@ -133,7 +133,7 @@ TEST_F(ProgramTest, AnSStoredByAClickConfirmsEvenWhenScreenTwoIsLeftWithEsc) {
   console_.QueueKey(kEsc);      // back on screen 1 after the listing: leave
   FakeListing listing(true);
   EXPECT_EQ(Run(listing), kExitNormal);
-  EXPECT_EQ(listing.runs, 1);
+  EXPECT_EQ(listing.Runs, 1);
   EXPECT_NE(CriteriaFile().find("\r\nS\r\n"), std::string::npos);
 }
 
@@ -141,13 +141,13 @@ TEST_F(ProgramTest, AnSStoredByAClickConfirmsEvenWhenScreenTwoIsLeftWithEsc) {
 // screen 1 with the values, and the exit code tells how the last confirmation ended.
 TEST_F(ProgramTest, AFailedHandOffIsToldAndKeepsTheOperatorOnScreenOne) {
   struct Case {
-    const char* what;
-    bool criteria_unwritable;
-    std::vector<ListingOutcome> outcomes;
-    bool again;  // confirm a second time after the message
-    std::string message;
-    int runs;
-    int exit_code;
+    const char* What;
+    bool CriteriaUnwritable;
+    std::vector<ListingOutcome> Outcomes;
+    bool Again;  // confirm a second time after the message
+    std::string Message;
+    int Runs;
+    int ExitCode;
   } cases[] = {
       {"pent.tmp cannot be written", true, {ListingOutcome::kRan}, false,
        "NO ES POT ESCRIURE EL FITXER " + installation_.Tmp() + "pent.tmp (Is a directory)", 0,
@@ -164,10 +164,10 @@ TEST_F(ProgramTest, AFailedHandOffIsToldAndKeepsTheOperatorOnScreenOne) {
        kExitNormal},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.What);
     (void)platform::RemoveFile(installation_.Tmp() + "pent.tmp");
     std::filesystem::remove_all(installation_.Tmp() + "pent.tmp");
-    if (c.criteria_unwritable) std::filesystem::create_directory(installation_.Tmp() + "pent.tmp");
+    if (c.CriteriaUnwritable) std::filesystem::create_directory(installation_.Tmp() + "pent.tmp");
     console_.ClearScreen();
     QueueConfirmation('S');
     std::string shown;
@@ -176,12 +176,12 @@ TEST_F(ProgramTest, AFailedHandOffIsToldAndKeepsTheOperatorOnScreenOne) {
       if (++idle > 1) throw std::runtime_error("the program waits for more input");
       shown = console_.ScreenText();
       console_.QueueKey(' ');  // dismisses the message
-      if (c.again) QueueConfirmation('S');
+      if (c.Again) QueueConfirmation('S');
       console_.QueueKey(kEsc);
     });
-    FakeListing listing(c.outcomes);
-    EXPECT_EQ(Run(listing), c.exit_code);
-    EXPECT_EQ(listing.runs, c.runs);
+    FakeListing listing(c.Outcomes);
+    EXPECT_EQ(Run(listing), c.ExitCode);
+    EXPECT_EQ(listing.Runs, c.Runs);
     // The box wraps the message where it likes: compare the text without blanks and frame.
     const auto squeezed = [](const std::string& text) {
       std::string kept;
@@ -190,18 +190,18 @@ TEST_F(ProgramTest, AFailedHandOffIsToldAndKeepsTheOperatorOnScreenOne) {
       }
       return kept;
     };
-    EXPECT_NE(squeezed(shown).find(squeezed(c.message)), std::string::npos) << shown;
+    EXPECT_NE(squeezed(shown).find(squeezed(c.Message)), std::string::npos) << shown;
     // A run that ends on a failed hand-off says so on standard error too; one that ends well, not.
-    if (c.exit_code == kExitNormal) {
+    if (c.ExitCode == kExitNormal) {
       EXPECT_EQ(platform::PendingExitMessage(), "");
     } else {
-      EXPECT_EQ(platform::PendingExitMessage(), "texlista: " + util::ToUtf8(c.message));
+      EXPECT_EQ(platform::PendingExitMessage(), "texlista: " + util::ToUtf8(c.Message));
     }
     // The message is gone and screen 1 is there with its values.
     EXPECT_EQ(console_.ScreenText().find("NO ES POT"), std::string::npos);
     EXPECT_NE(console_.ScreenText().find("Data del llistat .............: 12/12/2026"),
               std::string::npos);
-    if (c.criteria_unwritable) std::filesystem::remove(installation_.Tmp() + "pent.tmp");
+    if (c.CriteriaUnwritable) std::filesystem::remove(installation_.Tmp() + "pent.tmp");
   }
 }
 

@@ -13,8 +13,8 @@ using namespace std::string_literals;
 
 TEST(CalendarPackDigitsTest, PacksTwoDigitsPerByte) {
   struct Case {
-    std::string digits;
-    std::string packed;
+    std::string Digits;
+    std::string Packed;
   };
   const std::vector<Case> cases = {
       {"15821005", "\x8F\xD2\x8A\x85"},
@@ -27,8 +27,8 @@ TEST(CalendarPackDigitsTest, PacksTwoDigitsPerByte) {
       {"", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE("digits \"" + c.digits + "\"");
-    EXPECT_EQ(PackDigits(c.digits), c.packed);
+    SCOPED_TRACE("digits \"" + c.Digits + "\"");
+    EXPECT_EQ(PackDigits(c.Digits), c.Packed);
   }
 }
 
@@ -61,18 +61,18 @@ TEST(CalendarPackDateTest, ClampsPartsAndToleratesOddTexts) {
 
 TEST(CalendarLeapYearTest, GregorianAndJulianRules) {
   struct Case {
-    int year;
-    bool gregorian;
-    bool julian;
+    int Year;
+    bool Gregorian;
+    bool Julian;
   };
   const std::vector<Case> cases = {
       {2024, true, true}, {2023, false, false}, {1900, false, true},
       {2000, true, true}, {1500, false, true},  {0, true, true},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.year);
-    EXPECT_EQ(IsLeapYear(c.year, LeapRule::kGregorian), c.gregorian);
-    EXPECT_EQ(IsLeapYear(c.year, LeapRule::kJulian), c.julian);
+    SCOPED_TRACE(c.Year);
+    EXPECT_EQ(IsLeapYear(c.Year, LeapRule::kGregorian), c.Gregorian);
+    EXPECT_EQ(IsLeapYear(c.Year, LeapRule::kJulian), c.Julian);
   }
 }
 
@@ -97,10 +97,10 @@ TEST(CalendarDaysInMonthTest, MonthLengths) {
 
 TEST(CalendarDateDifferenceTest, CountsInEitherOrder) {
   struct Case {
-    CalendarDate from;
-    CalendarDate to;
-    std::string unit;
-    int32_t expected;
+    CalendarDate From;
+    CalendarDate To;
+    std::string Unit;
+    int32_t Expected;
   };
   const std::vector<Case> cases = {
       {{2024, 2, 28}, {2024, 3, 1}, "D", 2},
@@ -121,11 +121,11 @@ TEST(CalendarDateDifferenceTest, CountsInEitherOrder) {
       {{2000, 1, 1}, {2024, 1, 1}, "", 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.from.Year << "-" << c.from.Month << "-" << c.from.Day
-                                    << " to " << c.to.Year << "-" << c.to.Month << "-" << c.to.Day
-                                    << " in " << c.unit);
-    EXPECT_EQ(DateDifference(PackDate(c.from), PackDate(c.to), c.unit), c.expected);
-    EXPECT_EQ(DateDifference(PackDate(c.to), PackDate(c.from), c.unit), c.expected);
+    SCOPED_TRACE(testing::Message() << c.From.Year << "-" << c.From.Month << "-" << c.From.Day
+                                    << " to " << c.To.Year << "-" << c.To.Month << "-" << c.To.Day
+                                    << " in " << c.Unit);
+    EXPECT_EQ(DateDifference(PackDate(c.From), PackDate(c.To), c.Unit), c.Expected);
+    EXPECT_EQ(DateDifference(PackDate(c.To), PackDate(c.From), c.Unit), c.Expected);
   }
 }
 
@@ -139,8 +139,8 @@ TEST(CalendarDateDifferenceTest, ExtremeDatesStayInRange) {
 
 TEST(CalendarWeekdayTest, KnownWeekdays) {
   struct Case {
-    CalendarDate date;
-    int16_t weekday;
+    CalendarDate Date;
+    int16_t Weekday;
   };
   const std::vector<Case> cases = {
       {{2024, 1, 1}, 1},    {{2000, 1, 1}, 6},   {{2024, 2, 29}, 4},
@@ -149,8 +149,8 @@ TEST(CalendarWeekdayTest, KnownWeekdays) {
       {{2100, 12, 31}, 5},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.date.Year << "-" << c.date.Month << "-" << c.date.Day);
-    EXPECT_EQ(WeekdayOf(PackDate(c.date)), c.weekday);
+    SCOPED_TRACE(testing::Message() << c.Date.Year << "-" << c.Date.Month << "-" << c.Date.Day);
+    EXPECT_EQ(WeekdayOf(PackDate(c.Date)), c.Weekday);
   }
 }
 

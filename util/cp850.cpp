@@ -12,9 +12,9 @@ namespace texlista::util {
 namespace {
 
 struct Cp850Tables {
-  std::array<char32_t, 256> to_unicode{};
+  std::array<char32_t, 256> ToUnicode{};
   // (code point, byte) sorted by code point, for the way back.
-  std::vector<std::pair<char32_t, uint8_t>> from_unicode;
+  std::vector<std::pair<char32_t, uint8_t>> FromUnicode;
 };
 
 // Asks iconv for the code point of every byte. UCS-4 in host order keeps the answer a plain
@@ -23,7 +23,7 @@ Cp850Tables BuildTables() {
   Cp850Tables tables;
   iconv_t cd = iconv_open("UCS-4LE", "IBM850");
   for (int b = 0; b < 256; ++b) {
-    tables.to_unicode[b] = static_cast<char32_t>(b);
+    tables.ToUnicode[b] = static_cast<char32_t>(b);
     if (cd == reinterpret_cast<iconv_t>(-1)) continue;
     char in = static_cast<char>(b);
     unsigned char out[4] = {};
@@ -33,16 +33,16 @@ Cp850Tables BuildTables() {
     size_t out_left = sizeof out;
     if (iconv(cd, &in_ptr, &in_left, &out_ptr, &out_left) != static_cast<size_t>(-1) &&
         out_left == 0) {
-      tables.to_unicode[b] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 |
+      tables.ToUnicode[b] = static_cast<char32_t>(out[0] | out[1] << 8 | out[2] << 16 |
                                                    static_cast<uint32_t>(out[3]) << 24);
     }
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
   }
   if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
   for (int b = 0; b < 256; ++b) {
-    tables.from_unicode.emplace_back(tables.to_unicode[b], static_cast<uint8_t>(b));
+    tables.FromUnicode.emplace_back(tables.ToUnicode[b], static_cast<uint8_t>(b));
   }
-  std::sort(tables.from_unicode.begin(), tables.from_unicode.end());
+  std::sort(tables.FromUnicode.begin(), tables.FromUnicode.end());
   return tables;
 }
 
@@ -53,10 +53,10 @@ const Cp850Tables& Tables() {
 
 }  // namespace
 
-char32_t Cp850CodePoint(uint8_t byte) { return Tables().to_unicode[byte]; }
+char32_t Cp850CodePoint(uint8_t byte) { return Tables().ToUnicode[byte]; }
 
 std::optional<uint8_t> Cp850Byte(char32_t code_point) {
-  const auto& table = Tables().from_unicode;
+  const auto& table = Tables().FromUnicode;
   auto it = std::lower_bound(table.begin(), table.end(), std::make_pair(code_point, uint8_t{0}));
   if (it == table.end() || it->first != code_point) return std::nullopt;
   return it->second;
@@ -81,7 +81,7 @@ void AppendUtf8(char32_t cp, std::string& out) {
 }
 
 std::string ToUtf8(std::string_view cp850) {
-  const auto& table = Tables().to_unicode;
+  const auto& table = Tables().ToUnicode;
   std::string out;
   out.reserve(cp850.size() * 2);
   for (char c : cp850) AppendUtf8(table[static_cast<uint8_t>(c)], out);

@@ -7,16 +7,16 @@ namespace {
 
 TEST(Cp850, SystemTextsBecomeCodePage850Bytes) {
   struct Case {
-    const char* utf8;
-    std::string cp850;
+    const char* Utf8;
+    std::string Cp850;
   } cases[] = {
       {"È", "\xD4"}, {"ç", "\x87"}, {"è", "\x8A"}, {"ñ", "\xA4"}, {"Ç", "\x80"},
       {"─", "\xC4"}, {"║", "\xBA"}, {"abc", "abc"}, {"g\xC3\xA8r", "g\x8A" "r"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.utf8);
-    EXPECT_EQ(FromUtf8(c.utf8), c.cp850);
-    EXPECT_EQ(ToUtf8(c.cp850), c.utf8);
+    SCOPED_TRACE(c.Utf8);
+    EXPECT_EQ(FromUtf8(c.Utf8), c.Cp850);
+    EXPECT_EQ(ToUtf8(c.Cp850), c.Utf8);
   }
 }
 

@@ -19,20 +19,20 @@ std::string Describe(std::string_view date) {
 
 TEST(DateDisplayTest, FixedWidthFieldsWithDefaults) {
   struct Case {
-    std::string caracter;
-    std::string ordre;
-    char separator;
-    std::string order;
+    std::string Caracter;
+    std::string Ordre;
+    char Separator;
+    std::string Order;
   };
   const std::vector<Case> cases = {
       {"", "", '/', "DMA"},       {" ", "   ", '/', "DMA"},   {"-", "AMD", '-', "AMD"},
       {".x", "AMDX", '.', "AMD"}, {"", "D", '/', "D  "},     {"", "dma", '/', "dma"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << '"' << c.caracter << "\", \"" << c.ordre << '"');
-    const DateDisplay display = MakeDateDisplay(c.caracter, c.ordre);
-    EXPECT_EQ(display.Separator, c.separator);
-    EXPECT_EQ(display.Order, c.order);
+    SCOPED_TRACE(testing::Message() << '"' << c.Caracter << "\", \"" << c.Ordre << '"');
+    const DateDisplay display = MakeDateDisplay(c.Caracter, c.Ordre);
+    EXPECT_EQ(display.Separator, c.Separator);
+    EXPECT_EQ(display.Order, c.Order);
   }
 }
 
@@ -40,12 +40,12 @@ TEST(FormatDateTest, StylesOrdersAndLanguages) {
   const DateDisplay defaults;
   const DateDisplay year_first = MakeDateDisplay("-", "AMD");
   struct Case {
-    PackedDate date;
-    int16_t style;
-    std::string components;
-    DateDisplay display;
-    std::string language;
-    std::string expected;
+    PackedDate Date;
+    int16_t Style;
+    std::string Components;
+    DateDisplay Display;
+    std::string Language;
+    std::string Expected;
   };
   const PackedDate jan5 = PackDate(2024, 1, 5);
   const PackedDate apr1 = PackDate(2024, 4, 1);
@@ -81,10 +81,10 @@ TEST(FormatDateTest, StylesOrdersAndLanguages) {
       {"", 0, "dma", defaults, "CAT", "          "},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << Describe(c.date) << " style " << c.style << " \""
-                                    << c.components << "\" " << c.display.Order << " "
-                                    << c.language);
-    EXPECT_EQ(FormatDate(c.date, c.style, c.components, c.display, c.language), c.expected);
+    SCOPED_TRACE(testing::Message() << Describe(c.Date) << " style " << c.Style << " \""
+                                    << c.Components << "\" " << c.Display.Order << " "
+                                    << c.Language);
+    EXPECT_EQ(FormatDate(c.Date, c.Style, c.Components, c.Display, c.Language), c.Expected);
   }
 }
 
@@ -99,8 +99,8 @@ TEST(FormatDateTest, CatalanElidesBeforeVowelMonths) {
 
 TEST(DateToEditTextTest, TwoDigitYearsInsideTheWindow) {
   struct Case {
-    PackedDate date;
-    std::string expected;
+    PackedDate Date;
+    std::string Expected;
   };
   const std::vector<Case> cases = {
       {std::string(kZeroDate), ""},
@@ -114,16 +114,16 @@ TEST(DateToEditTextTest, TwoDigitYearsInsideTheWindow) {
       {PackDate(24, 1, 5), "05010024"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(Describe(c.date));
-    EXPECT_EQ(DateToEditText(c.date, kThisYear), c.expected);
+    SCOPED_TRACE(Describe(c.Date));
+    EXPECT_EQ(DateToEditText(c.Date, kThisYear), c.Expected);
   }
 }
 
 TEST(ParseDateTest, ReadsTypedDates) {
   struct Case {
-    std::string text;
-    int current_year;
-    PackedDate expected;
+    std::string Text;
+    int CurrentYear;
+    PackedDate Expected;
   };
   const PackedDate zero(kZeroDate);
   const PackedDate jan5 = PackDate(2024, 1, 5);
@@ -165,8 +165,8 @@ TEST(ParseDateTest, ReadsTypedDates) {
       {std::string(1 << 20, ' ') + "5/1/24", 2024, jan5},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << '"' << c.text.substr(0, 40) << "\" in " << c.current_year);
-    EXPECT_EQ(Describe(ParseDate(c.text, c.current_year)), Describe(c.expected));
+    SCOPED_TRACE(testing::Message() << '"' << c.Text.substr(0, 40) << "\" in " << c.CurrentYear);
+    EXPECT_EQ(Describe(ParseDate(c.Text, c.CurrentYear)), Describe(c.Expected));
   }
 }
 
@@ -184,8 +184,8 @@ TEST(ParseDateTest, ReadsBackEditTexts) {
 
 TEST(CheckDateTextTest, AcceptsOnlyRealDates) {
   struct Case {
-    std::string text;
-    int16_t expected;
+    std::string Text;
+    int16_t Expected;
   };
   const std::vector<Case> cases = {
       {"29/2/24", 0},      {"29/2/23", -1},     {"29/2/1900", -1},   {"29/2/2000", 0},
@@ -197,8 +197,8 @@ TEST(CheckDateTextTest, AcceptsOnlyRealDates) {
       {"5/1\0/24"s, -1},   {"5/1/12345", -1},   {"5/1/99999", -1},   {"0005/01/24", 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << '"' << c.text << '"');
-    EXPECT_EQ(CheckDateText(c.text, kThisYear), c.expected);
+    SCOPED_TRACE(testing::Message() << '"' << c.Text << '"');
+    EXPECT_EQ(CheckDateText(c.Text, kThisYear), c.Expected);
   }
 }
 
@@ -207,9 +207,9 @@ TEST(CheckDateTextTest, AcceptsOnlyRealDates) {
 // October 1582.
 TEST(CheckDateTextTest, CompletesTwoDigitYearsAroundTheWindowEdges) {
   struct Case {
-    std::string text;
-    int current_year;
-    int16_t expected;
+    std::string Text;
+    int CurrentYear;
+    int16_t Expected;
   };
   const std::vector<Case> cases = {
       {"29/2/00", 1949, -1},  // 1900, forty-nine back
@@ -221,8 +221,8 @@ TEST(CheckDateTextTest, CompletesTwoDigitYearsAroundTheWindowEdges) {
       {"10/10/82", 1531, 0},   // 1482: 1582 would be fifty-one ahead
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << '"' << c.text << "\" in " << c.current_year);
-    EXPECT_EQ(CheckDateText(c.text, c.current_year), c.expected);
+    SCOPED_TRACE(testing::Message() << '"' << c.Text << "\" in " << c.CurrentYear);
+    EXPECT_EQ(CheckDateText(c.Text, c.CurrentYear), c.Expected);
   }
   // The same typed year fifty ahead is stored a century back: the two readings differ there.
   EXPECT_EQ(ParseDate("10/10/82", 1532), PackDate(1482, 10, 10));

@@ -19,8 +19,8 @@ using Items = std::vector<std::string>;
 
 TEST(ItemReader, TextItems) {
   struct Case {
-    std::string input;
-    Items expected;
+    std::string Input;
+    Items Expected;
   } cases[] = {
       {"a,b\r\nc,d\r\n", {"a", "b", "c", "d"}},
       {"a,b\nc\n", {"a", "b", "c"}},                          // LF alone ends lines too
@@ -35,16 +35,16 @@ TEST(ItemReader, TextItems) {
       {std::string("a\0b,c", 5), {std::string("a\0b", 3), "c"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.input);
-    EXPECT_EQ(AllTexts(c.input), c.expected);
+    SCOPED_TRACE(c.Input);
+    EXPECT_EQ(AllTexts(c.Input), c.Expected);
   }
 }
 
 TEST(ItemReader, Numbers) {
   struct Case {
-    std::string input;
-    int16_t value;
-    bool ok;
+    std::string Input;
+    int16_t Value;
+    bool Ok;
   } cases[] = {
       {"12,", 12, true},    {" -7 ,", -7, true},    {"+3\r\n", 3, true},
       {"32767", 32767, true}, {"-32768", -32768, true}, {"32768", 32767, false},
@@ -52,11 +52,11 @@ TEST(ItemReader, Numbers) {
       {"abc,", 0, false},   {",", 0, false},        {"12 34,", 12, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.input);
-    ItemReader reader(c.input);
-    bool ok = !c.ok;
-    EXPECT_EQ(reader.ReadNumber(&ok), c.value);
-    EXPECT_EQ(ok, c.ok);
+    SCOPED_TRACE(c.Input);
+    ItemReader reader(c.Input);
+    bool ok = !c.Ok;
+    EXPECT_EQ(reader.ReadNumber(&ok), c.Value);
+    EXPECT_EQ(ok, c.Ok);
   }
 }
 

@@ -13,15 +13,15 @@ namespace texlista::util {
 namespace {
 
 struct MaskCase {
-  std::string_view mask;
-  double value;
-  std::string_view expected;
+  std::string_view Mask;
+  double Value;
+  std::string_view Expected;
 };
 
 void ExpectFormats(const std::vector<MaskCase>& cases, const NumberDisplay& display = {}) {
   for (const MaskCase& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "mask \"" << c.mask << "\" value " << c.value);
-    EXPECT_EQ(FormatNumber(c.mask, c.value, display), c.expected);
+    SCOPED_TRACE(::testing::Message() << "mask \"" << c.Mask << "\" value " << c.Value);
+    EXPECT_EQ(FormatNumber(c.Mask, c.Value, display), c.Expected);
   }
 }
 
@@ -154,9 +154,9 @@ TEST(NumericMaskTest, HugeMasksKeepTheirLength) {
 
 TEST(CheckNumberTextTest, AcceptsOnlyWhatTheMaskAllows) {
   struct Case {
-    std::string_view text;
-    std::string_view mask;
-    int16_t expected;
+    std::string_view Text;
+    std::string_view Mask;
+    int16_t Expected;
   };
   const std::vector<Case> cases = {
       {"", "", kNumberTextValid},
@@ -176,15 +176,15 @@ TEST(CheckNumberTextTest, AcceptsOnlyWhatTheMaskAllows) {
       {"1,000", "Z,ZZ9", kNumberTextInvalid},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "text \"" << c.text << "\" mask \"" << c.mask << "\"");
-    EXPECT_EQ(CheckNumberText(c.text, c.mask), c.expected);
+    SCOPED_TRACE(::testing::Message() << "text \"" << c.Text << "\" mask \"" << c.Mask << "\"");
+    EXPECT_EQ(CheckNumberText(c.Text, c.Mask), c.Expected);
   }
 }
 
 TEST(PackDottedNumberTest, PacksEachGroupToItsWidth) {
   struct Case {
-    std::string_view text;
-    std::string_view digits;
+    std::string_view Text;
+    std::string_view Digits;
   };
   const std::vector<Case> cases = {
       {"012345", "012345"},
@@ -203,8 +203,8 @@ TEST(PackDottedNumberTest, PacksEachGroupToItsWidth) {
       {"123456789012345678901234567890", "7890"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "text \"" << c.text << "\"");
-    EXPECT_EQ(PackDottedNumber(c.text), PackDigits(c.digits));
+    SCOPED_TRACE(::testing::Message() << "text \"" << c.Text << "\"");
+    EXPECT_EQ(PackDottedNumber(c.Text), PackDigits(c.Digits));
   }
   EXPECT_EQ(PackDottedNumber("012345"), "\x81\x97\xAD");
 }

@@ -12,9 +12,9 @@ namespace {
 
 TEST(TextHelpersTest, ZeroPadKeepsTheRightmostDigits) {
   struct Case {
-    double value;
-    int16_t width;
-    std::string_view expected;
+    double Value;
+    int16_t Width;
+    std::string_view Expected;
   };
   const std::vector<Case> cases = {
       {7, 2, "07"},
@@ -31,17 +31,17 @@ TEST(TextHelpersTest, ZeroPadKeepsTheRightmostDigits) {
       {-std::numeric_limits<double>::infinity(), 2, "00"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.value << " width " << c.width);
-    EXPECT_EQ(ZeroPad(c.value, c.width), c.expected);
+    SCOPED_TRACE(::testing::Message() << c.Value << " width " << c.Width);
+    EXPECT_EQ(ZeroPad(c.Value, c.Width), c.Expected);
   }
   EXPECT_EQ(ZeroPad(std::numeric_limits<double>::max(), 32767).size(), 32767u);
 }
 
 TEST(TextHelpersTest, IsAllOfComparesEveryByte) {
   struct Case {
-    std::string_view text;
-    int16_t character;
-    bool expected;
+    std::string_view Text;
+    int16_t Character;
+    bool Expected;
   };
   const std::vector<Case> cases = {
       {"", 'x', true},
@@ -54,8 +54,8 @@ TEST(TextHelpersTest, IsAllOfComparesEveryByte) {
       {"a", 'a' + 256, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "\"" << c.text << "\" of " << c.character);
-    EXPECT_EQ(IsAllOf(c.text, c.character), c.expected);
+    SCOPED_TRACE(::testing::Message() << "\"" << c.Text << "\" of " << c.Character);
+    EXPECT_EQ(IsAllOf(c.Text, c.Character), c.Expected);
   }
 }
 

@@ -45,9 +45,9 @@ TEST(ValueStack, NumbersRoundTrip) {
 
 TEST(ValueStack, DamagedBytesAreNeverReadOutside) {
   struct Case {
-    std::string bytes;
-    std::string popped;
-    std::string left;
+    std::string Bytes;
+    std::string Popped;
+    std::string Left;
   };
   const Case cases[] = {
       {"\x07"s, "", ""},                      // not even a length
@@ -56,9 +56,9 @@ TEST(ValueStack, DamagedBytesAreNeverReadOutside) {
       {"xyab\x02\x00"s, "ab", "xy"},          // intact
   };
   for (const Case& c : cases) {
-    ValueStack stack(c.bytes);
-    EXPECT_EQ(stack.PopValue(), c.popped);
-    EXPECT_EQ(stack.Bytes(), c.left);
+    ValueStack stack(c.Bytes);
+    EXPECT_EQ(stack.PopValue(), c.Popped);
+    EXPECT_EQ(stack.Bytes(), c.Left);
   }
 }
 
