@@ -114,7 +114,7 @@ std::string CalculatorPopup(console::Screen& screen, input::KeyReader& keys,
   Popup popup(screen, keys, session, LoadCalculatorState(terminal_dir));
   const unsigned ending = popup.Run();
   // Losing the tape costs the operator nothing typed into the field; the pop-up closes anyway.
-  SaveCalculatorState(terminal_dir, popup.Machine().State());
+  (void)SaveCalculatorState(terminal_dir, popup.Machine().State());
   return (ending & kEffectFinish) ? popup.Machine().FinishText() : std::string();
 }
 

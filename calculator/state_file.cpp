@@ -143,10 +143,9 @@ CalculatorState LoadCalculatorState(const std::string& terminal_dir) {
   return ParseCalculatorState(*text);
 }
 
-bool SaveCalculatorState(const std::string& terminal_dir, const CalculatorState& state) {
+util::Status SaveCalculatorState(const std::string& terminal_dir, const CalculatorState& state) {
   return platform::ReplaceFile(terminal_dir + std::string(kStateFileName),
-                               FormatCalculatorState(state))
-      .ok();
+                               FormatCalculatorState(state));
 }
 
 }  // namespace texlista::calculator

@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "calculator/calculator.h"
+#include "util/status.h"
 
 namespace texlista::calculator {
 
@@ -35,7 +36,7 @@ CalculatorState ParseCalculatorState(std::string_view text);
 // A missing file gives the defaults and is created empty; an unreadable one gives the defaults.
 CalculatorState LoadCalculatorState(const std::string& terminal_dir);
 // Replaces the file as a whole, so a reader never sees half of it. False when it failed.
-bool SaveCalculatorState(const std::string& terminal_dir, const CalculatorState& state);
+util::Status SaveCalculatorState(const std::string& terminal_dir, const CalculatorState& state);
 
 }  // namespace texlista::calculator
 

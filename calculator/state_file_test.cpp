@@ -87,7 +87,7 @@ TEST(CalculatorStateFileTest, SavedStateLoadsAgain) {
   CalculatorState state;
   state.LeftColumn = 20;
   state.Tape[21] = {150, false, 0, ' '};
-  ASSERT_TRUE(SaveCalculatorState(dir.Prefix(), state));
+  ASSERT_TRUE(SaveCalculatorState(dir.Prefix(), state).ok());
   EXPECT_EQ(LoadCalculatorState(dir.Prefix()), state);
 }
 

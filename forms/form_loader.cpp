@@ -68,9 +68,9 @@ class FormParser {
   bool Number(std::string_view name, int16_t& out) {
     line_ = reader_.LineNumber();
     if (reader_.AtEnd()) return FailAt(std::string("the file ends before ") + std::string(name), line_);
-    bool ok = false;
-    out = reader_.ReadNumber(&ok);
-    if (!ok) return FailAt(std::string(name) + " is not a 16-bit number", line_);
+    const util::Result<int16_t> number = reader_.ReadNumber();
+    if (!number.ok()) return FailAt(std::string(name) + " is not a 16-bit number", line_);
+    out = *number;
     return true;
   }
 

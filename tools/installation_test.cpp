@@ -70,10 +70,9 @@ Form ParseForm(std::string_view text) {
   util::ItemReader in(text);
   bool ok = true;
   auto number = [&] {
-    bool read = true;
-    const int16_t value = in.ReadNumber(&read);
-    ok = ok && read;
-    return value;
+    const util::Result<int16_t> value = in.ReadNumber();
+    ok = ok && value.ok();
+    return value.ok() ? *value : int16_t{0};
   };
   Form form;
   SkipComments(in);

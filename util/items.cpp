@@ -64,7 +64,7 @@ void ItemReader::SkipItem() {
   SkipToItemEnd();
 }
 
-int16_t ItemReader::ReadNumber(bool* ok) {
+Result<int16_t> ItemReader::ReadNumber() {
   SkipBlanks();
   bool negative = false;
   if (pos_ < text_.size() && (text_[pos_] == '-' || text_[pos_] == '+')) {
@@ -92,7 +92,8 @@ int16_t ItemReader::ReadNumber(bool* ok) {
   SkipBlanks();
   const bool clean = pos_ >= text_.size() || text_[pos_] == ',' || IsLineEnd(text_[pos_]);
   SkipToItemEnd();
-  if (ok != nullptr) *ok = digits && fits && clean;
+  if (!digits || !clean) return Status::Failure("not a number");
+  if (!fits) return Status::Failure("out of range");
   return static_cast<int16_t>(value);
 }
 

@@ -20,6 +20,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/status.h"
+
 namespace texlista::util {
 
 class ItemReader {
@@ -36,9 +38,9 @@ class ItemReader {
   std::string ReadText();
   // Skips one item without building it.
   void SkipItem();
-  // Reads a number item. Sets *ok (when given) to false when the item is not a number or does
-  // not fit in 16 bits; the result is then the value read as far as it went, clamped.
-  int16_t ReadNumber(bool* ok = nullptr);
+  // Reads a number item; fails when the item is not a whole number or does not fit in 16 bits.
+  // The item is consumed either way, so a caller may go on with the next one.
+  Result<int16_t> ReadNumber();
 
   // Reads the rest of the current line without its line end.
   std::string_view ReadLine();

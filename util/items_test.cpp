@@ -44,19 +44,36 @@ TEST(ItemReader, Numbers) {
   struct Case {
     std::string Input;
     int16_t Value;
-    bool Ok;
+    std::string Failure;  // empty when the item is a number
   } cases[] = {
-      {"12,", 12, true},    {" -7 ,", -7, true},    {"+3\r\n", 3, true},
-      {"32767", 32767, true}, {"-32768", -32768, true}, {"32768", 32767, false},
-      {"99999999999999999999", 32767, false}, {"-99999999", -32768, false},
-      {"abc,", 0, false},   {",", 0, false},        {"12 34,", 12, false},
+      {"12", 12, ""},
+      {" -7 ", -7, ""},
+      {"+3", 3, ""},
+      {"32767", 32767, ""},
+      {"-32768", -32768, ""},
+      {"32768", 0, "out of range"},
+      {"99999999999999999999", 0, "out of range"},
+      {"-99999999", 0, "out of range"},
+      {"abc", 0, "not a number"},
+      {"", 0, "not a number"},
+      {"12 34", 0, "not a number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Input);
-    ItemReader reader(c.Input);
-    bool ok = !c.Ok;
-    EXPECT_EQ(reader.ReadNumber(&ok), c.Value);
-    EXPECT_EQ(ok, c.Ok);
+    const std::string text = c.Input + ",9";
+    ItemReader reader(text);
+    const Result<int16_t> number = reader.ReadNumber();
+    if (c.Failure.empty()) {
+      ASSERT_TRUE(number.ok()) << number.status().reason();
+      EXPECT_EQ(*number, c.Value);
+    } else {
+      ASSERT_FALSE(number.ok());
+      EXPECT_EQ(number.status().reason(), c.Failure);
+    }
+    // A bad item is passed over whole: the next one reads as it stands.
+    const Result<int16_t> next = reader.ReadNumber();
+    ASSERT_TRUE(next.ok());
+    EXPECT_EQ(*next, 9);
   }
 }
 
@@ -67,8 +84,8 @@ TEST(ItemReader, LinesAndPositionsForCommentSkipping) {
   EXPECT_EQ(reader.ReadLine(), "3,4");
   reader.Seek(line_start);
   EXPECT_EQ(reader.LineNumber(), 2);
-  EXPECT_EQ(reader.ReadNumber(), 3);
-  EXPECT_EQ(reader.ReadNumber(), 4);
+  EXPECT_EQ(*reader.ReadNumber(), 3);
+  EXPECT_EQ(*reader.ReadNumber(), 4);
   EXPECT_TRUE(reader.AtEnd());
   EXPECT_EQ(reader.ReadText(), "");  // reading past the end gives empty items, never a fault
 }
