@@ -35,7 +35,7 @@ CalculatorState ParseCalculatorState(std::string_view text);
 // `terminal_dir` is a directory prefix ending in a separator (SessionSettings::TerminalDir).
 // A missing file gives the defaults and is created empty; an unreadable one gives the defaults.
 CalculatorState LoadCalculatorState(const std::string& terminal_dir);
-// Replaces the file as a whole, so a reader never sees half of it. False when it failed.
+// Replaces the file as a whole, so a reader never sees half of it; a failure says why.
 util::Status SaveCalculatorState(const std::string& terminal_dir, const CalculatorState& state);
 
 }  // namespace texlista::calculator
