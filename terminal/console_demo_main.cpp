@@ -6,6 +6,9 @@
 // cursor); h hides and shows the cursor; s scrolls the sample rectangle; b beeps; c puts the last
 // key's line on the clipboard. "READY <pid>" near the bottom tells a test that the first screen is
 // out and whom to send signals.
+//
+// texlista_console_demo KEYLOG also appends each event's line to the file KEYLOG (and "READY" once
+// the screen is out), so a script that types at a terminal can see what arrived.
 #include <unistd.h>
 
 #include <cstdint>
@@ -60,7 +63,7 @@ void Samples(Console& console) {
   console.Print("Esc fi  x exit(3)  i Ins  h cursor  s b c");
 }
 
-void ShowKey(Console& console, const InputEvent& event) {
+void ShowKey(Console& console, const InputEvent& event, std::FILE* log) {
   char line[80];
   if (event.Kind == InputEvent::Type::kKey) {
     std::snprintf(line, sizeof line, "key char %3u scan 0x%02X state 0x%04X   ",
@@ -72,6 +75,10 @@ void ShowKey(Console& console, const InputEvent& event) {
   console.SetColour(15, 1);
   console.Locate(22, 30);
   console.Print(line);
+  if (log != nullptr) {
+    std::fprintf(log, "%s\n", line);
+    std::fflush(log);
+  }
 }
 
 [[noreturn]] void EndFromDeepInside() { std::exit(3); }
@@ -90,7 +97,8 @@ void UpdateCursor(Console& console, bool hidden) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  std::FILE* log = argc > 1 ? std::fopen(argv[1], "a") : nullptr;
   const char* term = std::getenv("TERM");
   auto opened = texlista::terminal::TerminalConsole::Open(term != nullptr ? term : "");
   if (!opened.ok()) {
@@ -106,11 +114,16 @@ int main() {
   console.Print("READY " + std::to_string(getpid()));
   bool hidden = false;
   UpdateCursor(console, hidden);
+  console.Flush();
+  if (log != nullptr) {
+    std::fputs("READY\n", log);
+    std::fflush(log);
+  }
   for (;;) {
     console.WaitForInput(-1);
     const InputEvent event = console.NextInputEvent();
     if (event.Kind == InputEvent::Type::kNone) continue;
-    ShowKey(console, event);
+    ShowKey(console, event, log);
     if (event.Kind == InputEvent::Type::kKey) {
       switch (event.Key.Character) {
         case 27:

@@ -5,16 +5,17 @@ namespace {
 
 // Alternate screen (1049) and no auto-wrap (7): writing the last column must not scroll.
 // Bracketed paste (2004); Alt with a key as ESC before it (1036), which xterm does not do by
-// default; and the kitty keyboard protocol query, whose answer the console waits for nowhere:
-// terminals that do not know it ignore it.
+// default; modified keys reported as CSI 27;mods;code ~ (modifyOtherKeys 1), the one form of Alt
+// with a letter that tmux passes on (with its extended keys on); and the kitty keyboard protocol
+// query, whose answer the console waits for nowhere: terminals that do not know it ignore it.
 constexpr Dialect kXterm{
-    .Setup = "\x1b[?1049h\x1b[?7l\x1b[?2004h\x1b[?1036h\x1b[?u",
+    .Setup = "\x1b[?1049h\x1b[?7l\x1b[?2004h\x1b[?1036h\x1b[>4;1m\x1b[?u",
     // CAN first aborts a sequence cut short by a signal; then synchronised output, attributes,
-    // mouse, bracketed paste, Alt as ESC, the keyboard protocol, auto-wrap, cursor style and
-    // visibility, and the normal screen.
+    // mouse, bracketed paste, Alt as ESC, modified keys, the keyboard protocol, auto-wrap, cursor
+    // style and visibility, and the normal screen.
     .Reset =
         "\x18\x1b[?2026l\x1b[0m\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1006l\x1b[?2004l"
-        "\x1b[?1036l\x1b[<u\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l",
+        "\x1b[?1036l\x1b[>4m\x1b[<u\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l",
     .UnderlineCursor = "\x1b[3 q",
     .BlockCursor = "\x1b[1 q",
     .ResizeRequest = "\x1b[8;25;80t",

@@ -80,12 +80,24 @@ bool InputDecoder::StepGround(bool waited, std::optional<Decoded>* out) {
     *out = AsEvent(keys::AsciiEvent(lead, 0));
     return true;
   }
+  const std::size_t taken = CharacterAt(s, waited, 0, out);
+  Consume(taken);
+  return taken > 0;
+}
+
+std::size_t InputDecoder::CharacterAt(std::string_view s, bool waited, uint16_t state,
+                                      std::optional<Decoded>* out) const {
+  if (charset_ != Charset::kUtf8) {
+    const char32_t c = CharacterOfByte(static_cast<uint8_t>(s[0]), charset_);
+    *out = AsEvent(keys::CharacterEvent(c, state));
+    return 1;
+  }
   char32_t code_point = 0;
   const int length = util::DecodeUtf8(s, &code_point);
-  if (length == 0 && !waited) return false;
-  Consume(length > 0 ? static_cast<std::size_t>(length) : length == 0 ? s.size() : 1);
-  if (length > 0) *out = AsEvent(keys::CharacterEvent(code_point, 0));
-  return true;
+  if (length == 0) return waited ? s.size() : 0;
+  if (length < 0) return 1;
+  *out = AsEvent(keys::CharacterEvent(code_point, state));
+  return static_cast<std::size_t>(length);
 }
 
 bool InputDecoder::StepEscape(std::string_view s, bool waited, std::optional<Decoded>* out) {
@@ -130,11 +142,9 @@ bool InputDecoder::StepEscape(std::string_view s, bool waited, std::optional<Dec
                                 : keys::AsciiEvent(b, console::kLeftAlt));
     return true;
   }
-  char32_t code_point = 0;
-  const int length = util::DecodeUtf8(s.substr(1), &code_point);
-  if (length == 0 && !waited) return false;
-  Consume(length > 0 ? 1 + static_cast<std::size_t>(length) : length == 0 ? s.size() : 2);
-  if (length > 0) *out = AsEvent(keys::CharacterEvent(code_point, console::kLeftAlt));
+  const std::size_t taken = CharacterAt(s.substr(1), waited, console::kLeftAlt, out);
+  if (taken == 0) return false;
+  Consume(1 + taken);
   return true;
 }
 
@@ -227,13 +237,27 @@ bool InputDecoder::StepPaste(bool waited, std::optional<Decoded>* out) {
   }
   mode_ = Mode::kGround;
   Decoded decoded{Decoded::Type::kPaste, {}, {}};
-  for (const char c : util::FromUtf8(paste_, 0)) {
+  for (const char c : PasteInCp850()) {
     const auto b = static_cast<uint8_t>(c);
     if (b >= 0x20 && b != 0x7F) decoded.Paste += c;
   }
   paste_.clear();
   *out = std::move(decoded);
   return true;
+}
+
+std::string InputDecoder::PasteInCp850() const {
+  if (charset_ == Charset::kUtf8) return util::FromUtf8(paste_, 0);
+  std::string text;
+  for (const char c : paste_) {
+    const auto b = static_cast<uint8_t>(c);
+    if (b < 0x80) {
+      text += c;
+    } else if (const std::optional<uint8_t> byte = util::Cp850Byte(CharacterOfByte(b, charset_))) {
+      text += static_cast<char>(*byte);
+    }
+  }
+  return text;
 }
 
 void InputDecoder::AppendPaste(std::string_view bytes) {

@@ -12,6 +12,9 @@
 // What the bytes give:
 //   UTF-8 character                  that character in code page 850 (letters with their scan
 //                                    code); a character code page 850 lacks is dropped
+//   a byte 0xA0-0xFF                 in place of UTF-8, on a terminal of an 8-bit set (glyphs.h):
+//                                    the character of that set in code page 850, as above; its
+//                                    C1 controls 0x80-0x9F, and every such byte in ASCII, dropped
 //   CR, LF / HT / DEL, BS            Enter (13) / Tab (9) / Backspace (8)
 //   0x01-0x1A                        Ctrl+letter: the control byte, the letter's scan code, left Ctrl
 //   ESC and nothing for kEscapeWaitMs  Esc (27); ESC ESC is two Escs
@@ -29,6 +32,11 @@
 //                                    forms; modifiers as xterm's parameter (1 + shift 1, alt 2,
 //                                    ctrl 4)
 //   CSI code;mods:event;text u       the kitty keyboard protocol (and xterm's CSI u): see below
+//   CSI 27;mods;code ~               xterm's modifyOtherKeys (also what tmux passes on as its
+//                                    extended keys): the key of that character code with the
+//                                    modifiers. Outside the kitty protocol, this form and CSI u give
+//                                    the keys the ESC prefix gives (Alt with a digit is the
+//                                    keypad's, as ESC digit is)
 //   CSI < b;x;y M/m, CSI M b x y     mouse reports, SGR and X10
 //   CSI 200 ~ text CSI 201 ~         a bracketed paste: Decoded::kPaste with the text
 //   CSI ? flags u                    the kitty protocol query's reply: kKeyboardProtocolReply
@@ -59,6 +67,7 @@
 
 #include "console/console.h"
 #include "terminal/control_sequence.h"
+#include "terminal/glyphs.h"
 #include "terminal/sequence_decoder.h"
 
 namespace texlista::terminal {
@@ -80,12 +89,18 @@ class InputDecoder {
     std::string Paste;          // kPaste: code page 850, control characters removed
   };
 
+  // `charset` is the set the terminal sends characters in.
+  explicit InputDecoder(Charset charset = Charset::kUtf8) : charset_(charset) {}
+
   void Feed(std::string_view bytes);
 
   // Whether the terminal reports keys by the kitty keyboard protocol (off at start). The console
   // says so when it has switched the protocol on, and again when a terminal that was someone
   // else's in between must be asked anew.
-  void SetKeyboardProtocol(bool on) { keyboard_protocol_ = on; }
+  void SetKeyboardProtocol(bool on) {
+    keyboard_protocol_ = on;
+    sequences_.SetKeyboardProtocol(on);
+  }
 
   // The next decoded input, or nothing when the bytes fed so far hold no complete one.
   // `elapsed_ms` is the time since the last Feed(); bytes held back are decided once it reaches
@@ -117,6 +132,12 @@ class InputDecoder {
   bool StepSkipSequence(bool waited);
   bool StepPaste(bool waited, std::optional<Decoded>* out);
   void AppendPaste(std::string_view bytes);
+  std::string PasteInCp850() const;
+  // Decodes the character at the start of `s` (its first byte 0x80-0xFF) with the modifiers
+  // `state` into `out`, when it is one code page 850 has. Returns the bytes it takes, 0 when
+  // more are needed first.
+  std::size_t CharacterAt(std::string_view s, bool waited, uint16_t state,
+                          std::optional<Decoded>* out) const;
   static std::optional<Decoded> AsEvent(std::optional<console::InputEvent> event);
 
   std::string pending_;
@@ -125,6 +146,7 @@ class InputDecoder {
   std::string paste_;
   SequenceDecoder sequences_;
   bool keyboard_protocol_ = false;
+  Charset charset_;
 };
 
 }  // namespace texlista::terminal

@@ -146,6 +146,15 @@ const Case kCases[] = {
      {Key(0, 0x2D, console::kRightAlt)}},
     {"kitty functional keys dropped", "\x1b[57376u\x1b[57428u", {}},
     {"kitty reply", "\x1b[?27u", {"protocol"}},
+    // xterm's modifyOtherKeys, and CSI u outside the kitty protocol (tmux's extended keys): the
+    // keys the ESC prefix gives.
+    {"modified alt+letters", "\x1b[27;3;99~\x1b[27;3;120~\x1b[99;3u\x1b[120;3u",
+     {Key(0, 0x2E, kAlt), Key(0, 0x2D, kAlt), Key(0, 0x2E, kAlt), Key(0, 0x2D, kAlt)}},
+    {"modified alt+digits are keypad keys", "\x1b[27;3;49~\x1b[48;3u",
+     {Key(0, 0x4F, kAlt), Key(0, 0x52, kAlt)}},
+    {"modified control keys", "\x1b[27;5;99~\x1b[27;2;9~\x1b[27;5;13~\x1b[27;3;46~",
+     {Key(3, 0x2E, kCtrl), Key(0, 0x0F, kShift), Key(13, 0x1C, kCtrl), Key('.', 0, kAlt)}},
+    {"modified form needs its three numbers", "\x1b[27;3~\x1b[27~", {}},
     // Replies to queries, unknown and broken sequences.
     {"replies swallowed", "\x1b[?62;22c\x1b[?2004;2$y\x1b[12;40R\x1b[>1;2c", {}},
     {"strings swallowed", "\x1b]11;rgb:0/0/0\a\x1bP1$r0m\x1b\\\x1b_Gi=1\x1b\\z", {Key('z', 0x2C)}},
@@ -223,6 +232,31 @@ TEST(TerminalInputDecoderTest, OnlyKeypadDigitsWithAltTypeACodeOnceTheProtocolIs
     std::vector<std::string> out;
     while (auto d = decoder.Next(kLater)) out.push_back(Describe(*d));
     EXPECT_EQ(out, c.events);
+  }
+}
+
+// A terminal of an 8-bit set sends a character as one byte, which is no UTF-8; its C1 controls
+// and any such byte from an ASCII terminal are never typed.
+TEST(TerminalInputDecoderTest, EightBitSetsGiveTheirCharacters) {
+  const struct {
+    Charset Set;
+    std::string Bytes;
+    std::vector<std::string> Events;
+  } cases[] = {
+      {Charset::kLatin1, "\xE7\xC9\xF1\x8D\x9B" "a",
+       {Key(0x87, 0), Key(0x90, 0), Key(0xA4, 0), Key('a', 0x1E)}},
+      {Charset::kLatin1, "\x1b\xE7\x1b[200~a\xE7\xA4\x1b[201~",
+       {Key(0x87, 0, kAlt), "paste[a\x87\xCF]"}},
+      {Charset::kLatin9, "\xA4\xE9\xBD", {Key(0x82, 0)}},
+      {Charset::kAscii, "\xE7z\x1b\xE7", {Key('z', 0x2C)}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Bytes);
+    InputDecoder decoder(c.Set);
+    decoder.Feed(c.Bytes);
+    std::vector<std::string> out;
+    while (auto d = decoder.Next(kLater)) out.push_back(Describe(*d));
+    EXPECT_EQ(out, c.Events);
   }
 }
 

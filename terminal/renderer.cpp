@@ -50,7 +50,7 @@ int BackgroundCode(int colour, bool bright_by_attribute) {
 
 }  // namespace
 
-Renderer::Renderer(const Dialect& dialect) : dialect_(dialect) {}
+Renderer::Renderer(const Dialect& dialect, Charset charset) : dialect_(dialect), charset_(charset) {}
 
 void Renderer::Invalidate() {
   shown_valid_ = false;
@@ -102,14 +102,14 @@ int Renderer::RewriteCost(const ScreenImage& image, int row, int column) const {
   for (int c = column_; c < column; ++c) {
     const Cell cell = image.Cells[(row - 1) * kScreenColumns + (c - 1)];
     if (cell.Attribute != attribute_) return -1;
-    cost += static_cast<int>(GlyphOf(cell.Character).size());
+    cost += static_cast<int>(GlyphOf(cell.Character, charset_).size());
   }
   return cost;
 }
 
 void Renderer::PutCell(int row, int column, Cell cell, std::string& out) {
   SetAttribute(cell.Attribute, out);
-  out += GlyphOf(cell.Character);
+  out += GlyphOf(cell.Character, charset_);
   shown_[(row - 1) * kScreenColumns + (column - 1)] = cell;
   // Without auto-wrap the cursor stays on the last column, but terminals differ in whether the
   // next character goes there; the next move is made absolute instead of trusting either.

@@ -5,7 +5,7 @@
 // changes only where the colour differs, the cursor's look only when it changed. Its output is
 // plain bytes, so tests feed it to a terminal emulator library instead of a real terminal.
 //
-// Invariants of the output: UTF-8 text and escape sequences only; no C0 or C1 control is ever
+// Invariants of the output: text in the terminal's character set and escape sequences only; no C0 or C1 control is ever
 // written as text (cells go through GlyphOf); an update larger than a few cells is one block
 // wrapped in synchronised output where the terminal has it; auto-wrap is assumed off (the dialect's
 // setup), so writing the last column never scrolls.
@@ -20,6 +20,7 @@
 
 #include "console/cell_grid.h"
 #include "terminal/dialect.h"
+#include "terminal/glyphs.h"
 
 namespace texlista::terminal {
 
@@ -42,8 +43,8 @@ inline constexpr int kLargestUnderlineCursor = 50;
 
 class Renderer {
  public:
-  // `dialect` must outlive the renderer.
-  explicit Renderer(const Dialect& dialect);
+  // `dialect` must outlive the renderer; cells are written in `charset`.
+  explicit Renderer(const Dialect& dialect, Charset charset = Charset::kUtf8);
 
   // Appends to `out` the bytes that turn what the terminal shows into `image`; nothing when it
   // already shows it.
@@ -73,6 +74,7 @@ class Renderer {
   void PutCell(int row, int column, Cell cell, std::string& out);
 
   const Dialect& dialect_;
+  const Charset charset_;
   CellArray shown_;
   bool shown_valid_ = false;
   int attribute_ = -1;  // the terminal's colour as an attribute byte; -1 unknown

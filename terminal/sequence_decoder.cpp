@@ -10,6 +10,9 @@ using console::InputEvent;
 
 bool IsRelease(const ControlSequence& seq) { return seq.Value(1, 1) == 3; }
 
+// The first number of xterm's modifyOtherKeys form, CSI 27;mods;code ~.
+constexpr uint32_t kModifiedKey = 27;
+
 }  // namespace
 
 uint16_t SequenceDecoder::ModifierState(uint32_t parameter) const {
@@ -53,6 +56,9 @@ std::optional<InputEvent> SequenceDecoder::EventOf(const ControlSequence& seq) {
     case '$':
     case '@': {
       if (IsRelease(seq)) return std::nullopt;
+      if (seq.Final == '~' && seq.Value(0) == kModifiedKey && seq.Count == 3) {
+        return CodeKey(seq.Value(2), mods, 0, 0);
+      }
       const uint16_t rxvt = seq.Final == '^'   ? console::kLeftCtrl
                             : seq.Final == '$' ? console::kShift
                             : seq.Final == '@' ? console::kLeftCtrl | console::kShift
@@ -111,6 +117,11 @@ std::optional<InputEvent> SequenceDecoder::KittyKey(const ControlSequence& seq) 
     return keys::EventOf({static_cast<uint8_t>('0' + digit), 0}, mods);
   }
   if (auto keypad = keys::KittyKeypadKey(code, mods)) return keypad;
+  return CodeKey(code, mods, seq.Value(0, 1), seq.Value(2));
+}
+
+std::optional<InputEvent> SequenceDecoder::CodeKey(uint32_t code, uint16_t mods, uint32_t shifted,
+                                                   uint32_t text) const {
   switch (code) {
     case 13:
       return keys::EventOf(keys::kEnter, mods);
@@ -123,10 +134,13 @@ std::optional<InputEvent> SequenceDecoder::KittyKey(const ControlSequence& seq) 
       return keys::EventOf(keys::kEsc, mods);
   }
   if (code >= keys::kKittyFunctional && code < 0xF900) return std::nullopt;
+  if (code >= '0' && code <= '9' && (mods & console::kAnyAlt) != 0 && !keyboard_protocol_) {
+    return keys::KeypadDigitWithAlt(static_cast<int>(code - '0'), mods);
+  }
   // The text the key types, when the terminal says; else the shifted key it reports, else the key.
-  char32_t c = seq.Value(2) != 0                                     ? seq.Value(2)
-               : (mods & console::kShift) != 0 && seq.Value(0, 1) != 0 ? seq.Value(0, 1)
-                                                                     : code;
+  char32_t c = text != 0                                       ? text
+               : (mods & console::kShift) != 0 && shifted != 0 ? shifted
+                                                               : code;
   if ((mods & console::kShift) != 0 && c < 0x80 && c >= 'a' && c <= 'z') c -= 0x20;
   return keys::CharacterEvent(c, mods);
 }

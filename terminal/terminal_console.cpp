@@ -54,11 +54,15 @@ util::Result<std::unique_ptr<TerminalConsole>> TerminalConsole::Open(std::string
     close(fd);
     return taken;
   }
-  return std::unique_ptr<TerminalConsole>(new TerminalConsole(fd, dialect));
+  return std::unique_ptr<TerminalConsole>(new TerminalConsole(fd, dialect, TerminalCharset()));
 }
 
-TerminalConsole::TerminalConsole(int fd, const Dialect& dialect)
-    : fd_(fd), dialect_(dialect), renderer_(dialect), mouse_mode_(kMouseOff) {
+TerminalConsole::TerminalConsole(int fd, const Dialect& dialect, Charset charset)
+    : fd_(fd),
+      dialect_(dialect),
+      renderer_(dialect, charset),
+      decoder_(charset),
+      mouse_mode_(kMouseOff) {
   ReadSize();
   if (TooSmall()) pending_ += dialect_.ResizeRequest;
 }

@@ -105,7 +105,7 @@ class TerminalConsole final : public console::Console {
   void TakeBack();
 
  private:
-  TerminalConsole(int fd, const Dialect& dialect);
+  TerminalConsole(int fd, const Dialect& dialect, Charset charset);
 
   void TakeSignalNewsIntoAccount();
   void ReadSize();
