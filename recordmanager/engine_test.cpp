@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,38 @@ TEST_F(EngineTest, VerifyFindsAKeyThatNoLongerMatchesItsRecord) {
   std::string report;
   EXPECT_EQ(VerifyRecordFile(path_, &report), kStatusIoError);
   EXPECT_NE(report.find("record 3: key 1"), std::string::npos) << report;
+}
+
+// Files whose key index was damaged (kept with the fuzzing inputs): a walk along the key stops
+// at the third record without an error from the storage. It must end with the damaged-file
+// status, in either direction, and never as a file of three records.
+TEST(EngineDamageTest, AWalkAlongADamagedIndexEndsWithTheDamagedStatus) {
+  texlista::testing::TempDir dir;
+  const std::filesystem::path corpus =
+      std::filesystem::path(TEXLISTA_SOURCE_ROOT) / "fuzz/corpus/record_file_fuzz";
+  const struct {
+    const char* file;
+    int16_t end;
+  } cases[] = {{"DepartaV.dat", kStatusEndOfFile},
+               {"index-lost-rows.dat", kStatusIoError},
+               {"rows-out-of-order.dat", kStatusIoError}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = dir.Prefix() + c.file;
+    std::filesystem::copy_file(corpus / c.file, path);
+    Block b;
+    ASSERT_EQ(b.Open(path, kOpenReadOnly), 0);
+    for (const bool backward : {false, true}) {
+      std::string record;
+      int read = 0;
+      int16_t status = b.Get(backward ? kOpGetLast : kOpGetFirst, 0, &record);
+      for (; status == 0 && read <= 6; ++read) {
+        status = b.Get(backward ? kOpGetPrevious : kOpGetNext, 0, &record);
+      }
+      EXPECT_EQ(status, c.end) << "backward " << backward << ", read " << read;
+      if (c.end == kStatusEndOfFile) EXPECT_EQ(read, 6);
+    }
+  }
 }
 
 TEST(EngineCreateTest, SpecificationIsChecked) {

@@ -339,9 +339,56 @@ int16_t SqliteStore::Run(int key, Query query, std::string_view bound, uint32_t 
     sqlite3_bind_blob(statement, 1, bound.empty() ? "" : bound.data(), int(bound.size()),
                       SQLITE_STATIC);
   }
-  const int rc = sqlite3_step(statement);
-  if (rc == SQLITE_DONE) return query == Query::kAt ? kStatusNoRecordAtPosition : kStatusEndOfFile;
+  int rc = sqlite3_step(statement);
+  if (rc == SQLITE_DONE && query != Query::kAt) {
+    // The seek is read again with the far end of the key in one snapshot, so that a record
+    // another program adds meanwhile is not taken for damage.
+    const bool own = !in_transaction_ && sqlite3_get_autocommit(db_);
+    if (own && Step("BEGIN") != kStatusSuccess) return kStatusEndOfFile;
+    sqlite3_reset(statement);
+    rc = sqlite3_step(statement);
+    int16_t status = kStatusSuccess;
+    if (rc == SQLITE_DONE) status = ConfirmEnd(key, query, bound);
+    if (own && rc != SQLITE_ROW) Step("COMMIT");
+    if (rc == SQLITE_DONE) return status;
+    if (rc == SQLITE_ROW) {
+      status = Row(statement, row);
+      if (own) Step("COMMIT");
+      return status;
+    }
+  }
+  if (rc == SQLITE_DONE) return kStatusNoRecordAtPosition;
   if (rc != SQLITE_ROW) return StatusFromSqlite(rc);
+  return Row(statement, row);
+}
+
+// A damaged index can end a walk early without an error: a seek past the last record it still
+// reaches finds nothing although the key's far end lies beyond. That end is one more seek, taken
+// only when a walk ends, and the walk then ends with the damaged-file status instead of passing
+// off the records it reached as the whole file.
+int16_t SqliteStore::ConfirmEnd(int key, Query query, std::string_view bound) {
+  const bool upward = query == Query::kFirst || query == Query::kGreaterOrEqual ||
+                      query == Query::kGreater;
+  sqlite3_stmt* end = Statement(key, upward ? Query::kLast : Query::kFirst);
+  if (end == nullptr) return StatusFromSqlite(sqlite3_errcode(db_));
+  Reset reset(end);
+  const int rc = sqlite3_step(end);
+  if (rc == SQLITE_DONE) return kStatusEndOfFile;
+  if (rc != SQLITE_ROW) return StatusFromSqlite(rc);
+  const int order = BlobAt(end, 2).compare(bound);
+  bool beyond = false;
+  switch (query) {
+    case Query::kFirst: case Query::kLast: beyond = true; break;
+    case Query::kGreaterOrEqual: beyond = order >= 0; break;
+    case Query::kGreater: beyond = order > 0; break;
+    case Query::kLessOrEqual: beyond = order <= 0; break;
+    case Query::kLess: beyond = order < 0; break;
+    default: break;
+  }
+  return beyond ? int16_t{kStatusIoError} : int16_t{kStatusEndOfFile};
+}
+
+int16_t SqliteStore::Row(sqlite3_stmt* statement, StoredRecord* row) const {
   const int64_t found = sqlite3_column_int64(statement, 0);
   std::string_view data = BlobAt(statement, 1);
   // A record of the wrong size, or out of the position range, can only come from damage.

@@ -124,6 +124,11 @@ class SqliteStore final : public RecordStore {
   sqlite3_stmt* Statement(int key, Query query);
   int16_t Run(int key, Query query, std::string_view bound, uint32_t position,
               StoredRecord* found);
+  // Whether a seek of `query` that found nothing really stands at the end of the key: end of
+  // file, or the damaged-file status when the key's far end lies beyond `bound`.
+  int16_t ConfirmEnd(int key, Query query, std::string_view bound);
+  // The found row of a seek, checked.
+  int16_t Row(sqlite3_stmt* statement, StoredRecord* row) const;
   sqlite3_stmt* Cached(const std::string& sql);
   // A prepared statement without parameters, stepped to its end.
   int16_t Step(const char* sql);
