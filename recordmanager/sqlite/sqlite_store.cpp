@@ -29,7 +29,7 @@ std::string SchemaSql(const FileSpecification& file_spec) {
       "CREATE TABLE key_stats(key_number INTEGER PRIMARY KEY, unique_values INTEGER NOT NULL);"
       "CREATE TABLE records(position INTEGER PRIMARY KEY, data BLOB NOT NULL";
   for (size_t k = 0; k < file_spec.Keys.size(); ++k) sql += ", " + Column(int(k)) + " BLOB NOT NULL";
-  sql += ");";
+  sql += ", checksum INTEGER);";
   for (size_t k = 0; k < file_spec.Keys.size(); ++k) {
     sql += "CREATE UNIQUE INDEX records_" + Column(int(k)) + " ON records(" + Column(int(k)) + ");";
     if (file_spec.Keys[k].Duplicates) {
@@ -89,6 +89,14 @@ int16_t StatusFromSqlite(int code) {
     default:
       return kStatusIoError;
   }
+}
+
+int64_t RecordChecksum(uint32_t position, std::string_view record) {
+  uint64_t hash = 0xCBF29CE484222325u;
+  auto add = [&hash](unsigned char byte) { hash = (hash ^ byte) * 0x100000001B3u; };
+  for (int shift = 24; shift >= 0; shift -= 8) add(static_cast<unsigned char>(position >> shift));
+  for (const char c : record) add(static_cast<unsigned char>(c));
+  return static_cast<int64_t>(hash);
 }
 
 std::string KeyColumn(const FileSpecification& file, const KeyDefinition& key,
@@ -260,6 +268,12 @@ int16_t SqliteStore::Open(const std::filesystem::path& path, bool read_only) {
     std::string probe = "SELECT position, data";
     for (size_t k = 0; k < spec_.Keys.size(); ++k) probe += ", " + Column(int(k));
     if (Cached(probe + " FROM records LIMIT 0") == nullptr) status = kStatusIoError;
+  }
+  if (status == kStatusSuccess) {
+    sqlite3_stmt* checksum = nullptr;
+    checksums_ = sqlite3_prepare_v2(db_, "SELECT checksum FROM records LIMIT 0", -1, &checksum,
+                                    nullptr) == SQLITE_OK;
+    sqlite3_finalize(checksum);
   }
   if (status != kStatusSuccess) Close();
   return status;
