@@ -52,3 +52,7 @@ texlista_fuzz_target(window_record_fuzz SOURCE console/window_record_fuzz.cpp
   READERS console/window_record.cpp LIBS texlista_console)
 texlista_fuzz_target(record_file_fuzz SOURCE recordmanager/sqlite/record_file_fuzz.cpp
   READERS recordmanager/sqlite/sqlite_store.cpp LIBS texlista_recfile)
+texlista_fuzz_target(definition_text_fuzz SOURCE tools/definition_text_fuzz.cpp
+  READERS tools/definition_text.cpp LIBS texlista_recfile)
+texlista_fuzz_target(help_viewer_fuzz SOURCE popups/help_viewer_fuzz.cpp
+  READERS popups/help.cpp popups/help_page.cpp LIBS texlista_popups)

@@ -1,5 +1,7 @@
 // Reads through RecordManagerCall on a 1,000,000-record file, beside the same index seek made
-// directly with SQLite, so the engine's own cost shows as the difference.
+// directly with SQLite, so the engine's own cost shows as the difference. Loads and updates into
+// a file that keeps record checksums, beside the same into one made before they were kept, so
+// their cost shows as the difference in the same run.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
@@ -123,6 +125,60 @@ void BM_GetNext_Sqlite(benchmark::State& state) {
   sqlite3_finalize(statement);
 }
 
+// A fresh file of 20,000 records loaded in one transaction, as `recfile load` does; the argument
+// says whether the file keeps record checksums.
+constexpr uint32_t kLoaded = 20000;
+
+std::string FreshFile(texlista::testing::TempDir& dir, bool checksums) {
+  static int made = 0;
+  const std::string path = dir.Prefix() + "F" + std::to_string(++made) + ".dat";
+  Block creator;
+  creator.Create(path, testing::Specification(32, {{{1, 4, kSegmentBinary}}, {{5, 8, kSegmentDuplicates}}}));
+  if (!checksums) {
+    sqlite3* db = nullptr;
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "ALTER TABLE records DROP COLUMN checksum", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  return path;
+}
+
+void BM_Load(benchmark::State& state) {
+  texlista::testing::TempDir dir;
+  std::string none;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const std::string path = FreshFile(dir, state.range(0) != 0);
+    Block loader;
+    loader.Open(path, kOpenExclusive);
+    state.ResumeTiming();
+    loader.Call(kOpBeginTransaction, none);
+    for (uint32_t n = 0; n < kLoaded; ++n) loader.Insert(Record(n));
+    loader.Call(kOpEndTransaction, none);
+    loader.Close();
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * kLoaded);
+}
+
+// One record read and written back changed, each in its own transaction as the program does.
+void BM_Update(benchmark::State& state) {
+  texlista::testing::TempDir dir;
+  const std::string path = FreshFile(dir, state.range(0) != 0);
+  Block block;
+  block.Open(path);
+  for (uint32_t n = 0; n < 1000; ++n) block.Insert(Record(n));
+  std::mt19937 random(1);
+  std::string data(32, '\0');
+  for (auto _ : state) {
+    Store32(block.key.data(), random() % 1000);
+    block.Call(kOpGetEqual, data, 0, 4);
+    data[31] = char(data[31] + 1);
+    if (block.Call(kOpUpdate, data, 0) != 0) state.SkipWithError("not updated");
+  }
+}
+
+BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Update)->Arg(0)->Arg(1)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_GetEqual_Engine)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_GetEqual_Sqlite)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_GetNext_Engine)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -310,17 +311,81 @@ TEST_F(EngineTest, StatusesOfMisuse) {
   EXPECT_EQ(missing.Get(kOpGetFirst, 0, nullptr), kStatusEndOfFile);
 }
 
-TEST_F(EngineTest, VerifyFindsAKeyThatNoLongerMatchesItsRecord) {
+// The check, after a write through the engine, of a file changed behind its back: a key column,
+// a record byte outside the keys (the padding at 10), and the same in a file made before record
+// checksums were kept, which the check can only pass and say so.
+TEST_F(EngineTest, VerifyFindsChangedKeysAndChangedRecords) {
+  std::string record;
+  ASSERT_EQ(block_.Get(kOpGetEqual, 1, &record, "ANNA"), 0);
+  std::string changed = Record(2, "ZOE ", 'A', "90");
+  ASSERT_EQ(block_.Call(kOpUpdate, changed, 1), 0);
   ASSERT_EQ(block_.Close(), 0);
-  sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
-  ASSERT_EQ(sqlite3_exec(db, "UPDATE records SET k1 = x'41414141' WHERE position = 3", nullptr,
-                         nullptr, nullptr),
-            SQLITE_OK);
-  sqlite3_close(db);
-  std::string report;
-  EXPECT_EQ(VerifyRecordFile(path_, &report), kStatusIoError);
-  EXPECT_NE(report.find("record 3: key 1"), std::string::npos) << report;
+  const struct {
+    const char* sql;
+    int16_t status;
+    const char* report;
+  } cases[] = {
+      {"", kStatusSuccess, "6 records, 4 keys: sound\n"},
+      {"UPDATE records SET k1 = x'41414141' WHERE position = 3", kStatusIoError,
+       "record 3: key 1 does not match the record"},
+      {"UPDATE records SET data = CAST(substr(data, 1, 9) || x'2D' || substr(data, 11) AS BLOB) "
+       "WHERE position = 2", kStatusIoError, "record 2: its bytes do not match its checksum"},
+      {"ALTER TABLE records DROP COLUMN checksum;"
+       "UPDATE records SET data = CAST(substr(data, 1, 9) || x'2D' || substr(data, 11) AS BLOB) "
+       "WHERE position = 2", kStatusSuccess,
+       "6 records, 4 keys: sound\nthe file keeps no record checksums"},
+  };
+  const std::string pristine = dir_.Prefix() + "pristine.dat";
+  std::filesystem::copy_file(path_, pristine);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    std::filesystem::copy_file(pristine, path_, std::filesystem::copy_options::overwrite_existing);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    std::string report;
+    EXPECT_EQ(VerifyRecordFile(path_, &report), c.status);
+    EXPECT_NE(report.find(c.report), std::string::npos) << report;
+  }
+  // A file without checksums is still written as it is.
+  ASSERT_EQ(block_.Open(path_), 0);
+  EXPECT_EQ(block_.Insert(Record(11, "nou ", 'A', "00")), 0);
+  ASSERT_EQ(block_.Get(kOpGetEqual, 1, &record, "NOU "), 0);
+  changed = Record(11, "NOUS", 'A', "00");
+  EXPECT_EQ(block_.Call(kOpUpdate, changed, 1), 0);
+}
+
+// Files whose key index was damaged (kept with the fuzzing inputs): a walk along the key stops
+// at the third record without an error from the storage. It must end with the damaged-file
+// status, in either direction, and never as a file of three records.
+TEST(EngineDamageTest, AWalkAlongADamagedIndexEndsWithTheDamagedStatus) {
+  texlista::testing::TempDir dir;
+  const std::filesystem::path corpus =
+      std::filesystem::path(TEXLISTA_SOURCE_ROOT) / "fuzz/corpus/record_file_fuzz";
+  const struct {
+    const char* file;
+    int16_t end;
+  } cases[] = {{"DepartaV.dat", kStatusEndOfFile},
+               {"index-lost-rows.dat", kStatusIoError},
+               {"rows-out-of-order.dat", kStatusIoError}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = dir.Prefix() + c.file;
+    std::filesystem::copy_file(corpus / c.file, path);
+    Block b;
+    ASSERT_EQ(b.Open(path, kOpenReadOnly), 0);
+    for (const bool backward : {false, true}) {
+      std::string record;
+      int read = 0;
+      int16_t status = b.Get(backward ? kOpGetLast : kOpGetFirst, 0, &record);
+      for (; status == 0 && read <= 6; ++read) {
+        status = b.Get(backward ? kOpGetPrevious : kOpGetNext, 0, &record);
+      }
+      EXPECT_EQ(status, c.end) << "backward " << backward << ", read " << read;
+      if (c.end == kStatusEndOfFile) EXPECT_EQ(read, 6);
+    }
+  }
 }
 
 TEST(EngineCreateTest, SpecificationIsChecked) {

@@ -15,7 +15,8 @@ shift || true
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=(form_fuzz calculator_state_fuzz browse_scratch_fuzz help_page_fuzz specification_fuzz
-           sequential_file_fuzz settings_fuzz window_record_fuzz record_file_fuzz input_decoder_fuzz)
+           definition_text_fuzz sequential_file_fuzz settings_fuzz window_record_fuzz record_file_fuzz
+           help_viewer_fuzz input_decoder_fuzz)
 fi
 
 launcher=()

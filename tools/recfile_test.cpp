@@ -243,8 +243,8 @@ TEST_F(RecfileTest, ReadingCommandsLeaveNoJournalBesideTheFile) {
   }
 }
 
-// Files whose index lost rows: a walk along the key ends early without an error. Kept with the
-// fuzz seeds, where they were found.
+// Files whose index lost rows, kept with the fuzz seeds where they were found: the walk along the
+// key stops at the damage with the damaged-file status, and nothing is written.
 TEST_F(RecfileTest, SaveRefusesAFileWhoseKeyReachesFewerRecordsThanItHolds) {
   for (const char* damaged : {"index-lost-rows.dat", "rows-out-of-order.dat"}) {
     std::filesystem::copy_file(
@@ -252,7 +252,7 @@ TEST_F(RecfileTest, SaveRefusesAFileWhoseKeyReachesFewerRecordsThanItHolds) {
         Path(damaged));
     const Result save = Run({"save", Path(damaged), Path("out.seq")});
     EXPECT_EQ(save.code, kExitFailed) << damaged;
-    EXPECT_NE(save.err.find(Path(damaged) + ": damaged: key 0 reaches 3 of its 6 records"),
+    EXPECT_NE(save.err.find(Path(damaged) + ": reading record 4: I/O error, or the file is damaged"),
               std::string::npos)
         << save.err;
     EXPECT_FALSE(std::filesystem::exists(Path("out.seq"))) << damaged;

@@ -2,9 +2,9 @@
 // engine opens it read-only and reads every record by every key, and the data utility saves it.
 // Whatever the damage, nothing crashes, and a save that succeeds holds as many records as the
 // file says it holds: damage is refused (status 2, 30...) or reported, never passed off as a
-// shorter file. The engine's own walk along a damaged index may end early without an error;
-// only the save compares with the count. Damage that keeps the file consistent (a changed byte
-// of a record outside its keys, with the count intact) cannot be seen at all.
+// shorter file. The engine's own walk ends with the damaged-file status where it stops short of
+// the key's far end; an index that lost rows and stays in order is seen only by the save's count.
+// A changed byte of a record outside its keys is left to the check's record checksums.
 #include <unistd.h>
 
 #include <array>

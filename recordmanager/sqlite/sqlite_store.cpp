@@ -29,7 +29,7 @@ std::string SchemaSql(const FileSpecification& file_spec) {
       "CREATE TABLE key_stats(key_number INTEGER PRIMARY KEY, unique_values INTEGER NOT NULL);"
       "CREATE TABLE records(position INTEGER PRIMARY KEY, data BLOB NOT NULL";
   for (size_t k = 0; k < file_spec.Keys.size(); ++k) sql += ", " + Column(int(k)) + " BLOB NOT NULL";
-  sql += ");";
+  sql += ", checksum INTEGER);";
   for (size_t k = 0; k < file_spec.Keys.size(); ++k) {
     sql += "CREATE UNIQUE INDEX records_" + Column(int(k)) + " ON records(" + Column(int(k)) + ");";
     if (file_spec.Keys[k].Duplicates) {
@@ -89,6 +89,14 @@ int16_t StatusFromSqlite(int code) {
     default:
       return kStatusIoError;
   }
+}
+
+int64_t RecordChecksum(uint32_t position, std::string_view record) {
+  uint64_t hash = 0xCBF29CE484222325u;
+  auto add = [&hash](unsigned char byte) { hash = (hash ^ byte) * 0x100000001B3u; };
+  for (int shift = 24; shift >= 0; shift -= 8) add(static_cast<unsigned char>(position >> shift));
+  for (const char c : record) add(static_cast<unsigned char>(c));
+  return static_cast<int64_t>(hash);
 }
 
 std::string KeyColumn(const FileSpecification& file, const KeyDefinition& key,
@@ -261,6 +269,12 @@ int16_t SqliteStore::Open(const std::filesystem::path& path, bool read_only) {
     for (size_t k = 0; k < spec_.Keys.size(); ++k) probe += ", " + Column(int(k));
     if (Cached(probe + " FROM records LIMIT 0") == nullptr) status = kStatusIoError;
   }
+  if (status == kStatusSuccess) {
+    sqlite3_stmt* checksum = nullptr;
+    checksums_ = sqlite3_prepare_v2(db_, "SELECT checksum FROM records LIMIT 0", -1, &checksum,
+                                    nullptr) == SQLITE_OK;
+    sqlite3_finalize(checksum);
+  }
   if (status != kStatusSuccess) Close();
   return status;
 }
@@ -339,9 +353,56 @@ int16_t SqliteStore::Run(int key, Query query, std::string_view bound, uint32_t 
     sqlite3_bind_blob(statement, 1, bound.empty() ? "" : bound.data(), int(bound.size()),
                       SQLITE_STATIC);
   }
-  const int rc = sqlite3_step(statement);
-  if (rc == SQLITE_DONE) return query == Query::kAt ? kStatusNoRecordAtPosition : kStatusEndOfFile;
+  int rc = sqlite3_step(statement);
+  if (rc == SQLITE_DONE && query != Query::kAt) {
+    // The seek is read again with the far end of the key in one snapshot, so that a record
+    // another program adds meanwhile is not taken for damage.
+    const bool own = !in_transaction_ && sqlite3_get_autocommit(db_);
+    if (own && Step("BEGIN") != kStatusSuccess) return kStatusEndOfFile;
+    sqlite3_reset(statement);
+    rc = sqlite3_step(statement);
+    int16_t status = kStatusSuccess;
+    if (rc == SQLITE_DONE) status = ConfirmEnd(key, query, bound);
+    if (own && rc != SQLITE_ROW) Step("COMMIT");
+    if (rc == SQLITE_DONE) return status;
+    if (rc == SQLITE_ROW) {
+      status = Row(statement, row);
+      if (own) Step("COMMIT");
+      return status;
+    }
+  }
+  if (rc == SQLITE_DONE) return kStatusNoRecordAtPosition;
   if (rc != SQLITE_ROW) return StatusFromSqlite(rc);
+  return Row(statement, row);
+}
+
+// A damaged index can end a walk early without an error: a seek past the last record it still
+// reaches finds nothing although the key's far end lies beyond. That end is one more seek, taken
+// only when a walk ends, and the walk then ends with the damaged-file status instead of passing
+// off the records it reached as the whole file.
+int16_t SqliteStore::ConfirmEnd(int key, Query query, std::string_view bound) {
+  const bool upward = query == Query::kFirst || query == Query::kGreaterOrEqual ||
+                      query == Query::kGreater;
+  sqlite3_stmt* end = Statement(key, upward ? Query::kLast : Query::kFirst);
+  if (end == nullptr) return StatusFromSqlite(sqlite3_errcode(db_));
+  Reset reset(end);
+  const int rc = sqlite3_step(end);
+  if (rc == SQLITE_DONE) return kStatusEndOfFile;
+  if (rc != SQLITE_ROW) return StatusFromSqlite(rc);
+  const int order = BlobAt(end, 2).compare(bound);
+  bool beyond = false;
+  switch (query) {
+    case Query::kFirst: case Query::kLast: beyond = true; break;
+    case Query::kGreaterOrEqual: beyond = order >= 0; break;
+    case Query::kGreater: beyond = order > 0; break;
+    case Query::kLessOrEqual: beyond = order <= 0; break;
+    case Query::kLess: beyond = order < 0; break;
+    default: break;
+  }
+  return beyond ? int16_t{kStatusIoError} : int16_t{kStatusEndOfFile};
+}
+
+int16_t SqliteStore::Row(sqlite3_stmt* statement, StoredRecord* row) const {
   const int64_t found = sqlite3_column_int64(statement, 0);
   std::string_view data = BlobAt(statement, 1);
   // A record of the wrong size, or out of the position range, can only come from damage.

@@ -11,8 +11,13 @@
 //               record_count INTEGER)                 one row
 //   key_stats(key_number INTEGER PRIMARY KEY, unique_values INTEGER)
 //                                                     one row per key allowing duplicates
-//   records(position INTEGER PRIMARY KEY, data BLOB, k0 BLOB, k1 BLOB, ...)
+//   records(position INTEGER PRIMARY KEY, data BLOB, k0 BLOB, k1 BLOB, ..., checksum INTEGER)
 //   records_k<n>: UNIQUE INDEX ON records(k<n>)
+//
+// checksum is RecordChecksum of the row, for the data utility's check: damage to record bytes
+// outside the keys changes nothing else it could see. Files made before it was kept have no such
+// column and are read and written as they are; a row written by such a program into a newer file
+// has none (NULL), and the check says how many it could not vouch for.
 //
 // k<n> is KeyColumn of key n: the collation form, for a key that allows duplicates followed by
 // the position as 4 big-endian bytes, so duplicates stand in position order and every step is
@@ -51,6 +56,10 @@ inline constexpr int kFormatVersion = 1;
 // duplicates by the position as 4 big-endian bytes.
 std::string KeyColumn(const FileSpecification& file, const KeyDefinition& key,
                       std::string_view record, uint32_t position);
+
+// What the checksum column holds for a record: FNV-1a (64 bits) over the position as 4
+// big-endian bytes and the record, stored as the signed integer of the same bits.
+int64_t RecordChecksum(uint32_t position, std::string_view record);
 
 // Maps an SQLite result code to the interface's status.
 int16_t StatusFromSqlite(int code);
@@ -95,6 +104,8 @@ class SqliteStore final : public RecordStore {
   const FileSpecification& Specification() const override { return spec_; }
   const std::string& Owner() const override { return owner_; }
   bool Writable() const override { return writable_; }
+  // Whether the file keeps a checksum per record.
+  bool KeepsChecksums() const { return checksums_; }
 
   int16_t Find(int key, Seek seek, std::string_view value, uint32_t position,
                StoredRecord* found) override;
@@ -124,6 +135,11 @@ class SqliteStore final : public RecordStore {
   sqlite3_stmt* Statement(int key, Query query);
   int16_t Run(int key, Query query, std::string_view bound, uint32_t position,
               StoredRecord* found);
+  // Whether a seek of `query` that found nothing really stands at the end of the key: end of
+  // file, or the damaged-file status when the key's far end lies beyond `bound`.
+  int16_t ConfirmEnd(int key, Query query, std::string_view bound);
+  // The found row of a seek, checked.
+  int16_t Row(sqlite3_stmt* statement, StoredRecord* row) const;
   sqlite3_stmt* Cached(const std::string& sql);
   // A prepared statement without parameters, stepped to its end.
   int16_t Step(const char* sql);
@@ -146,6 +162,7 @@ class SqliteStore final : public RecordStore {
   FileSpecification spec_;
   std::string owner_;
   bool writable_ = false;
+  bool checksums_ = false;
   bool in_transaction_ = false;
   // Index 0 the record count, k + 1 key k's unique values: what the open write or transaction
   // has moved and not yet written.

@@ -48,6 +48,10 @@ int16_t SqliteStore::Insert(std::string_view record, int key, StoredRecord* row)
       sql += ", " + KeyColumnName(int(k));
       values += ", ?" + std::to_string(k + 3);
     }
+    if (checksums_) {
+      sql += ", checksum";
+      values += ", ?" + std::to_string(columns.size() + 3);
+    }
     insert_ = Cached(sql + ") " + values + ")");
     if (insert_ == nullptr) return WriteEnd(kStatusIoError);
   }
@@ -59,6 +63,10 @@ int16_t SqliteStore::Insert(std::string_view record, int key, StoredRecord* row)
     for (size_t k = 0; k < columns.size(); ++k) {
       sqlite3_bind_blob(insert_, int(k) + 3, columns[k].data(), int(columns[k].size()),
                         SQLITE_STATIC);
+    }
+    if (checksums_) {
+      sqlite3_bind_int64(insert_, int(columns.size()) + 3,
+                         RecordChecksum(static_cast<uint32_t>(position), record));
     }
     status = StatusFromSqlite(sqlite3_step(insert_));
   }
@@ -110,6 +118,7 @@ int16_t SqliteStore::Update(uint32_t position, std::string_view record, int key,
   for (size_t k = 0; k < after.size(); ++k) {
     sql += ", " + KeyColumnName(int(k)) + " = ?" + std::to_string(k + 3);
   }
+  if (checksums_) sql += ", checksum = ?" + std::to_string(after.size() + 3);
   sqlite3_stmt* update = Cached(sql + " WHERE position = ?1");
   if (update == nullptr) return WriteEnd(kStatusIoError);
   {
@@ -117,6 +126,9 @@ int16_t SqliteStore::Update(uint32_t position, std::string_view record, int key,
     sqlite3_bind_int64(update, 1, position);
     BindBlob(update, 2, record);
     for (size_t k = 0; k < after.size(); ++k) BindBlob(update, int(k) + 3, after[k]);
+    if (checksums_) {
+      sqlite3_bind_int64(update, int(after.size()) + 3, RecordChecksum(position, record));
+    }
     status = StatusFromSqlite(sqlite3_step(update));
   }
   for (int k : gained) {

@@ -41,11 +41,12 @@ int16_t CheckIntegrity(sqlite3* db, Findings& findings) {
 }
 
 int16_t CheckRecords(SqliteStore& db, Findings& findings, int64_t* records,
-                     std::vector<int64_t>* unique) {
+                     std::vector<int64_t>* unique, int64_t* unchecked) {
   const FileSpecification& file_spec = db.Specification();
   std::string sql = "SELECT position, data";
   for (size_t k = 0; k < file_spec.Keys.size(); ++k) sql += ", " + KeyColumnName(int(k));
-  sql += " FROM records";
+  const int checksum_column = int(file_spec.Keys.size()) + 2;
+  sql += db.KeepsChecksums() ? ", checksum FROM records" : " FROM records";
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(db.connection(), sql.c_str(), -1, &statement, nullptr) != SQLITE_OK) {
     return kStatusIoError;
@@ -66,6 +67,12 @@ int16_t CheckRecords(SqliteStore& db, Findings& findings, int64_t* records,
           KeyColumn(file_spec, file_spec.Keys[k], data, static_cast<uint32_t>(position))) {
         findings.Add(where + "key " + std::to_string(k) + " does not match the record");
       }
+    }
+    if (!db.KeepsChecksums() || sqlite3_column_type(statement, checksum_column) == SQLITE_NULL) {
+      ++*unchecked;
+    } else if (sqlite3_column_int64(statement, checksum_column) !=
+               RecordChecksum(static_cast<uint32_t>(position), data)) {
+      findings.Add(where + "its bytes do not match its checksum");
     }
   }
   sqlite3_finalize(statement);
@@ -115,7 +122,8 @@ int16_t VerifyRecordFile(const std::string& path, std::string* report) {
   status = CheckIntegrity(db.connection(), findings);
   int64_t records = 0;
   std::vector<int64_t> unique(db.Specification().Keys.size(), 0);
-  if (status == kStatusSuccess) status = CheckRecords(db, findings, &records, &unique);
+  int64_t unchecked = 0;  // records without a checksum
+  if (status == kStatusSuccess) status = CheckRecords(db, findings, &records, &unique, &unchecked);
   std::string stat;
   if (status == kStatusSuccess) status = db.Stat(&stat);
   if (status != kStatusSuccess) {
@@ -142,6 +150,13 @@ int16_t VerifyRecordFile(const std::string& path, std::string* report) {
   if (report != nullptr) {
     *report += std::to_string(records) + " records, " + std::to_string(unique.size()) +
                " keys: sound\n";
+    // What the checksums could not vouch for: a changed byte outside the keys goes unseen there.
+    if (!db.KeepsChecksums()) {
+      *report += "the file keeps no record checksums: changes outside the keys cannot be seen\n";
+    } else if (unchecked > 0) {
+      *report += std::to_string(unchecked) +
+                 " records without a checksum: changes outside their keys cannot be seen\n";
+    }
   }
   return kStatusSuccess;
 }

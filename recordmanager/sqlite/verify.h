@@ -1,6 +1,7 @@
 // Checking a record file from outside the running program, for the data utility's `check`
 // command: the stored specification, every key column against the collation form recomputed
-// from its record, the soundness of the indexes and the counts. Not used by the program.
+// from its record, each record against its checksum where the file keeps them, the soundness of
+// the indexes and the counts. Not used by the program.
 #ifndef TEXLISTA_RECORDMANAGER_SQLITE_VERIFY_H_
 #define TEXLISTA_RECORDMANAGER_SQLITE_VERIFY_H_
 
