@@ -383,7 +383,9 @@ TEST(EngineDamageTest, AWalkAlongADamagedIndexEndsWithTheDamagedStatus) {
         status = b.Get(backward ? kOpGetPrevious : kOpGetNext, 0, &record);
       }
       EXPECT_EQ(status, c.end) << "backward " << backward << ", read " << read;
-      if (c.end == kStatusEndOfFile) EXPECT_EQ(read, 6);
+      if (c.end == kStatusEndOfFile) {
+        EXPECT_EQ(read, 6);
+      }
     }
   }
 }
