@@ -53,13 +53,15 @@ int BackgroundCode(int colour, bool bright_by_attribute) {
 int ChooseViewTop(const ViewFocus& focus, int view_rows) {
   const int hidden = kScreenRows - view_rows;
   if (hidden <= 0) return 0;
-  const bool window = focus.WindowTop > 0 && focus.WindowBottom - focus.WindowTop < view_rows;
-  const bool needs_first = focus.CursorRow == 1 || (window && focus.WindowTop <= hidden);
-  const bool needs_last =
-      focus.CursorRow > view_rows || (window && focus.WindowBottom > view_rows);
+  const bool open = focus.WindowTop > 0;
+  const bool window = open && focus.WindowBottom - focus.WindowTop < view_rows;
+  const int cursor = focus.CursorShown || (open && !window) ? focus.CursorRow : 0;
+  const bool needs_first =
+      (cursor >= 1 && cursor <= hidden) || (window && focus.WindowTop <= hidden);
+  const bool needs_last = cursor > view_rows || (window && focus.WindowBottom > view_rows);
   if (needs_last && !needs_first) return hidden;
-  // Both ends wanted (a window that reaches both, and the cursor in it): the cursor's end.
-  if (needs_last && needs_first && focus.CursorRow > view_rows) return hidden;
+  // Both ends wanted (the cursor at one, the window at the other): the cursor's end.
+  if (needs_last && needs_first && cursor > view_rows) return hidden;
   return 0;
 }
 

@@ -52,16 +52,18 @@ inline constexpr int kLeastTerminalRows = kScreenRows - 1;
 
 // What the operator is working on, to choose which rows a view shorter than the console shows.
 struct ViewFocus {
-  int CursorRow = 0;     // 0 when the cursor is hidden
-  int WindowTop = 0;     // the rows of the innermost open window; 0, 0 when none is open
+  int CursorRow = 0;
+  bool CursorShown = false;
+  int WindowTop = 0;  // the rows of the innermost open window; 0, 0 when none is open
   int WindowBottom = 0;
 };
 
 // The number of console rows above a view of `view_rows` rows: 0 (the last rows left out) unless
 // the focus needs the last row and not the first, so the view moves only when the work is at
-// the bottom and comes back when it leaves it. A window higher than the view says nothing and
-// the cursor decides; so does the cursor when it and the window want opposite ends. 0 when the
-// view holds every row.
+// the bottom and comes back when it leaves it. The focus is the cursor when shown and the window
+// when it fits in the view; the cursor's end wins when they want opposite ends. In a window
+// higher than the view even a hidden cursor counts: it stays where the window was last drawn.
+// 0 when the view holds every row.
 int ChooseViewTop(const ViewFocus& focus, int view_rows);
 
 class Renderer {

@@ -329,18 +329,21 @@ TEST(TerminalRendererTest, ViewTopFollowsTheCursorAndTheInnermostWindow) {
     ViewFocus focus;
     int top;
   } cases[] = {
-      {"nothing to follow", {0, 0, 0}, 0},
-      {"cursor on the first row", {1, 0, 0}, 0},
-      {"cursor in the middle", {12, 0, 0}, 0},
-      {"cursor on the last row", {25, 0, 0}, 1},
-      {"message box at the bottom", {0, 21, 25}, 1},
-      {"window at the top, cursor hidden", {0, 1, 10}, 0},
-      {"window as high as the console: the cursor decides", {25, 1, 25}, 1},
-      {"window as high as the console, cursor up", {10, 1, 25}, 0},
-      {"window as high as the view, at the bottom", {0, 2, 25}, 1},
-      {"cursor on the first row of a window reaching the bottom", {1, 1, 24}, 0},
-      {"cursor on row 1 above a window at the bottom", {1, 20, 25}, 0},
-      {"cursor on row 25 below a window at the top", {25, 1, 5}, 1},
+      {"nothing to follow", {25, false, 0, 0}, 0},
+      {"cursor on the first row", {1, true, 0, 0}, 0},
+      {"cursor in the middle", {12, true, 0, 0}, 0},
+      {"cursor on the last row", {25, true, 0, 0}, 1},
+      {"message box at the bottom", {1, false, 21, 25}, 1},
+      {"window at the top, cursor hidden at the bottom", {25, false, 1, 10}, 0},
+      {"window as high as the console: the cursor decides", {25, true, 1, 25}, 1},
+      {"window as high as the console, cursor up", {10, true, 1, 25}, 0},
+      {"window as high as the console, hidden cursor drawn last at the bottom",
+       {25, false, 1, 25},
+       1},
+      {"window as high as the view, at the bottom", {1, false, 2, 25}, 1},
+      {"cursor on the first row of a window reaching the bottom", {1, true, 1, 24}, 0},
+      {"cursor on row 1 above a window at the bottom", {1, true, 20, 25}, 0},
+      {"cursor on row 25 below a window at the top", {25, true, 1, 5}, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -405,7 +408,8 @@ TEST(TerminalRendererTest, DiffUpdatesThroughAMovingViewKeepTheTerminalEqualToTh
     for (int e = pick(0, 4); e > 0; --e) {
       grid.Locate(pick(1, kScreenRows), pick(1, kScreenColumns));
       grid.SetColour(pick(0, 15), pick(0, 15));
-      grid.Print(std::string(static_cast<std::size_t>(pick(1, 30)), static_cast<char>(pick(33, 126))));
+      const auto length = static_cast<std::size_t>(pick(1, 30));
+      grid.Print(std::string(length, static_cast<char>(pick(33, 126))));
     }
     const int top = pick(0, 1);
     renderer.SetView(kLeastTerminalRows, top);

@@ -217,7 +217,7 @@ void TerminalConsole::Flush() {
     if (notice_shown_) renderer_.Invalidate();
     notice_shown_ = false;
     const int view_rows = std::min(terminal_rows_, kScreenRows);
-    const ViewFocus focus{grid_.CursorShape() != 0 ? grid_.CursorRow() : 0, window_top_,
+    const ViewFocus focus{grid_.CursorRow(), grid_.CursorShape() != 0, window_top_,
                           window_bottom_};
     renderer_.SetView(view_rows, ChooseViewTop(focus, view_rows));
     renderer_.Render({grid_.Cells(), grid_.CursorRow(), grid_.CursorColumn(), grid_.CursorShape()},

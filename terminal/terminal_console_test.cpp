@@ -86,7 +86,8 @@ TEST(TerminalConsoleTmuxTest, DrawsTheScreenAndTakesKeys) {
 }
 
 // A left click at row 5, column 10 of the terminal, as the terminal reports it (SGR), in hex.
-constexpr const char* kClickAt5And10 = "1b 5b 3c 30 3b 31 30 3b 35 4d 1b 5b 3c 30 3b 31 30 3b 35 6d";
+constexpr const char* kClickAt5And10 =
+    "1b 5b 3c 30 3b 31 30 3b 35 4d 1b 5b 3c 30 3b 31 30 3b 35 6d";
 
 // At 80 by 24 the program is usable: the view shows rows 1 to 24 while the work is above the last
 // row, and rows 2 to 25 while a window on the last rows is open; clicks land on the row shown.
