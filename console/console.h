@@ -133,6 +133,11 @@ class Console {
   // lines are blank in the current colour. Coordinates are clipped to the console.
   virtual void ScrollRectangle(int top, int left, int bottom, int right, int lines) = 0;
 
+  // The rows (inclusive) of the innermost open window, 0, 0 when none is open: what the operator
+  // works in. A console that shows fewer rows than it has keeps them in sight; the window stack
+  // says so on every push and pop.
+  virtual void SetActiveWindow(int /*top*/, int /*bottom*/) {}
+
   // The next input event, or InputEvent::None() at once when there is none.
   virtual InputEvent NextInputEvent() = 0;
   // Shows pending output and blocks until input may be there or `timeout_ms` passed (a negative

@@ -182,6 +182,7 @@ void WindowStack::PushWindow(int16_t top, int16_t left, int16_t bottom, int16_t 
   Pushed pushed{NextWritePosition(), std::move(record)};
   WriteToFile(pushed);
   pushed_.push_back(std::move(pushed));
+  console_.SetActiveWindow(top, bottom);
 }
 
 // Our own records must continue where the last one ended, whatever the file says now. The first
@@ -230,6 +231,8 @@ void WindowStack::PopWindow() {
   current_ = top.Record.SavedWindow;
   UnwindFile(top.Start);
   if (pushed_.empty()) ForgetFoundFile();
+  console_.SetActiveWindow(pushed_.empty() ? 0 : current_.Top,
+                           pushed_.empty() ? 0 : current_.Bottom);
 }
 
 // The file's top record when it is the one pushed and still parses; else the copy in memory.

@@ -199,7 +199,8 @@ int RunProgram() {
   // terminal's restore (std::exit runs its hooks last registered first).
   platform::PrepareExitMessage();
   const char* term = std::getenv("TERM");
-  auto opened = terminal::TerminalConsole::Open(term != nullptr ? term : "");
+  auto opened = terminal::TerminalConsole::Open(term != nullptr ? term : "",
+                                                 session.Settings().Language());
   if (!opened.ok()) {
     std::fprintf(stderr, "texlista: %s\n", opened.status().reason().c_str());
     return kExitBadForm;

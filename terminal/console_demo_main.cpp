@@ -4,7 +4,8 @@
 // Keys: Esc ends normally; x ends with std::exit(3) from inside a nested call, as the record
 // layer's fatal end does; ! crashes on a bad address; i toggles the Insert lock (underline or block
 // cursor); h hides and shows the cursor; s scrolls the sample rectangle; b beeps; c puts the last
-// key's line on the clipboard. "READY <pid>" near the bottom tells a test that the first screen is
+// key's line on the clipboard; w opens and closes a window on the bottom rows, which a terminal
+// of 24 rows brings into sight. "READY <pid>" near the bottom tells a test that the first screen is
 // out and whom to send signals.
 //
 // texlista_console_demo KEYLOG also appends each event's line to the file KEYLOG (and "READY" once
@@ -95,6 +96,19 @@ void UpdateCursor(Console& console, bool hidden) {
   console.Locate(22, 30);
 }
 
+void ToggleBottomWindow(Console& console, bool open) {
+  console.SetColour(0, 7);
+  console.Locate(25, 30);
+  if (open) {
+    console.Print(" finestra avall ");
+    console.SetActiveWindow(23, 25);
+  } else {
+    console.SetColour(15, 1);
+    console.Print(std::string(16, '\xCD'));
+    console.SetActiveWindow(0, 0);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -113,6 +127,7 @@ int main(int argc, char** argv) {
   console.Locate(24, 3);
   console.Print("READY " + std::to_string(getpid()));
   bool hidden = false;
+  bool window = false;
   UpdateCursor(console, hidden);
   console.Flush();
   if (log != nullptr) {
@@ -147,6 +162,10 @@ int main(int argc, char** argv) {
           break;
         case 'c':
           console.SetClipboardText("texlista \x80\x87");
+          break;
+        case 'w':
+          window = !window;
+          ToggleBottomWindow(console, window);
           break;
       }
     }

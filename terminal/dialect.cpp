@@ -12,16 +12,23 @@ constexpr Dialect kXterm{
     .Setup = "\x1b[?1049h\x1b[?7l\x1b[?2004h\x1b[?1036h\x1b[>4;1m\x1b[?u",
     // CAN first aborts a sequence cut short by a signal; then synchronised output, attributes,
     // mouse, bracketed paste, Alt as ESC, modified keys, the keyboard protocol, auto-wrap, cursor
-    // style and visibility, and the normal screen.
+    // visibility, and the normal screen. The cursor's look is the console's to put back
+    // (CursorStyleQuery). Whether the normal screen comes back cannot be known (screen's altscreen
+    // is off by default, tmux's alternate-screen can be switched off, some terminfo entries lack
+    // it, xterm has titeInhibit): so what the program drew is cleared first, unseen where the
+    // alternate screen is left next, and not left for the shell to write over where there is none.
     .Reset =
         "\x18\x1b[?2026l\x1b[0m\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1006l\x1b[?2004l"
-        "\x1b[?1036l\x1b[>4m\x1b[<u\x1b[?7h\x1b[0 q\x1b[?25h\x1b[?1049l",
+        "\x1b[?1036l\x1b[>4m\x1b[<u\x1b[?7h\x1b[?25h\x1b[H\x1b[2J\x1b[?1049l",
     .UnderlineCursor = "\x1b[3 q",
     .BlockCursor = "\x1b[1 q",
     .ResizeRequest = "\x1b[8;25;80t",
     .BrightByAttribute = false,
     .SynchronisedOutput = true,
     .Clipboard = true,
+    // The request for the cursor style (DECRQSS), then for the device attributes, which every
+    // terminal answers: that answer coming first says the request will not be answered.
+    .CursorStyleQuery = "\x1bP$q q\x1b\\\x1b[c",
 };
 
 // No alternate screen: the reset clears what the program drew instead. The kernel knows only

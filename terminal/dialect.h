@@ -30,7 +30,11 @@ struct Dialect {
   bool SynchronisedOutput;
   // Whether the terminal takes clipboard text (OSC 52).
   bool Clipboard;
+  // Asks for the cursor's look, which the console then puts back at the end instead of the
+  // terminal's default; empty where the terminal cannot be asked (the reset then sets it).
+  std::string_view CursorStyleQuery = {};
 };
+
 
 // The dialect for a value of TERM.
 const Dialect& DialectFor(std::string_view term);

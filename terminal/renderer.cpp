@@ -50,10 +50,33 @@ int BackgroundCode(int colour, bool bright_by_attribute) {
 
 }  // namespace
 
+int ChooseViewTop(const ViewFocus& focus, int view_rows) {
+  const int hidden = kScreenRows - view_rows;
+  if (hidden <= 0) return 0;
+  const bool open = focus.WindowTop > 0;
+  const bool window = open && focus.WindowBottom - focus.WindowTop < view_rows;
+  const int cursor = focus.CursorShown || (open && !window) ? focus.CursorRow : 0;
+  const bool needs_first =
+      (cursor >= 1 && cursor <= hidden) || (window && focus.WindowTop <= hidden);
+  const bool needs_last = cursor > view_rows || (window && focus.WindowBottom > view_rows);
+  if (needs_last && !needs_first) return hidden;
+  // Both ends wanted (the cursor at one, the window at the other): the cursor's end.
+  if (needs_last && needs_first && cursor > view_rows) return hidden;
+  return 0;
+}
+
 Renderer::Renderer(const Dialect& dialect, Charset charset) : dialect_(dialect), charset_(charset) {}
+
+void Renderer::SetView(int rows, int top) {
+  rows = std::clamp(rows, 1, kScreenRows);
+  if (rows != view_rows_) Invalidate();
+  view_rows_ = rows;
+  view_top_ = std::clamp(top, 0, kScreenRows - rows);
+}
 
 void Renderer::Invalidate() {
   shown_valid_ = false;
+  row_unknown_.fill(false);
   attribute_ = -1;
   row_ = 0;
   column_ = 0;
@@ -69,9 +92,13 @@ void Renderer::Render(const ScreenImage& image, std::string& out) {
     attribute_ = -1;
     row_ = 1;
     column_ = 1;
+  } else if (view_top_ != shown_top_) {
+    ScrollView(view_top_ - shown_top_, body);
   }
-  for (int row = 1; row <= kScreenRows; ++row) RenderRow(image, row, body);
+  shown_top_ = view_top_;
+  for (int row = 1; row <= view_rows_; ++row) RenderRow(image, row, body);
   shown_valid_ = true;
+  row_unknown_.fill(false);
   RenderCursor(image, body);
   if (body.empty()) return;
   const bool synchronise = dialect_.SynchronisedOutput && body.size() > kSmallUpdateBytes;
@@ -80,12 +107,35 @@ void Renderer::Render(const ScreenImage& image, std::string& out) {
   if (synchronise) out += kSyncEnd;
 }
 
+void Renderer::ScrollView(int lines, std::string& out) {
+  // Index at the bottom row scrolls up, reverse index at the top row down; the line brought in
+  // is blank in a colour that terminals choose differently, so it is written whole.
+  for (; lines > 0; --lines) {
+    MoveTo(view_rows_, 1, out);
+    out += "\x1b" "D";
+    std::copy(shown_.begin() + kScreenColumns, shown_.begin() + view_rows_ * kScreenColumns,
+              shown_.begin());
+    std::copy(row_unknown_.begin() + 1, row_unknown_.begin() + view_rows_, row_unknown_.begin());
+    row_unknown_[view_rows_ - 1] = true;
+  }
+  for (; lines < 0; ++lines) {
+    MoveTo(1, 1, out);
+    out += "\x1b" "M";
+    std::copy_backward(shown_.begin(), shown_.begin() + (view_rows_ - 1) * kScreenColumns,
+                       shown_.begin() + view_rows_ * kScreenColumns);
+    std::copy_backward(row_unknown_.begin(), row_unknown_.begin() + view_rows_ - 1,
+                       row_unknown_.begin() + view_rows_);
+    row_unknown_[0] = true;
+  }
+}
+
 void Renderer::RenderRow(const ScreenImage& image, int row, std::string& out) {
-  const Cell* wanted = &image.Cells[(row - 1) * kScreenColumns];
+  const Cell* wanted = &image.Cells[(row + view_top_ - 1) * kScreenColumns];
   const Cell* shown = &shown_[(row - 1) * kScreenColumns];
+  const bool known = shown_valid_ && !row_unknown_[row - 1];
   for (int column = 1; column <= kScreenColumns; ++column) {
     const Cell cell = wanted[column - 1];
-    if (shown_valid_ && shown[column - 1] == cell) continue;
+    if (known && shown[column - 1] == cell) continue;
     // A short run of unchanged cells is cheaper to write again than to jump over.
     const int rewrite = RewriteCost(image, row, column);
     if (rewrite >= 0 && rewrite < static_cast<int>(MoveSequence(row, column).size())) {
@@ -100,7 +150,7 @@ int Renderer::RewriteCost(const ScreenImage& image, int row, int column) const {
   if (row_ != row || column_ < 1 || column_ >= column) return -1;
   int cost = 0;
   for (int c = column_; c < column; ++c) {
-    const Cell cell = image.Cells[(row - 1) * kScreenColumns + (c - 1)];
+    const Cell cell = image.Cells[(row + view_top_ - 1) * kScreenColumns + (c - 1)];
     if (cell.Attribute != attribute_) return -1;
     cost += static_cast<int>(GlyphOf(cell.Character, charset_).size());
   }
@@ -166,35 +216,32 @@ void Renderer::SetAttribute(uint8_t attribute, std::string& out) {
 }
 
 void Renderer::RenderCursor(const ScreenImage& image, std::string& out) {
-  if (image.CursorShape == 0) {
+  const int row = image.CursorRow - view_top_;
+  if (image.CursorShape == 0 || row < 1 || row > view_rows_) {
     if (cursor_visible_ != Known::kNo) out += kHideCursor;
     cursor_visible_ = Known::kNo;
     return;
   }
-  MoveTo(image.CursorRow, image.CursorColumn, out);
+  MoveTo(row, image.CursorColumn, out);
   const CursorStyle style =
       image.CursorShape <= kLargestUnderlineCursor ? CursorStyle::kUnderline : CursorStyle::kBlock;
   if (style != cursor_style_) {
     out += style == CursorStyle::kUnderline ? dialect_.UnderlineCursor : dialect_.BlockCursor;
     cursor_style_ = style;
+    changed_cursor_style_ = true;
   }
   if (cursor_visible_ != Known::kYes) out += kShowCursor;
   cursor_visible_ = Known::kYes;
 }
 
-void Renderer::RenderNotice(int rows, int columns, std::string& out) {
-  std::string text = "Terminal ";
-  AppendNumber(text, columns);
-  text += 'x';
-  AppendNumber(text, rows);
-  text += " < 80x25";
-  text.resize(std::min(text.size(), static_cast<std::size_t>(std::max(columns, 0))));
+void Renderer::RenderNotice(int rows, int columns, std::string_view text, std::string& out) {
+  text = text.substr(0, static_cast<std::size_t>(std::max(columns, 0)));
   if (dialect_.SynchronisedOutput) out += kSyncBegin;
   out += kClearAll;
   out += kHideCursor;
   out +=
       AbsoluteMove(std::max((rows + 1) / 2, 1), (columns - static_cast<int>(text.size())) / 2 + 1);
-  out += text;
+  for (const char byte : text) out += GlyphOf(static_cast<uint8_t>(byte), charset_);
   if (dialect_.SynchronisedOutput) out += kSyncEnd;
   Invalidate();
 }

@@ -13,10 +13,17 @@
 // What the terminal shows is only known from this renderer's own output: after anything else
 // touched the terminal (start, continue after a stop, a resize, the notice) the owner calls
 // Invalidate(), and the next Render() repaints everything.
+//
+// A terminal of 24 rows shows the 25 rows through a view of 24 (SetView): the owner chooses its
+// top (ChooseViewTop), and when it moves the terminal's contents are scrolled by a line with
+// index or reverse index (known to every terminal, the Linux console included), so only the
+// line that comes into view and the cells that differ are written.
 #ifndef TEXLISTA_TERMINAL_RENDERER_H_
 #define TEXLISTA_TERMINAL_RENDERER_H_
 
+#include <array>
 #include <string>
+#include <string_view>
 
 #include "console/cell_grid.h"
 #include "terminal/dialect.h"
@@ -41,18 +48,46 @@ struct ScreenImage {
 // Cursor sizes up to this many per cent of the cell are drawn as an underline, larger as a block.
 inline constexpr int kLargestUnderlineCursor = 50;
 
+// The fewest rows a terminal may have: one row fewer than the console, seen through a view.
+inline constexpr int kLeastTerminalRows = kScreenRows - 1;
+
+// What the operator is working on, to choose which rows a view shorter than the console shows.
+struct ViewFocus {
+  int CursorRow = 0;
+  bool CursorShown = false;
+  int WindowTop = 0;  // the rows of the innermost open window; 0, 0 when none is open
+  int WindowBottom = 0;
+};
+
+// The number of console rows above a view of `view_rows` rows: 0 (the last rows left out) unless
+// the focus needs the last row and not the first, so the view moves only when the work is at
+// the bottom and comes back when it leaves it. The focus is the cursor when shown and the window
+// when it fits in the view; the cursor's end wins when they want opposite ends. In a window
+// higher than the view even a hidden cursor counts: it stays where the window was last drawn.
+// 0 when the view holds every row.
+int ChooseViewTop(const ViewFocus& focus, int view_rows);
+
 class Renderer {
  public:
   // `dialect` must outlive the renderer; cells are written in `charset`.
   explicit Renderer(const Dialect& dialect, Charset charset = Charset::kUtf8);
 
   // Appends to `out` the bytes that turn what the terminal shows into `image`; nothing when it
-  // already shows it.
+  // already shows it. A cursor outside the view is hidden.
   void Render(const ScreenImage& image, std::string& out);
 
-  // Appends a short notice, centred on a terminal of `rows` by `columns` that is too small for the
-  // console, saying how large it is and how large it must be. Forgets what the terminal shows.
-  void RenderNotice(int rows, int columns, std::string& out);
+  // The terminal shows `rows` rows (at most the console's) of the console from row `top` + 1 on,
+  // from the next Render(). A change of `rows` forgets what the terminal shows.
+  void SetView(int rows, int top);
+  // The console rows above the view: add it to a terminal row to get the console row.
+  int ViewTop() const { return view_top_; }
+
+  // Whether the cursor's look was ever set on the terminal: then it must be put back at the end.
+  bool ChangedCursorStyle() const { return changed_cursor_style_; }
+
+  // Appends `text` (code page 850), centred on a terminal of `rows` by `columns` that is too small
+  // for the console, and cut to its width. Forgets what the terminal shows.
+  void RenderNotice(int rows, int columns, std::string_view text, std::string& out);
 
   // Forgets what the terminal shows; the next Render() repaints everything.
   void Invalidate();
@@ -61,6 +96,9 @@ class Renderer {
   enum class Known { kUnknown, kNo, kYes };
   enum class CursorStyle { kUnknown, kUnderline, kBlock };
 
+  // Scrolls what the terminal shows by `lines` (positive: up), as a move of the view does.
+  void ScrollView(int lines, std::string& out);
+  // `row` is a terminal row; the console row it shows is row + view_top_.
   void RenderRow(const ScreenImage& image, int row, std::string& out);
   void RenderCursor(const ScreenImage& image, std::string& out);
   // The shortest sequence that moves the terminal's cursor to (row, column); empty when it is
@@ -75,8 +113,14 @@ class Renderer {
 
   const Dialect& dialect_;
   const Charset charset_;
-  CellArray shown_;
+  CellArray shown_;  // by terminal row
   bool shown_valid_ = false;
+  // Rows whose cells are not in shown_ although shown_valid_ (the one a scroll brought in).
+  std::array<bool, kScreenRows> row_unknown_{};
+  int view_rows_ = kScreenRows;
+  int view_top_ = 0;
+  int shown_top_ = 0;  // the view's top the terminal shows
+  bool changed_cursor_style_ = false;
   int attribute_ = -1;  // the terminal's colour as an attribute byte; -1 unknown
   int row_ = 0;         // the terminal's cursor; 0 unknown
   int column_ = 0;

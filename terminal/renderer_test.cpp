@@ -16,12 +16,13 @@ namespace {
 // A terminal emulator that takes the renderer's bytes, as the real terminal would.
 class EmulatedTerminal {
  public:
-  EmulatedTerminal() : vt_(vterm_new(kScreenRows, kScreenColumns)) {
+  explicit EmulatedTerminal(int rows = kScreenRows, bool alternate_screen = true)
+      : vt_(vterm_new(rows, kScreenColumns)) {
     vterm_set_utf8(vt_, 1);
     screen_ = vterm_obtain_screen(vt_);
     callbacks_.settermprop = &EmulatedTerminal::OnTermProp;
     vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_enable_altscreen(screen_, alternate_screen ? 1 : 0);
     vterm_screen_reset(screen_, 1);
   }
   ~EmulatedTerminal() { vterm_free(vt_); }
@@ -83,13 +84,14 @@ bool ShowsColours(const VTermScreenCell& cell, uint8_t attribute, const Dialect&
          cell.attrs.bold == ((fore & 8) != 0) && cell.attrs.blink == ((back & 8) != 0);
 }
 
-// Every cell of the emulated terminal shows what the grid holds, in the grid's colours.
+// Every cell of the emulated terminal shows what the grid holds, in the grid's colours; a
+// terminal of fewer rows shows them from row `top` + 1 of the grid on.
 void ExpectShows(const EmulatedTerminal& terminal, const console::CellGrid& grid,
-                 const Dialect& dialect = XtermDialect()) {
+                 const Dialect& dialect = XtermDialect(), int rows = kScreenRows, int top = 0) {
   int mismatches = 0;
-  for (int row = 1; row <= kScreenRows && mismatches < 5; ++row) {
+  for (int row = 1; row <= rows && mismatches < 5; ++row) {
     for (int column = 1; column <= kScreenColumns && mismatches < 5; ++column) {
-      const Cell cell = grid.ReadCell(row, column);
+      const Cell cell = grid.ReadCell(row + top, column);
       const VTermScreenCell shown = terminal.CellAt(row, column);
       std::string expected(GlyphOf(cell.Character));
       const bool same =
@@ -299,24 +301,148 @@ TEST(TerminalRendererTest, NoticeOnASmallTerminalThenAFullRepaint) {
   EmulatedTerminal terminal;
   terminal.Write(Render(renderer, grid));
 
+  // The text is code page 850, shown as the terminal's characters.
+  const std::string text = util::FromUtf8("Terminal 60x20: se necesita un mínimo de 80x24");
   std::string notice;
-  renderer.RenderNotice(20, 60, notice);
+  renderer.RenderNotice(20, 60, text, notice);
   terminal.Write(notice);
   std::string row_text;
   for (int column = 1; column <= kScreenColumns; ++column) row_text += terminal.TextAt(10, column);
-  const std::string expected = "Terminal 60x20 < 80x25";
-  EXPECT_EQ(row_text.find(expected), static_cast<std::size_t>((60 - expected.size()) / 2));
+  EXPECT_EQ(row_text, std::string((60 - text.size()) / 2, ' ') + util::ToUtf8(text) +
+                          std::string(80 - (60 - text.size()) / 2 - text.size(), ' '));
   EXPECT_FALSE(terminal.cursor_visible());
 
   // Too narrow even for the notice: it is cut, never wrapped.
   std::string narrow;
-  renderer.RenderNotice(5, 10, narrow);
+  renderer.RenderNotice(5, 10, "Terminal 10x5", narrow);
   EXPECT_NE(narrow.find("Terminal 1"), std::string::npos);
   EXPECT_EQ(narrow.find("Terminal 10"), std::string::npos);
 
   terminal.Write(Render(renderer, grid));
   ExpectShows(terminal, grid);
   EXPECT_TRUE(terminal.cursor_visible());
+}
+
+TEST(TerminalRendererTest, ViewTopFollowsTheCursorAndTheInnermostWindow) {
+  const struct Case {
+    const char* what;
+    ViewFocus focus;
+    int top;
+  } cases[] = {
+      {"nothing to follow", {25, false, 0, 0}, 0},
+      {"cursor on the first row", {1, true, 0, 0}, 0},
+      {"cursor in the middle", {12, true, 0, 0}, 0},
+      {"cursor on the last row", {25, true, 0, 0}, 1},
+      {"message box at the bottom", {1, false, 21, 25}, 1},
+      {"window at the top, cursor hidden at the bottom", {25, false, 1, 10}, 0},
+      {"window as high as the console: the cursor decides", {25, true, 1, 25}, 1},
+      {"window as high as the console, cursor up", {10, true, 1, 25}, 0},
+      {"window as high as the console, hidden cursor drawn last at the bottom",
+       {25, false, 1, 25},
+       1},
+      {"window as high as the view, at the bottom", {1, false, 2, 25}, 1},
+      {"cursor on the first row of a window reaching the bottom", {1, true, 1, 24}, 0},
+      {"cursor on row 1 above a window at the bottom", {1, true, 20, 25}, 0},
+      {"cursor on row 25 below a window at the top", {25, true, 1, 5}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(ChooseViewTop(c.focus, kLeastTerminalRows), c.top);
+    EXPECT_EQ(ChooseViewTop(c.focus, kScreenRows), 0);
+  }
+}
+
+// On 24 rows the terminal always shows the grid from the view's top on; a move of the view
+// scrolls the terminal and writes what came into sight, not the whole screen again.
+TEST(TerminalRendererTest, AViewOfTwentyFourRowsMovesByScrolling) {
+  for (const Dialect* dialect : {&XtermDialect(), &LinuxConsoleDialect()}) {
+    SCOPED_TRACE(dialect == &XtermDialect() ? "xterm" : "linux");
+    console::CellGrid grid;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      grid.Locate(row, 1);
+      grid.SetColour(row % 16, (row / 3) % 8);
+      grid.Print("row " + std::to_string(row) + std::string(60, static_cast<char>('a' + row)));
+    }
+    grid.Locate(25, 7);
+    grid.SetCursorShape(12);
+    EmulatedTerminal terminal(kLeastTerminalRows);
+    Renderer renderer(*dialect);
+    renderer.SetView(kLeastTerminalRows, 0);
+    terminal.Write(Render(renderer, grid));
+    ExpectShows(terminal, grid, *dialect, kLeastTerminalRows, 0);
+    EXPECT_FALSE(terminal.cursor_visible()) << "the cursor's row is out of sight";
+
+    for (const int top : {1, 0, 1}) {
+      SCOPED_TRACE(top);
+      renderer.SetView(kLeastTerminalRows, top);
+      const std::string out = Render(renderer, grid);
+      // One row of about 70 cells, a scroll and the cursor; a repaint would be 24 rows.
+      EXPECT_LT(out.size(), 250u);
+      terminal.Write(out);
+      ExpectShows(terminal, grid, *dialect, kLeastTerminalRows, top);
+      EXPECT_EQ(terminal.cursor_visible(), top == 1);
+      if (top == 1) {
+        EXPECT_EQ(terminal.Cursor(), std::make_pair(24, 7));
+      }
+    }
+    // Changes after a move land on the right rows.
+    grid.Locate(25, 70);
+    grid.Print("end");
+    grid.Locate(2, 70);
+    grid.Print("two");
+    terminal.Write(Render(renderer, grid));
+    ExpectShows(terminal, grid, *dialect, kLeastTerminalRows, 1);
+  }
+}
+
+// Random drawing while the view jumps between its two places.
+TEST(TerminalRendererTest, DiffUpdatesThroughAMovingViewKeepTheTerminalEqualToTheGrid) {
+  std::mt19937 random(20240612);
+  auto pick = [&random](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  console::CellGrid grid;
+  EmulatedTerminal terminal(kLeastTerminalRows);
+  Renderer renderer(XtermDialect());
+  for (int step = 0; step < 200; ++step) {
+    for (int e = pick(0, 4); e > 0; --e) {
+      grid.Locate(pick(1, kScreenRows), pick(1, kScreenColumns));
+      grid.SetColour(pick(0, 15), pick(0, 15));
+      const auto length = static_cast<std::size_t>(pick(1, 30));
+      grid.Print(std::string(length, static_cast<char>(pick(33, 126))));
+    }
+    const int top = pick(0, 1);
+    renderer.SetView(kLeastTerminalRows, top);
+    terminal.Write(Render(renderer, grid));
+    ExpectShows(terminal, grid, XtermDialect(), kLeastTerminalRows, top);
+    if (HasFailure()) return;
+  }
+}
+
+// Where the terminal has no alternate screen, or does not use it, the reset leaves a blank
+// screen for the shell rather than the program's last screen.
+TEST(TerminalRendererTest, TheResetLeavesNothingOnATerminalWithoutAlternateScreen) {
+  for (const Dialect* dialect : {&XtermDialect(), &LinuxConsoleDialect()}) {
+    console::CellGrid grid;
+    grid.SetColour(15, 1);
+    grid.ClearScreen();
+    grid.Print("criteria of the listing");
+    grid.SetCursorShape(12);
+    grid.Locate(20, 30);
+    EmulatedTerminal terminal(kScreenRows, /*alternate_screen=*/false);
+    terminal.Write("shell prompt $ ");
+    terminal.Write(std::string(dialect->Setup));
+    Renderer renderer(*dialect);
+    terminal.Write(Render(renderer, grid));
+    terminal.Write(std::string(dialect->Reset));
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        ASSERT_EQ(terminal.TextAt(row, column), " ") << row << "," << column;
+      }
+    }
+    // Home, or where the shell left it where leaving the alternate screen restores the cursor.
+    EXPECT_EQ(terminal.Cursor().first, 1);
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <csignal>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "console/scan_codes.h"
 #include "terminal/tty_guard.h"
@@ -38,9 +39,53 @@ std::string Base64(std::string_view bytes) {
   return out;
 }
 
+// The notice on a terminal too small for the view, in code page 850.
+std::string NoticeText(util::Language language, int rows, int columns) {
+  const std::string_view least = util::InLanguage(language, "cal un mínim de ",
+                                                  "se necesita un mínimo de ",
+                                                  "precísase un mínimo de ", "cau un mínim de ");
+  return "Terminal " + std::to_string(columns) + "x" + std::to_string(rows) + ": " +
+         util::FromUtf8(least) + std::to_string(kScreenColumns) + "x" +
+         std::to_string(kLeastTerminalRows);
+}
+
+// The style in an answer to the cursor-style request, ESC P 1 $ r n SP q ESC \, or -1 when
+// `bytes` hold none. Some terminals flag a good answer with 0 instead of 1: an answer that
+// carries the style is taken either way (a refusal carries none).
+int CursorStyleInAnswer(std::string_view bytes) {
+  for (std::size_t at = bytes.find("\x1bP"); at != std::string_view::npos;
+       at = bytes.find("\x1bP", at + 1)) {
+    std::string_view answer = bytes.substr(at + 2);
+    if (!answer.starts_with("1$r") && !answer.starts_with("0$r")) continue;
+    answer.remove_prefix(3);
+    int style = 0;
+    std::size_t digits = 0;
+    for (; digits < 2 && digits < answer.size() && answer[digits] >= '0' && answer[digits] <= '9';
+         ++digits) {
+      style = style * 10 + (answer[digits] - '0');
+    }
+    if (answer.substr(digits).starts_with(" q")) return style;
+  }
+  return -1;
+}
+
+// Whether `bytes` hold the answer to the device-attributes request, ESC [ ? ... c.
+bool HasDeviceAttributes(std::string_view bytes) {
+  for (std::size_t at = bytes.find("\x1b[?"); at != std::string_view::npos;
+       at = bytes.find("\x1b[?", at + 1)) {
+    std::size_t end = at + 3;
+    while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
+      ++end;
+    }
+    if (end < bytes.size() && bytes[end] == 'c') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
-util::Result<std::unique_ptr<TerminalConsole>> TerminalConsole::Open(std::string_view term) {
+util::Result<std::unique_ptr<TerminalConsole>> TerminalConsole::Open(std::string_view term,
+                                                                     util::Language language) {
   // A terminal that cannot move its cursor would show every escape sequence as garbage.
   if (term.empty() || term == "dumb") {
     return util::Status::Failure("TERM=" + std::string(term) +
@@ -54,17 +99,67 @@ util::Result<std::unique_ptr<TerminalConsole>> TerminalConsole::Open(std::string
     close(fd);
     return taken;
   }
-  return std::unique_ptr<TerminalConsole>(new TerminalConsole(fd, dialect, TerminalCharset()));
+  std::unique_ptr<TerminalConsole> console(
+      new TerminalConsole(fd, dialect, TerminalCharset(), language));
+  console->LearnCursorStyle();
+  return console;
 }
 
-TerminalConsole::TerminalConsole(int fd, const Dialect& dialect, Charset charset)
+TerminalConsole::TerminalConsole(int fd, const Dialect& dialect, Charset charset,
+                                 util::Language language)
     : fd_(fd),
       dialect_(dialect),
+      language_(language),
       renderer_(dialect, charset),
       decoder_(charset),
       mouse_mode_(kMouseOff) {
   ReadSize();
-  if (TooSmall()) pending_ += dialect_.ResizeRequest;
+  // A terminal that can take the whole console shows it without a view.
+  if (terminal_rows_ < kScreenRows || terminal_columns_ < kScreenColumns) {
+    pending_ += dialect_.ResizeRequest;
+  }
+}
+
+void TerminalConsole::LearnCursorStyle() {
+  if (dialect_.CursorStyleQuery.empty()) return;
+  WriteToTerminal(std::string(dialect_.CursorStyleQuery));
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorStyleWaitMs);
+  std::string answers;
+  while (!hung_up_) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) return;
+    pollfd terminal{fd_, POLLIN, 0};
+    const int ready = poll(&terminal, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (terminal.revents & POLLIN) == 0) return;
+    char buffer[1024];
+    const ssize_t got = read(fd_, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    // Keys typed meanwhile, and the answers themselves, which it drops, are the decoder's.
+    const std::string_view bytes(buffer, static_cast<std::size_t>(got));
+    decoder_.Feed(bytes);
+    last_input_ = std::chrono::steady_clock::now();
+    if (answers.size() < 4096) answers += bytes;
+    if (const int style = CursorStyleInAnswer(answers); style >= 0) {
+      found_cursor_style_ = style;
+      return;
+    }
+    if (HasDeviceAttributes(answers)) return;
+  }
+}
+
+void TerminalConsole::KeepCursorStyleRestore() {
+  if (cursor_restore_set_ || dialect_.CursorStyleQuery.empty() ||
+      !renderer_.ChangedCursorStyle()) {
+    return;
+  }
+  // Unknown, the terminal's default is the best guess.
+  SetRestoreAddition("\x1b[" + std::to_string(std::max(found_cursor_style_, 0)) + " q");
+  cursor_restore_set_ = true;
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -85,7 +180,7 @@ void TerminalConsole::ReadSize() {
 }
 
 bool TerminalConsole::TooSmall() const {
-  return terminal_rows_ < kScreenRows || terminal_columns_ < kScreenColumns;
+  return terminal_rows_ < kLeastTerminalRows || terminal_columns_ < kScreenColumns;
 }
 
 void TerminalConsole::TakeSignalNewsIntoAccount() {
@@ -116,13 +211,21 @@ void TerminalConsole::Flush() {
   std::string out = std::move(pending_);
   pending_.clear();
   if (TooSmall()) {
-    if (!notice_shown_) renderer_.RenderNotice(terminal_rows_, terminal_columns_, out);
+    if (!notice_shown_) {
+      renderer_.RenderNotice(terminal_rows_, terminal_columns_,
+                             NoticeText(language_, terminal_rows_, terminal_columns_), out);
+    }
     notice_shown_ = true;
   } else {
     if (notice_shown_) renderer_.Invalidate();
     notice_shown_ = false;
+    const int view_rows = std::min(terminal_rows_, kScreenRows);
+    const ViewFocus focus{grid_.CursorRow(), grid_.CursorShape() != 0, window_top_,
+                          window_bottom_};
+    renderer_.SetView(view_rows, ChooseViewTop(focus, view_rows));
     renderer_.Render({grid_.Cells(), grid_.CursorRow(), grid_.CursorColumn(), grid_.CursorShape()},
                      out);
+    KeepCursorStyleRestore();
   }
   WriteToTerminal(out);
 }
@@ -198,8 +301,11 @@ std::optional<console::InputEvent> TerminalConsole::Decode() {
         decoder_.SetKeyboardProtocol(true);
         break;
       case InputDecoder::Decoded::Type::kEvent:
-        if (decoded->Event.Kind != console::InputEvent::Type::kMouse ||
-            (decoded->Event.Mouse.Kind & mouse_kinds_) != 0) {
+        if (decoded->Event.Kind != console::InputEvent::Type::kMouse) return decoded->Event;
+        if ((decoded->Event.Mouse.Kind & mouse_kinds_) != 0) {
+          // The row the operator pointed at, in the view the terminal shows.
+          decoded->Event.Mouse.Row =
+              static_cast<int16_t>(decoded->Event.Mouse.Row + renderer_.ViewTop());
           return decoded->Event;
         }
         break;

@@ -9,11 +9,18 @@
 // The 80 by 25 console is drawn at the terminal's top-left corner, on the alternate screen.
 // Drawing operations only change the CellGrid; the terminal sees them when output is flushed:
 // by Flush(), WaitForInput(), Sleep() and Beep(). A flush writes, in one write(), the difference
-// between the grid and what the terminal shows (see Renderer). While the terminal is smaller
-// than 80 by 25 it shows a short notice instead, and the whole console again once it is large
-// enough; the console asks the terminal once, at the start, to take that size. Keys, clicks and
-// pastes that arrive while the notice is shown are dropped: they would act on a screen the
-// operator cannot see.
+// between the grid and what the terminal shows (see Renderer). A terminal of 24 rows shows 24 of
+// the 25 through a view that follows the cursor and the innermost open window (ChooseViewTop);
+// mouse rows are turned into console rows through it. While the terminal is smaller than 80 by
+// 24 it shows a short notice in the operator's language instead, and the console again once it
+// is large enough; the console asks the terminal once, at the start, to take 80 by 25. Keys,
+// clicks and pastes that arrive while the notice is shown are dropped: they would act on a
+// screen the operator cannot see.
+//
+// The cursor's look is asked for at the start (where the dialect can ask), waiting a moment for
+// the answer, and put back as it was at the end when the program changed it. An answer that
+// comes later is dropped by the decoder like any string the terminal sends; without an answer a
+// changed look is put back to the terminal's default, and an unchanged one is left alone.
 //
 // The terminal is in raw mode for as long as the console lives, and is put back as it was on
 // every way out of the process, crashes and signals included (see tty_guard.h; start-up code
@@ -48,6 +55,7 @@
 #include "terminal/dialect.h"
 #include "terminal/input_decoder.h"
 #include "terminal/renderer.h"
+#include "util/language.h"
 #include "util/status.h"
 
 namespace texlista::terminal {
@@ -55,8 +63,13 @@ namespace texlista::terminal {
 class TerminalConsole final : public console::Console {
  public:
   // Takes over the process's controlling terminal. `term` is the value of TERM, which chooses
-  // the dialect of escape sequences. Fails when there is no terminal or another console is open.
-  static util::Result<std::unique_ptr<TerminalConsole>> Open(std::string_view term);
+  // the dialect of escape sequences; `language` is the notice's. Fails when there is no terminal
+  // or another console is open.
+  static util::Result<std::unique_ptr<TerminalConsole>> Open(
+      std::string_view term, util::Language language = util::Language::kCatalan);
+
+  // How long the start waits at most for the terminal to say its cursor's look.
+  static constexpr int kCursorStyleWaitMs = 150;
 
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
@@ -83,6 +96,10 @@ class TerminalConsole final : public console::Console {
   void ScrollRectangle(int top, int left, int bottom, int right, int lines) override {
     grid_.ScrollRectangle(top, left, bottom, right, lines);
   }
+  void SetActiveWindow(int top, int bottom) override {
+    window_top_ = top;
+    window_bottom_ = bottom;
+  }
   console::InputEvent NextInputEvent() override;
   void WaitForInput(int timeout_ms) override;
   void FlushInput() override;
@@ -105,8 +122,13 @@ class TerminalConsole final : public console::Console {
   void TakeBack();
 
  private:
-  TerminalConsole(int fd, const Dialect& dialect, Charset charset);
+  TerminalConsole(int fd, const Dialect& dialect, Charset charset, util::Language language);
 
+  // Asks for the cursor's look and waits a moment for the answer; what else arrives meanwhile
+  // goes to the decoder.
+  void LearnCursorStyle();
+  // Has the reset put the cursor's look back, once the program has changed it.
+  void KeepCursorStyleRestore();
   void TakeSignalNewsIntoAccount();
   void ReadSize();
   bool TooSmall() const;
@@ -121,6 +143,7 @@ class TerminalConsole final : public console::Console {
 
   const int fd_;
   const Dialect& dialect_;
+  const util::Language language_;
   console::CellGrid grid_;
   Renderer renderer_;
   InputDecoder decoder_;
@@ -137,6 +160,11 @@ class TerminalConsole final : public console::Console {
   int terminal_columns_ = kScreenColumns;
   bool notice_shown_ = false;
   bool hung_up_ = false;
+  int window_top_ = 0;  // the innermost open window's rows; 0 none
+  int window_bottom_ = 0;
+  // The cursor's look the terminal had (xterm's CSI n SP q numbering), -1 unknown.
+  int found_cursor_style_ = -1;
+  bool cursor_restore_set_ = false;
 };
 
 }  // namespace texlista::terminal

@@ -29,11 +29,12 @@ constexpr const char* kRestoredModes = "alt=0 cursor=1 wrap=1 mouse=000";
 
 // Runs the demo in a new session, from a shell that stays to report how it ended and then reads
 // a line, which works only if the terminal is back in its normal modes. Returns the demo's pid.
-int StartDemo(const Tmux& tmux, const std::string& session) {
+int StartDemo(const Tmux& tmux, const std::string& session, int rows = 25) {
   const std::string script =
       "'" TEXLISTA_CONSOLE_DEMO "'" +
       std::string("; echo END \\$?; read line; echo GOT \\$line; exec sleep 600");
-  tmux.Run("new-session -d -x 80 -y 25 -s " + session + " \"" + script + "\"");
+  tmux.Run("new-session -d -x 80 -y " + std::to_string(rows) + " -s " + session + " \"" + script +
+           "\"");
   std::smatch ready;
   std::string screen;
   const bool started = Eventually([&] {
@@ -84,17 +85,50 @@ TEST(TerminalConsoleTmuxTest, DrawsTheScreenAndTakesKeys) {
   EXPECT_EQ(tmux.Format("draw", "#{pane_dead}"), "0");
 }
 
+// A left click at row 5, column 10 of the terminal, as the terminal reports it (SGR), in hex.
+constexpr const char* kClickAt5And10 =
+    "1b 5b 3c 30 3b 31 30 3b 35 4d 1b 5b 3c 30 3b 31 30 3b 35 6d";
+
+// At 80 by 24 the program is usable: the view shows rows 1 to 24 while the work is above the last
+// row, and rows 2 to 25 while a window on the last rows is open; clicks land on the row shown.
+TEST(TerminalConsoleTmuxTest, At80x24TheViewFollowsTheWorkAndClicksLandWhereTheyPoint) {
+  if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is missing";
+  Tmux tmux;
+  if (StartDemo(tmux, "view", 24) == 0) return;
+  EXPECT_EQ(tmux.Run("capture-pane -p -t view").find("╔═══"), 0u);
+  EXPECT_EQ(tmux.Format("view", "#{cursor_y},#{cursor_x}"), "21,29");
+  tmux.Run(std::string("send-keys -t view -H ") + kClickAt5And10);
+  EXPECT_TRUE(ScreenHas(tmux, "view", "mouse row  5 column 10")) << tmux.Screen("view");
+
+  tmux.Run("send-keys -t view w");
+  ASSERT_TRUE(ScreenHas(tmux, "view", "═ finestra avall ═")) << tmux.Screen("view");
+  const std::string moved = tmux.Run("capture-pane -p -t view");
+  EXPECT_TRUE(moved.starts_with("║")) << moved;  // row 2 at the top
+  EXPECT_NE(moved.find("\n╚═"), std::string::npos) << moved;  // row 25 at the bottom
+  EXPECT_EQ(moved.find("╔"), std::string::npos) << moved;
+  EXPECT_EQ(tmux.Format("view", "#{cursor_y}"), "20");  // row 22 of the console
+  tmux.Run(std::string("send-keys -t view -H ") + kClickAt5And10);
+  EXPECT_TRUE(ScreenHas(tmux, "view", "mouse row  6 column 10")) << tmux.Screen("view");
+
+  tmux.Run("send-keys -t view w");
+  EXPECT_TRUE(ScreenMatches(tmux, "view", "^╔═══")) << tmux.Screen("view");
+  tmux.Run("send-keys -t view b");
+  EXPECT_TRUE(ScreenHas(tmux, "view", "key char  98")) << tmux.Screen("view");
+}
+
 // While the terminal is too small the console shows only a notice, so what is typed then cannot
 // be meant for the screen behind it: no key comes out until the terminal is large enough again.
 TEST(TerminalConsoleTmuxTest, KeysTypedWhileTheTerminalIsTooSmallAreIgnored) {
   if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is missing";
   Tmux tmux;
   if (StartDemo(tmux, "small") == 0) return;
-  tmux.Run("resize-window -t small -x 60 -y 20");
-  ASSERT_TRUE(ScreenHas(tmux, "small", "Terminal 60x20 < 80x25"))
+  // One row short of the view.
+  tmux.Run("resize-window -t small -x 80 -y 23");
+  ASSERT_TRUE(ScreenHas(tmux, "small", "Terminal 80x23: cal un mínim de 80x24"))
       << tmux.Run("capture-pane -p -t small");
   tmux.Run("send-keys -t small a");
   tmux.Run("send-keys -t small -l x");
+  tmux.Run(std::string("send-keys -t small -H ") + kClickAt5And10);
   tmux.Run("send-keys -t small Escape");  // would end the demo if it were taken
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   tmux.Run("resize-window -t small -x 80 -y 25");
@@ -102,6 +136,7 @@ TEST(TerminalConsoleTmuxTest, KeysTypedWhileTheTerminalIsTooSmallAreIgnored) {
   const std::string screen = tmux.Run("capture-pane -p -t small");
   EXPECT_EQ(screen.find("key char  97"), std::string::npos) << screen;
   EXPECT_EQ(screen.find("key char 120"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("mouse row"), std::string::npos) << screen;
   EXPECT_EQ(tmux.Format("small", "#{pane_dead}"), "0");
   EXPECT_EQ(screen.find("END"), std::string::npos) << screen;
   // Large enough again: keys count.

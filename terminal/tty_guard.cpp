@@ -5,6 +5,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -21,8 +22,11 @@ struct GuardState {
   termios Raw{};
   char Setup[64] = {};
   std::size_t SetupLength = 0;
-  char Reset[256] = {};
-  std::size_t ResetLength = 0;
+  // The dialect's reset and the addition after it, in two copies: a handler uses the one
+  // g_active_reset names while the other is being changed.
+  char Reset[2][288] = {};
+  std::size_t ResetLength[2] = {};
+  std::size_t DialectResetLength = 0;
   int WakeRead = -1;
   int WakeWrite = -1;
   struct sigaction Previous[NSIG] = {};
@@ -34,6 +38,8 @@ volatile sig_atomic_t g_taken_over = 0;  // between TakeOverTerminal and Release
 volatile sig_atomic_t g_modes_on = 0;    // the terminal is in the console's modes right now
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;
+volatile sig_atomic_t g_active_reset = 0;
+constexpr std::size_t kMaxRestoreAddition = 32;
 void (*volatile g_ending_cleanup)() = nullptr;
 
 void RunEndingCleanup() {
@@ -185,11 +191,14 @@ util::Status TakeOverTerminal(int fd, const Dialect& dialect) {
     return util::Status::Failure(std::string("cannot create a pipe: ") + std::strerror(errno));
   }
   if (!CopyInto(dialect.Setup, g_state.Setup, sizeof g_state.Setup, &g_state.SetupLength) ||
-      !CopyInto(dialect.Reset, g_state.Reset, sizeof g_state.Reset, &g_state.ResetLength)) {
+      !CopyInto(dialect.Reset, g_state.Reset[0], sizeof g_state.Reset[0] - kMaxRestoreAddition,
+                &g_state.ResetLength[0])) {
     close(pipe_ends[0]);
     close(pipe_ends[1]);
     return util::Status::Failure("terminal sequences too long");
   }
+  g_active_reset = 0;
+  g_state.DialectResetLength = g_state.ResetLength[0];
   g_state.Fd = fd;
   g_state.Saved = saved;
   g_state.Raw = RawModes(saved);
@@ -242,9 +251,20 @@ void RestoreTerminalNow() {
   if (!g_modes_on) return;
   g_modes_on = 0;
   const int saved_errno = errno;
-  WriteAll(g_state.Fd, g_state.Reset, g_state.ResetLength);
+  const int active = g_active_reset;
+  WriteAll(g_state.Fd, g_state.Reset[active], g_state.ResetLength[active]);
   tcsetattr(g_state.Fd, TCSANOW, &g_state.Saved);
   errno = saved_errno;
+}
+
+void SetRestoreAddition(std::string_view sequence) {
+  if (!g_taken_over || sequence.size() > kMaxRestoreAddition) return;
+  const int spare = 1 - g_active_reset;
+  std::memcpy(g_state.Reset[spare], g_state.Reset[g_active_reset], g_state.DialectResetLength);
+  std::memcpy(g_state.Reset[spare] + g_state.DialectResetLength, sequence.data(), sequence.size());
+  g_state.ResetLength[spare] = g_state.DialectResetLength + sequence.size();
+  std::atomic_signal_fence(std::memory_order_seq_cst);  // the copy is whole before it is used
+  g_active_reset = spare;
 }
 
 void SetEndingCleanup(void (*cleanup)()) { g_ending_cleanup = cleanup; }

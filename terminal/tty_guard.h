@@ -21,6 +21,8 @@
 #ifndef TEXLISTA_TERMINAL_TTY_GUARD_H_
 #define TEXLISTA_TERMINAL_TTY_GUARD_H_
 
+#include <string_view>
+
 #include "terminal/dialect.h"
 #include "util/status.h"
 
@@ -34,6 +36,10 @@ util::Status TakeOverTerminal(int fd, const Dialect& dialect);
 // the handler of an ending signal, and in the exit hooks. It must be async-signal-safe and may
 // run more than once. nullptr removes it.
 void SetEndingCleanup(void (*cleanup)());
+
+// Adds `sequence` to what puts the terminal back (the cursor's look as it was found); empty
+// adds nothing. At most 32 bytes; longer is refused and adds nothing.
+void SetRestoreAddition(std::string_view sequence);
 
 // Puts the terminal back and removes the handlers. Does nothing when none is taken over.
 void ReleaseTerminal();

@@ -101,11 +101,19 @@ TEST(ModeWritesTest, ReadsWhatASequenceSwitches) {
 
 enum class WayOut { kRelease, kExit, kSignal, kHangUp, kFault, kAbort };
 
+// What the emulated terminal answers to the request for the cursor's look.
+struct CursorAnswer {
+  std::string now;    // at once
+  std::string later;  // after the console stopped waiting
+};
+
 // The console's whole life in a child on a pseudo-terminal: start, draw (large enough to be
-// synchronised), both cursor styles and a hidden cursor, mouse movement, the keyboard protocol
-// once the terminal answers its query; then the marker, then `way_out`. Returns every byte the
-// child wrote to the terminal.
-std::string RunConsole(const std::string& term, WayOut way_out) {
+// synchronised), both cursor styles (unless `shows_cursor` is false) and a hidden cursor, mouse
+// movement, the keyboard protocol once the terminal answers its query; then the marker, then
+// `way_out`. The first key the child takes must be the test's 'g'. Returns every byte the child
+// wrote to the terminal.
+std::string RunConsole(const std::string& term, WayOut way_out, const CursorAnswer& answer = {},
+                       bool shows_cursor = true) {
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
   if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
     ADD_FAILURE() << "no pseudo-terminal";
@@ -131,17 +139,22 @@ std::string RunConsole(const std::string& term, WayOut way_out) {
     TerminalConsole& console = **opened;
     console.ClearScreen();
     console.Print(std::string(400, 'x'));
-    console.SetCursorShape(10);
-    console.Flush();
-    console.SetCursorShape(90);
-    console.Flush();
+    if (shows_cursor) {
+      console.SetCursorShape(10);
+      console.Flush();
+      console.SetCursorShape(90);
+      console.Flush();
+    }
     console.SetCursorShape(0);
     console.SetMouseReporting(console::kMousePress | console::kMouseRelease | console::kMouseMove);
     // Until the test's key, which follows the terminal's answer to the protocol query.
     for (int waits = 0; waits < 100; ++waits) {
       console.WaitForInput(100);
       const console::InputEvent event = console.NextInputEvent();
-      if (event.Kind == console::InputEvent::Type::kKey && event.Key.Character == 'g') break;
+      if (event.Kind == console::InputEvent::Type::kKey) {
+        if (event.Key.Character != 'g') _exit(94);  // an answer taken for keys
+        break;
+      }
     }
     console.Flush();
     if (write(slave, kMarker.data(), kMarker.size()) != static_cast<ssize_t>(kMarker.size())) {
@@ -172,6 +185,7 @@ std::string RunConsole(const std::string& term, WayOut way_out) {
 
   std::string output;
   bool answered = false;
+  bool style_asked = false;
   char buffer[4096];
   for (int polls = 0; polls < 200; ++polls) {
     pollfd fd{master, POLLIN, 0};
@@ -182,6 +196,18 @@ std::string RunConsole(const std::string& term, WayOut way_out) {
       output.append(buffer, static_cast<std::size_t>(got));
     } else if ((fd.revents & (POLLHUP | POLLERR)) != 0) {
       break;
+    }
+    if (!style_asked && output.find("\x1bP$q q\x1b\\") != std::string::npos) {
+      style_asked = true;
+      if (!answer.now.empty()) {
+        EXPECT_EQ(write(master, answer.now.data(), answer.now.size()),
+                  static_cast<ssize_t>(answer.now.size()));
+      }
+      if (!answer.later.empty()) {
+        usleep((TerminalConsole::kCursorStyleWaitMs + 100) * 1000);
+        EXPECT_EQ(write(master, answer.later.data(), answer.later.size()),
+                  static_cast<ssize_t>(answer.later.size()));
+      }
     }
     // The terminal answers the protocol query, if one was asked, then sends the key that lets
     // the child go on.
@@ -236,6 +262,37 @@ TEST(TtyGuardTest, EveryWayOutSwitchesOffWhatTheConsoleSwitchedOn) {
       // Written once: a second reset after the first would find a shell's screen.
       EXPECT_EQ(restore.find('\x18', 1), std::string::npos) << restore;
     }
+  }
+}
+
+// The cursor's look is put back as the terminal said it was, or to the default when it did not
+// say and the program changed it; a look the program never changed is left alone. An answer that
+// comes too late is not taken for keys.
+TEST(TtyGuardTest, TheCursorLooksAtTheEndAsItDidAtTheStart) {
+  const std::string kDeviceAttributes = "\x1b[?62;22c";
+  const struct {
+    const char* name;
+    CursorAnswer answer;
+    bool shows_cursor;
+    std::vector<std::string> styles_restored;
+  } cases[] = {
+      {"steady bar", {"\x1bP1$r6 q\x1b\\" + kDeviceAttributes, ""}, true, {"6"}},
+      {"valid answer flagged 0", {"\x1bP0$r2 q\x1b\\" + kDeviceAttributes, ""}, true, {"2"}},
+      {"no answer", {kDeviceAttributes, ""}, true, {"0"}},
+      {"request refused", {"\x1bP0$r\x1b\\" + kDeviceAttributes, ""}, true, {"0"}},
+      {"silent terminal", {"", ""}, true, {"0"}},
+      {"late answer", {kDeviceAttributes, "\x1bP1$r2 q\x1b\\"}, true, {"0"}},
+      {"never changed, no answer", {kDeviceAttributes, ""}, false, {}},
+      {"never changed, answered", {"\x1bP1$r4 q\x1b\\" + kDeviceAttributes, ""}, false, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string output = RunConsole("xterm-256color", WayOut::kRelease, c.answer,
+                                          c.shows_cursor);
+    const std::size_t marker = output.find(kMarker);
+    ASSERT_NE(marker, std::string::npos) << output;
+    EXPECT_EQ(ReadModeWrites(output.substr(marker)).cursor_styles, c.styles_restored);
+    EXPECT_EQ(ReadModeWrites(output.substr(0, marker)).cursor_styles.empty(), !c.shows_cursor);
   }
 }
 
