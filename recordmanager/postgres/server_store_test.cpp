@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
 #include "recordmanager/engine_test_util.h"
+#include "recordmanager/postgres/server_engine.h"
 #include "recordmanager/postgres/server_locks.h"
+#include "recordmanager/postgres/server_setting.h"
 #include "recordmanager/postgres/server_store.h"
 #include "recordmanager/postgres/server_test_util.h"
 
@@ -254,6 +257,20 @@ TEST(ServerSessionTest, FailuresComeBackAsStatusesWithTheServersReason) {
         << store.session()->LastErrorText();
     EXPECT_EQ(LastServerError(), store.session()->LastErrorText());
   }
+  {
+    // Through the record manager the program is given: the reason comes with the status, for the
+    // operator's message, and a call that succeeds afterwards has none.
+    setenv(kServerVariable, (ServerConninfo() + " user=texlista_nobody").c_str(), 1);
+    std::unique_ptr<RecordManager> manager = ChooseRecordManager(kRoot);
+    unsetenv(kServerVariable);
+    recordmanager::testing::Block block;
+    block.manager = manager.get();
+    EXPECT_EQ(block.Open(PathOf(name).string()), kStatusAccessDenied);
+    EXPECT_NE(manager->LastError().find("permission denied"), std::string::npos) << manager->LastError();
+    std::string none;
+    EXPECT_EQ(block.Call(kOpReset, none), kStatusSuccess);
+    EXPECT_EQ(manager->LastError(), "");
+  }
   admin->Simple("DROP ROLE texlista_nobody");
 
   // A session that loses its connection stays lost: every call gives 2 until it is opened anew.
@@ -266,7 +283,10 @@ TEST(ServerSessionTest, FailuresComeBackAsStatusesWithTheServersReason) {
   StoredRecord row;
   EXPECT_EQ(reader.Find(0, Seek::kFirst, {}, 0, &row), kStatusIoError);
   EXPECT_TRUE(lost->broken());
+  NoteServerError({});
   EXPECT_EQ(reader.Find(0, Seek::kFirst, {}, 0, &row), kStatusIoError);
+  EXPECT_NE(LastServerError().find("connection to the record server was lost"), std::string::npos)
+      << LastServerError();
 }
 
 TEST(ServerNameTest, PathsUnderTheRootMapToFoldedNames) {

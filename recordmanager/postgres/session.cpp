@@ -3,6 +3,7 @@
 #include <libpq-fe.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -39,6 +40,8 @@ std::string TrimmedMessage(const char* text) {
   return message;
 }
 
+std::atomic<uint64_t> all_round_trips{0};
+
 std::mutex last_error_mutex;
 std::string& LastError() {
   static auto* text = new std::string;
@@ -46,6 +49,8 @@ std::string& LastError() {
 }
 
 }  // namespace
+
+uint64_t ServerRoundTrips() { return all_round_trips.load(std::memory_order_relaxed); }
 
 std::string LastServerError() {
   std::lock_guard<std::mutex> guard(last_error_mutex);
@@ -167,8 +172,16 @@ bool Session::in_transaction() const {
   return conn_ != nullptr && PQtransactionStatus(conn_) != PQTRANS_IDLE;
 }
 
+int16_t Session::Lost() {
+  // Every later call of the block says so too, not only the one that met the loss.
+  if (error_.empty()) error_ = "the connection to the record server was lost";
+  NoteServerError(error_);
+  return kStatusIoError;
+}
+
 int16_t Session::Finish(pg_result* result, Result* out) {
   ++round_trips_;
+  all_round_trips.fetch_add(1, std::memory_order_relaxed);
   const ExecStatusType type = result == nullptr ? PGRES_FATAL_ERROR : PQresultStatus(result);
   if (type == PGRES_COMMAND_OK || type == PGRES_TUPLES_OK) {
     error_.clear();
@@ -192,7 +205,7 @@ int16_t Session::Finish(pg_result* result, Result* out) {
 }
 
 int16_t Session::Exec(std::string_view sql, const std::vector<Param>& params, Result* result) {
-  if (broken()) return kStatusIoError;
+  if (broken()) return Lost();
   std::vector<Oid> types;
   std::vector<const char*> values;
   std::vector<int> lengths, formats;
@@ -213,7 +226,7 @@ int16_t Session::Exec(std::string_view sql, const std::vector<Param>& params, Re
 
 int16_t Session::Prepared(const std::string& name, std::string_view sql,
                           const std::vector<Param>& params, Result* result) {
-  if (broken()) return kStatusIoError;
+  if (broken()) return Lost();
   std::vector<const char*> values;
   std::vector<int> lengths, formats;
   for (const Param& param : params) {
@@ -243,7 +256,7 @@ int16_t Session::Prepared(const std::string& name, std::string_view sql,
 
 int16_t Session::CopyIn(const std::string& sql,
                         const std::function<bool(std::string* chunk, int16_t* abort)>& next) {
-  if (broken()) return kStatusIoError;
+  if (broken()) return Lost();
   pg_result* started = PQexec(conn_, sql.c_str());
   if (PQresultStatus(started) != PGRES_COPY_IN) return Finish(started, nullptr);
   PQclear(started);
@@ -263,7 +276,7 @@ int16_t Session::CopyIn(const std::string& sql,
 }
 
 int16_t Session::Simple(const char* sql) {
-  if (broken()) return kStatusIoError;
+  if (broken()) return Lost();
   return Finish(PQexec(conn_, sql), nullptr);
 }
 

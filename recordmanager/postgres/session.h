@@ -96,6 +96,8 @@ class Session {
  private:
   explicit Session(pg_conn* conn) : conn_(conn) {}
   int16_t Finish(pg_result* result, Result* out);
+  // Status 2 for a call on a session that is gone, with the loss noted as its reason.
+  int16_t Lost();
 
   pg_conn* conn_ = nullptr;
   std::vector<std::string> prepared_;
@@ -107,6 +109,8 @@ class Session {
 // The reason of the process's last failure on any record-server session, for the operator's
 // message (never a password: libpq takes those from ~/.pgpass only). Empty when none failed.
 std::string LastServerError();
+// The round trips of every session of the process so far, for measuring what a call costs.
+uint64_t ServerRoundTrips();
 void NoteServerError(std::string_view reason);
 
 // Maps a SQLSTATE to the interface's status.
