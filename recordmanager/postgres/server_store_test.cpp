@@ -289,6 +289,54 @@ TEST(ServerSessionTest, FailuresComeBackAsStatusesWithTheServersReason) {
       << LastServerError();
 }
 
+int32_t BackendOf(ServerStore& store) {
+  Result pid;
+  EXPECT_EQ(store.session()->Exec("SELECT pg_backend_pid()::int4", {}, &pid), 0);
+  return pid.rows() == 1 ? pid.int4(0, 0) : 0;
+}
+
+// A closed block's session serves the next block of the process, holding nothing of the first:
+// no advisory lock, no statement prepared for a file since replaced with other columns. One cut
+// while it lay idle is not handed out.
+TEST(ServerSessionTest, AClosedBlocksSessionIsReusedHoldingNothing) {
+  TEXLISTA_REQUIRE_RECORD_SERVER();
+  auto admin = Connect();
+  ASSERT_NE(admin, nullptr);
+  const std::string name = UniqueName("REUSE.DAT");
+  ASSERT_EQ(CreateServerFile(*admin, name, DecodedSpecification(Specification(8, {{{1, 1, 0}}})), false), 0);
+  int32_t backend = 0;
+  {
+    auto store = OpenStore(name);
+    ServerLocks locks(*store);
+    ASSERT_TRUE(locks.Open(PathOf(name)));
+    ASSERT_TRUE(locks.LockGate(true));
+    ASSERT_TRUE(locks.LockRecord(7));
+    StoredRecord row;
+    ASSERT_EQ(store->Insert("A-------", 0, &row), 0);
+    backend = BackendOf(*store);
+  }
+  Result held;
+  ASSERT_EQ(admin->Exec("SELECT count(*)::int8 FROM pg_locks WHERE locktype = 'advisory' AND pid = $1",
+                        {Param::Int4(backend)}, &held), 0);
+  EXPECT_EQ(held.int8(0, 0), 0);
+
+  // Replaced with a second key: an insert prepared for the old columns would now fail.
+  ASSERT_EQ(CreateServerFile(*admin, name,
+                             DecodedSpecification(Specification(8, {{{1, 1, 0}}, {{2, 2, kSegmentDuplicates}}})), true),
+            0);
+  {
+    auto store = OpenStore(name);
+    EXPECT_EQ(BackendOf(*store), backend);
+    StoredRecord row;
+    EXPECT_EQ(store->Insert("B-------", 0, &row), 0);
+  }
+  ASSERT_EQ(admin->Exec("SELECT pg_terminate_backend($1)", {Param::Int4(backend)}), 0);
+  auto store = OpenStore(name);
+  ASSERT_NE(store->session(), nullptr);
+  EXPECT_FALSE(store->session()->broken());
+  EXPECT_NE(BackendOf(*store), backend);
+}
+
 TEST(ServerNameTest, PathsUnderTheRootMapToFoldedNames) {
   struct Case {
     const char* root;

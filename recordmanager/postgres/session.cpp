@@ -1,8 +1,11 @@
 #include "recordmanager/postgres/session.h"
 
 #include <libpq-fe.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -49,6 +52,22 @@ std::string& LastError() {
 }
 
 }  // namespace
+
+// The sessions closed blocks gave back (Session::Take, GiveBack).
+constexpr size_t kKeptSessions = 8;
+std::mutex kept_mutex;
+using KeptSessions = std::vector<std::pair<std::string, std::unique_ptr<Session>>>;
+KeptSessions& Kept() {
+  static KeptSessions* kept = [] {
+    pthread_atfork(nullptr, nullptr, [] {
+      // The child holds no lock of these; they are its parent's connections.
+      for (auto& [conninfo, session] : Kept()) session->Abandon();
+      Kept().clear();
+    });
+    return new KeptSessions;
+  }();
+  return *kept;
+}
 
 uint64_t ServerRoundTrips() { return all_round_trips.load(std::memory_order_relaxed); }
 
@@ -170,6 +189,36 @@ bool Session::broken() const { return conn_ == nullptr || PQstatus(conn_) != CON
 
 bool Session::in_transaction() const {
   return conn_ != nullptr && PQtransactionStatus(conn_) != PQTRANS_IDLE;
+}
+
+std::unique_ptr<Session> Session::Take(const std::string& conninfo) {
+  for (;;) {
+    std::unique_ptr<Session> session;
+    {
+      std::lock_guard<std::mutex> guard(kept_mutex);
+      auto& kept = Kept();
+      for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        if (it->first != conninfo) continue;
+        session = std::move(it->second);
+        kept.erase(std::next(it).base());
+        break;
+      }
+    }
+    if (session == nullptr) return nullptr;
+    // A server restarted since, or a connection cut while it lay idle: one round trip tells,
+    // and such a session is dropped rather than handed to a block that would fail on it.
+    if (session->Simple("SELECT 1") == kStatusSuccess) return session;
+  }
+}
+
+void Session::GiveBack(const std::string& conninfo, std::unique_ptr<Session> session) {
+  if (session == nullptr || session->broken() || session->in_transaction()) return;
+  if (session->Simple("SELECT pg_advisory_unlock_all(); DEALLOCATE ALL") != kStatusSuccess) return;
+  session->prepared_.clear();
+  std::lock_guard<std::mutex> guard(kept_mutex);
+  auto& kept = Kept();
+  if (kept.size() >= kKeptSessions) return;
+  kept.emplace_back(conninfo, std::move(session));
 }
 
 int16_t Session::Lost() {

@@ -93,6 +93,16 @@ class Session {
   // and ending it there would end the parent's session.
   void Abandon() { conn_ = nullptr; }
 
+  // Connecting is most of what an Open costs, so a position block that closes gives its session
+  // back to the process, and the next block on the same server takes it instead of connecting.
+  // A session is kept only when it holds nothing a later block could inherit: not broken, no
+  // transaction, every advisory lock dropped and every prepared statement forgotten (a file
+  // replaced keeps its id, and may have other columns); otherwise it ends here, as before.
+  // Take gives a kept session of `conninfo` that still answers, or null. A child of fork()
+  // forgets the kept sessions without ending them (they are its parent's).
+  static std::unique_ptr<Session> Take(const std::string& conninfo);
+  static void GiveBack(const std::string& conninfo, std::unique_ptr<Session> session);
+
  private:
   explicit Session(pg_conn* conn) : conn_(conn) {}
   int16_t Finish(pg_result* result, Result* out);
