@@ -114,11 +114,14 @@ TEST_F(TwoWorkstations, OneSeesTheOthersRecordsAndWaitsForAFileItHolds) {
                  "DADES/Textos.dat' --seconds 5");
   ASSERT_TRUE(tmux_.ScreenHas("h", "holding")) << tmux_.Screen("h");
   StartProgram("c", tmp_b);
+  // B's screen is read before A's, so a form shown while "released" is not yet said was shown
+  // while the file was held.
   const auto started = std::chrono::steady_clock::now();
-  while (tmux_.Screen("h").find("released") == std::string::npos &&
-         std::chrono::steady_clock::now() - started < std::chrono::seconds(10)) {
-    EXPECT_EQ(tmux_.Screen("c").find("Llistat de textos"), std::string::npos)
-        << "started while the file was held\n" << tmux_.Screen("c");
+  while (std::chrono::steady_clock::now() - started < std::chrono::seconds(15)) {
+    const std::string b_screen = tmux_.Screen("c");
+    if (tmux_.Screen("h").find("released") != std::string::npos) break;
+    EXPECT_EQ(b_screen.find("Llistat de textos"), std::string::npos)
+        << "started while the file was held\n" << b_screen;
     usleep(200 * 1000);
   }
   ASSERT_TRUE(tmux_.ScreenHas("h", "END 0")) << tmux_.Screen("h");
