@@ -15,20 +15,20 @@ set(TEXLISTA_ALL_LAYERS texlista_calculator texlista_popups texlista_startup tex
 texlista_collect_tests(TEXLISTA_TEST_SOURCES)
 # The server engine's tests are a program of their own, run whole as one test, so that one
 # throwaway record server (scripts/record-server.sh) serves all of them; without PostgreSQL's
-# programs they skip and say why.
+# programs they skip and say why. The two-workstation test runs the program against that server.
 set(TEXLISTA_SERVER_TEST_SOURCES ${TEXLISTA_TEST_SOURCES})
-list(FILTER TEXLISTA_SERVER_TEST_SOURCES INCLUDE REGEX "/recordmanager/postgres/|/tools/recfile_server_test")
-list(FILTER TEXLISTA_TEST_SOURCES EXCLUDE REGEX "/recordmanager/postgres/|/tools/recfile_server_test")
+list(FILTER TEXLISTA_SERVER_TEST_SOURCES INCLUDE REGEX "/recordmanager/postgres/|/tools/recfile_server_test|/startup/.*_server_test")
+list(FILTER TEXLISTA_TEST_SOURCES EXCLUDE REGEX "/recordmanager/postgres/|/tools/recfile_server_test|/startup/.*_server_test")
 add_executable(texlista_server_tests ${TEXLISTA_SERVER_TEST_SOURCES})
 target_include_directories(texlista_server_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(texlista_server_tests PRIVATE texlista_recordmanager_postgres texlista_recfile
                       texlista_testing GTest::gtest GTest::gtest_main)
 # recfile's copy between the engines is tried here, where the server is; one test kills it midway.
-add_dependencies(texlista_server_tests recfile)
+add_dependencies(texlista_server_tests recfile texlista texlista_sample_data texlista_help_pages)
 target_compile_definitions(texlista_server_tests PRIVATE TEXLISTA_SOURCE_ROOT="${CMAKE_SOURCE_DIR}"
-  TEXLISTA_RECFILE="$<TARGET_FILE:recfile>")
+  TEXLISTA_RECFILE="$<TARGET_FILE:recfile>" TEXLISTA_BUILD_ROOT="${CMAKE_BINARY_DIR}")
 add_test(NAME RecordServer COMMAND texlista_server_tests)
-set_tests_properties(RecordServer PROPERTIES TIMEOUT 300)
+set_tests_properties(RecordServer PROPERTIES TIMEOUT 300 LABELS RecordServer)
 add_executable(texlista_tests ${TEXLISTA_TEST_SOURCES})
 target_include_directories(texlista_tests PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(texlista_tests PRIVATE ${TEXLISTA_ALL_LAYERS} ${VTERM_LIBRARY}

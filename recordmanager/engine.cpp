@@ -57,7 +57,7 @@ int16_t Open(Engine::Table& table, void* block, const CallBuffers& call) {
 
   auto handle = std::make_unique<Handle>();
   handle->Store = table.new_store();
-  handle->Locks = table.new_locks();
+  handle->Locks = table.new_locks(*handle->Store);
   // Looked at before the locks: taking them must not conjure up a missing file.
   int16_t status = handle->Store->Probe(path);
   if (status != kStatusSuccess) return status;
@@ -102,7 +102,7 @@ int16_t Create(Engine::Table& table, const CallBuffers& call) {
   if (status != kStatusSuccess) return status;
   // Replacing a file someone has open would pull it from under them: the gate says whether
   // anyone does.
-  std::unique_ptr<RecordLocks> locks = table.new_locks();
+  std::unique_ptr<RecordLocks> locks = table.new_locks(*store);
   if (!locks->Open(path)) return kStatusCreateFailed;
   if (!locks->LockGate(true)) return kStatusFileInUse;
   return store->Create(path, file, replace);

@@ -20,7 +20,9 @@ namespace texlista::recordmanager {
 class Engine final : public RecordManager {
  public:
   using StoreFactory = std::function<std::unique_ptr<RecordStore>()>;
-  using LocksFactory = std::function<std::unique_ptr<RecordLocks>()>;
+  // The locks of a block are made for the store made for it just before, and are given it: a
+  // storage whose locks live on the store's own connection takes them from there.
+  using LocksFactory = std::function<std::unique_ptr<RecordLocks>(RecordStore& store)>;
 
   Engine(StoreFactory new_store, LocksFactory new_locks);
   ~Engine() override;

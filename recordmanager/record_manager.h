@@ -5,6 +5,7 @@
 #define TEXLISTA_RECORDMANAGER_RECORD_MANAGER_H_
 
 #include <cstdint>
+#include <string>
 
 namespace texlista::recordmanager {
 
@@ -16,6 +17,10 @@ class RecordManager {
   virtual int16_t Call(int16_t operation, void* position_block, void* data_buffer,
                        uint32_t* data_length, void* key_buffer, uint8_t key_length,
                        int8_t key_number) = 0;
+  // Why the last call that failed did, in the words of whatever keeps the files (a record
+  // server's own reason, UTF-8), for the operator's message beside the status. Empty when there
+  // is nothing to add to the status, or the last call succeeded.
+  virtual std::string LastError() const { return {}; }
 };
 
 }  // namespace texlista::recordmanager

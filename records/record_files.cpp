@@ -204,6 +204,13 @@ int16_t RecordFiles::CloseAllRecordFiles() {
 void RecordFiles::FailOpen(std::string_view name, int16_t status) {
   std::string message = FatalOpenText(settings_.Language()) + std::string(name) + " (" +
                         std::to_string(status) + ")";
+  // A record server says why it refused (a permission, a connection lost); whoever keeps the
+  // server needs those words, the status alone does not tell them what to change.
+  if (const std::string reason = manager_.LastError(); !reason.empty()) {
+    message += ": " + util::FromUtf8(reason);
+  }
+  // The box wraps its text in place, padding lines with blanks; standard error gets it whole.
+  const std::string exit_message = "texlista: " + util::ToUtf8(util::TrimTrailingBlanks(message));
   console::Console& console = screen_.Console;
   console::MessageBox(screen_, kFatalMessageRow, message);
   console.Beep();
@@ -215,7 +222,7 @@ void RecordFiles::FailOpen(std::string_view name, int16_t status) {
   }
   screen_.Windows.PopWindow();
   CloseAllRecordFiles();
-  platform::SetExitMessage("texlista: " + util::ToUtf8(util::TrimTrailingBlanks(message)));
+  platform::SetExitMessage(exit_message);
   end_program_(kFatalExitCode);
 }
 

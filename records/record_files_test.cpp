@@ -233,6 +233,26 @@ TEST_F(RecordFilesTest, AFailedOpenTellsTheOperatorClosesEverythingAndEnds) {
   }
 }
 
+// A record server's reason follows the status, on the screen (code page 850) and on standard
+// error (UTF-8); a manager with nothing to add leaves the message as it was (the cases above).
+TEST_F(RecordFilesTest, TheFatalMessageCarriesTheRecordManagersReason) {
+  RecordFilesRig rig;
+  rig.manager.Queue(rm::kOpOpen, {rm::kStatusAccessDenied, {}, {}});
+  rig.manager.SetLastError("permís denegat a la taula r7");
+  std::string shown;
+  rig.console.SetIdleHandler([&] {
+    shown = rig.Screen();
+    rig.console.QueueKey(' ');
+  });
+  EXPECT_EQ(rig.files.OpenRecordFile(506, "DADES\\FinquesV", area_), rm::kStatusAccessDenied);
+  // Longer than a line of the box: wrapped there, but whole on standard error.
+  EXPECT_NE(shown.find("DADES\\FinquesV (46): permís denegat a la taula"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("r7"), std::string::npos) << shown;
+  EXPECT_EQ(platform::PendingExitMessage(),
+            "texlista: NO ES POT ACCEDIR AL FITXER DADES\\FinquesV (46): permís denegat a la taula r7");
+  platform::SetExitMessage("");
+}
+
 TEST_F(RecordFilesTest, TheFatalMessageIsInTheOperatorsLanguage) {
   const std::pair<std::string, std::string> cases[] = {
       {"CAT", "NO ES POT ACCEDIR AL FITXER "},

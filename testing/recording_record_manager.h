@@ -79,6 +79,10 @@ class RecordingRecordManager final : public recordmanager::RecordManager {
   }
   void ClearCalls() { calls_.clear(); }
 
+  // What LastError says from now on (a record server's reason).
+  void SetLastError(std::string text) { last_error_ = std::move(text); }
+  std::string LastError() const override { return last_error_; }
+
  private:
   RecordReply NextReply(int16_t operation) {
     auto queued = queued_.find(operation);
@@ -95,6 +99,7 @@ class RecordingRecordManager final : public recordmanager::RecordManager {
   std::map<int16_t, RecordReply> defaults_;
   std::vector<RecordCall> calls_;
   std::function<void(const RecordCall&)> observer_;
+  std::string last_error_;
 };
 
 // One segment of a key in a file specification.

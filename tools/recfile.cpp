@@ -22,6 +22,7 @@
 #include "recordmanager/postgres/server_engine.h"
 #include "recordmanager/postgres/server_setting.h"
 #include "recordmanager/postgres/server_store.h"
+#include "recordmanager/postgres/server_verify.h"
 #include "recordmanager/protocol.h"
 #include "recordmanager/sqlite/engine_record_manager.h"
 #include "recordmanager/sqlite/verify.h"
@@ -418,7 +419,9 @@ int StatCommand(const std::string& file, const std::string& owner, RecfileIo& io
 
 int CheckCommand(const std::string& file, RecfileIo& io) {
   std::string report;
-  const int16_t status = rm::sqlite::VerifyRecordFile(file, &report);
+  // A file under the root of an installation that names a record server is checked there.
+  const int16_t status = rm::postgres::VerifyInstallationFile(
+      session::CompleteDirectory(platform::ProcessEnvironment().Get("KIVROOT")), file, &report);
   io.Out << report;
   if (!report.empty() && report.back() != '\n') io.Out << '\n';
   io.Out << std::flush;
@@ -426,11 +429,18 @@ int CheckCommand(const std::string& file, RecfileIo& io) {
     case rm::kStatusSuccess:
       return kExitOk;
     case rm::kStatusIoError:
+      // Without a finding, a record server that went away is no verdict on the file.
+      if (report.empty() && !rm::postgres::LastServerError().empty()) {
+        return Fail(io, file + ": cannot check it: " + rm::postgres::LastServerError());
+      }
       return Fail(io, file + (report.empty() ? ": damaged" : ": damaged (see the report above)"));
     case rm::kStatusFileInUse:
       return Fail(io, file + ": held by another user (85); cannot check it now");
-    default:
-      return Fail(io, file + ": " + StatusText(status));
+    default: {
+      // A record server that refuses or cannot be reached says why.
+      const std::string reason = rm::postgres::LastServerError();
+      return Fail(io, file + ": " + StatusText(status) + (reason.empty() ? "" : " (" + reason + ")"));
+    }
   }
 }
 

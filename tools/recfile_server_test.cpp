@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "recordmanager/postgres/server_store.h"
 #include "recordmanager/postgres/server_test_util.h"
 #include "testing/temp_dir.h"
 #include "tools/recfile.h"
@@ -168,6 +169,49 @@ TEST_F(RecfileServerTest, KilledOrRefusedCopyLeavesNoDestination) {
   // The name is free: a copy now succeeds.
   const Result copy = Run({"copy", Path("a.dat"), destination});
   EXPECT_EQ(copy.code, kExitOk) << copy.err;
+}
+
+// `check` on a file of the server: a sound copy passes; what was changed there behind the engine's
+// back is each found.
+TEST_F(RecfileServerTest, CheckOnTheServerFindsRowsCountsAndIndexesThatDisagree) {
+  const std::string name = server::UniqueName("CHECK");
+  MakeLocal(Path("a.dat"), 300);
+  ASSERT_EQ(Run({"copy", Path("a.dat"), "server:DADES/" + name}).code, kExitOk);
+  const std::string on_server = Path("root/DADES/" + name);
+  const Result sound = Run({"check", on_server});
+  EXPECT_EQ(sound.code, kExitOk) << sound.err;
+  EXPECT_EQ(sound.out, "300 records, 2 keys: sound\n");
+
+  int16_t status = 0;
+  std::string error;
+  auto admin = recordmanager::postgres::Session::Connect(server::ServerConninfo(), &status, &error);
+  ASSERT_NE(admin, nullptr) << error;
+  std::string folded;
+  ASSERT_TRUE(recordmanager::postgres::ServerName(Path("root"), on_server, &folded));
+  recordmanager::postgres::Result id;
+  ASSERT_EQ(admin->Exec("SELECT id FROM texlista_file WHERE name = $1",
+                        {recordmanager::postgres::Param::Bytes(folded)}, &id), 0);
+  ASSERT_EQ(id.rows(), 1);
+  const std::string table = "texlista_records_" + std::to_string(id.int4(0, 0));
+  const std::string file_row = " WHERE id = " + std::to_string(id.int4(0, 0));
+  const struct {
+    std::string damage;
+    std::string finding;
+  } cases[] = {
+      {"UPDATE " + table + " SET k0 = '\\x00'::bytea WHERE position = 5",
+       "record 5: key 0 does not match the record"},
+      {"UPDATE " + table + " SET data = substring(data FROM 1 FOR 10) WHERE position = 7",
+       "record 7: length 10"},
+      {"UPDATE texlista_file SET last_position = 299" + file_row,
+       "record 300: above the last position handed out (299)"},
+      {"UPDATE texlista_file SET record_count = 301" + file_row, "record count 301, records found 300"},
+      {"DROP INDEX " + table + "_k1", "key 1: no index"},
+  };
+  for (const auto& c : cases) ASSERT_EQ(admin->Simple(c.damage.c_str()), 0) << c.damage;
+  const Result damaged = Run({"check", on_server});
+  EXPECT_EQ(damaged.code, kExitFailed);
+  for (const auto& c : cases) EXPECT_NE(damaged.out.find(c.finding + "\n"), std::string::npos) << damaged.out;
+  EXPECT_NE(damaged.err.find("damaged (see the report above)"), std::string::npos) << damaged.err;
 }
 
 }  // namespace

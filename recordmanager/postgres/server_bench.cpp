@@ -1,6 +1,9 @@
-// The server engine's store against a throwaway server on a unix socket (TEXLISTA_TEST_RECORD_SERVER
-// when set): loading 1,000,000 records, Get Equal, steps with and without read-ahead, a pick-list
-// page with its round trips, and Open. engine_bench.cpp has the local engine's figures.
+// The server engine against a throwaway server on a unix socket (TEXLISTA_TEST_RECORD_SERVER when
+// set), on a file of 1,000,000 records. First its store alone: the load, Get Equal, steps with and
+// without read-ahead, a pick-list page with its round trips, and Open. Then both engines through
+// the record manager's call, beside each other in one run on files of the same records: the local
+// engine through RecordManagerCall, the server's through its engine. Without a server (no
+// PostgreSQL to start one) the server's cases say so and are skipped.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -12,8 +15,10 @@
 #include <string>
 
 #include "recordmanager/engine_test_util.h"
+#include "recordmanager/postgres/server_engine.h"
 #include "recordmanager/postgres/server_locks.h"
 #include "recordmanager/postgres/server_store.h"
+#include "testing/temp_dir.h"
 
 namespace texlista::recordmanager::postgres {
 namespace {
@@ -145,6 +150,134 @@ BENCHMARK(BM_Server_GetNext_OnePerCall)->Repetitions(3)->ReportAggregatesOnly(tr
 BENCHMARK(BM_Server_GetNext_ReadAhead)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Server_PickListPage)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Server_Open)->Repetitions(3)->ReportAggregatesOnly(true);
+
+// ---- both engines through the call ----
+
+enum class Kind { kLocal, kServer };
+
+// A block open on the 1,000,000 records of one engine; null `Block()` when there is none.
+struct CallSide {
+  texlista::testing::TempDir dir;  // the local file
+  std::unique_ptr<Engine> engine;  // the server's; the local one is the process's
+  std::string path;
+  recordmanager::testing::Block block;
+  bool ready = false;
+};
+
+CallSide& LocalSide() {
+  static auto* side = [] {
+    auto* made = new CallSide;
+    made->path = made->dir.Prefix() + "Bench.dat";
+    recordmanager::testing::Block loader;
+    loader.Create(made->path, recordmanager::testing::Specification(
+                                  32, {{{1, 4, kSegmentBinary}}, {{5, 8, kSegmentDuplicates}}}));
+    loader.Open(made->path, kOpenExclusive);
+    std::string none;
+    loader.Call(kOpBeginTransaction, none);
+    for (uint32_t n = 0; n < kRecords; ++n) loader.Insert(Record(n));
+    loader.Call(kOpEndTransaction, none);
+    loader.Close();
+    made->ready = made->block.Open(made->path) == 0;
+    return made;
+  }();
+  return *side;
+}
+
+CallSide& ServerSide() {
+  static auto* side = [] {
+    auto* made = new CallSide;
+    Fixture& f = TheFixture();
+    if (f.store == nullptr) return made;
+    made->engine = MakeServerEngine(f.conninfo, f.root);
+    made->path = f.path;
+    made->block.manager = made->engine.get();
+    made->ready = made->block.Open(made->path) == 0;
+    return made;
+  }();
+  return *side;
+}
+
+CallSide* Side(benchmark::State& state, Kind kind) {
+  CallSide& side = kind == Kind::kLocal ? LocalSide() : ServerSide();
+  if (side.ready) return &side;
+  state.SkipWithError(kind == Kind::kServer ? "no record server" : "the local file is not there");
+  return nullptr;
+}
+
+void BM_Call_GetEqual(benchmark::State& state, Kind kind) {
+  CallSide* side = Side(state, kind);
+  if (side == nullptr) return;
+  std::mt19937 random(1);
+  std::string data(1536, '\0');
+  for (auto _ : state) {
+    Store32(side->block.key.data(), random() % kRecords);
+    if (side->block.Call(kOpGetEqual, data, 0, 4) != 0) state.SkipWithError("not found");
+  }
+}
+
+// Plain steps: the server answers most of them from rows read ahead. Locked steps (the no-wait
+// lock bias) read each row as it stands and lock it: one row per call on both engines.
+void CallGetNext(benchmark::State& state, Kind kind, bool locked) {
+  CallSide* side = Side(state, kind);
+  if (side == nullptr) return;
+  std::string data(1536, '\0');
+  const int16_t step = locked ? int16_t{kOpGetNext + kLockBias} : int16_t{kOpGetNext};
+  side->block.Call(kOpGetFirst, data, 0);
+  for (auto _ : state) {
+    if (side->block.Call(step, data, 0) != 0) side->block.Call(kOpGetFirst, data, 0);
+  }
+  std::string none;
+  side->block.Call(kOpUnlock, none, -1);
+}
+void BM_Call_GetNext_ReadAhead(benchmark::State& state, Kind kind) { CallGetNext(state, kind, false); }
+void BM_Call_GetNext_OnePerCall(benchmark::State& state, Kind kind) { CallGetNext(state, kind, true); }
+
+// A pick list's page as the program reads it: a seek along the duplicates key, then 16 steps,
+// each row's position asked for.
+void BM_Call_PickListPage(benchmark::State& state, Kind kind) {
+  CallSide* side = Side(state, kind);
+  if (side == nullptr) return;
+  std::mt19937 random(1);
+  std::string data(1536, '\0');
+  std::string position(4, '\0');
+  const uint64_t before = ServerRoundTrips();
+  for (auto _ : state) {
+    const std::string group = std::to_string(100000000 + random() % (kRecords / 1000)).substr(1);
+    side->block.key.replace(0, 8, group);
+    if (side->block.Call(kOpGetGreaterOrEqual, data, 1, 8) != 0) state.SkipWithError("not found");
+    for (int i = 0; i < 16; ++i) {
+      side->block.Call(kOpGetNext, data, 1);
+      side->block.Call(kOpGetPosition, position, 1);
+    }
+  }
+  if (kind == Kind::kServer) {
+    state.counters["round_trips_per_page"] =
+        double(ServerRoundTrips() - before) / double(state.iterations());
+  }
+}
+
+// Open and Close of the file by a block of its own.
+void BM_Call_Open(benchmark::State& state, Kind kind) {
+  CallSide* side = Side(state, kind);
+  if (side == nullptr) return;
+  for (auto _ : state) {
+    recordmanager::testing::Block block;
+    block.manager = side->block.manager;
+    if (block.Open(side->path) != 0) state.SkipWithError("open failed");
+    block.Close();
+  }
+}
+
+BENCHMARK_CAPTURE(BM_Call_GetEqual, local, Kind::kLocal)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Call_GetEqual, server, Kind::kServer)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Call_GetNext_ReadAhead, local, Kind::kLocal)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Call_GetNext_ReadAhead, server, Kind::kServer)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Call_GetNext_OnePerCall, local, Kind::kLocal)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Call_GetNext_OnePerCall, server, Kind::kServer)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Call_PickListPage, local, Kind::kLocal)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Call_PickListPage, server, Kind::kServer)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Call_Open, local, Kind::kLocal)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK_CAPTURE(BM_Call_Open, server, Kind::kServer)->Repetitions(3)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace texlista::recordmanager::postgres

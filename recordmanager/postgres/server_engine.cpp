@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "recordmanager/postgres/server_locks.h"
 #include "recordmanager/postgres/server_setting.h"
+#include "recordmanager/postgres/session.h"
 #include "recordmanager/postgres/server_store.h"
 #include "recordmanager/sqlite/sqlite_locks.h"
 #include "recordmanager/sqlite/engine_record_manager.h"
@@ -84,11 +85,11 @@ class RoutedStore final : public RecordStore {
 // The locks that go with a RoutedStore: on its server session, or the local lock file.
 class RoutedLocks final : public RecordLocks {
  public:
-  explicit RoutedLocks(RoutedStore* store) : store_(store) {}
+  explicit RoutedLocks(RoutedStore& store) : store_(&store) {}
 
   bool Open(const std::filesystem::path& path) override {
     if (inner_ == nullptr) {
-      if (store_ != nullptr && store_->server() != nullptr) {
+      if (store_->server() != nullptr) {
         inner_ = std::make_unique<ServerLocks>(*store_->server());
       } else {
         inner_ = std::make_unique<sqlite::LockFile>();
@@ -118,9 +119,6 @@ class RoutedLocks final : public RecordLocks {
 struct Setting {
   std::string conninfo;
   std::string root;
-  // The engine asks for a block's store and then for its locks, one after the other under its
-  // own lock: the locks go with the store made last.
-  RoutedStore* last_store = nullptr;
 };
 
 // The server engines of the process, for the child of a fork() to forget.
@@ -149,12 +147,18 @@ class ServerRecordManager final : public RecordManager {
   }
   int16_t Call(int16_t operation, void* position_block, void* data_buffer, uint32_t* data_length,
                void* key_buffer, uint8_t key_length, int8_t key_number) override {
-    return engine_->Call(operation, position_block, data_buffer, data_length, key_buffer,
-                         key_length, key_number);
+    // The server's reason is noted process-wide; only one given during this call is this call's.
+    NoteServerError({});
+    const int16_t status = engine_->Call(operation, position_block, data_buffer, data_length,
+                                         key_buffer, key_length, key_number);
+    last_error_ = status == kStatusSuccess ? std::string() : LastServerError();
+    return status;
   }
+  std::string LastError() const override { return last_error_; }
 
  private:
   std::unique_ptr<Engine> engine_;
+  std::string last_error_;
 };
 
 }  // namespace
@@ -170,16 +174,9 @@ std::unique_ptr<RecordManager> ChooseRecordManager(std::string_view root) {
 std::unique_ptr<Engine> MakeServerEngine(const std::string& conninfo, const std::string& root) {
   auto setting = std::make_shared<Setting>(Setting{conninfo, root});
   return std::make_unique<Engine>(
-      [setting] {
-        auto store = std::make_unique<RoutedStore>(setting->conninfo, setting->root);
-        setting->last_store = store.get();
-        return store;
-      },
-      [setting] {
-        RoutedStore* store = setting->last_store;
-        setting->last_store = nullptr;
-        return std::make_unique<RoutedLocks>(store);
-      });
+      [setting] { return std::make_unique<RoutedStore>(setting->conninfo, setting->root); },
+      // The engine gives the locks the store the first factory made for the same block.
+      [](RecordStore& store) { return std::make_unique<RoutedLocks>(static_cast<RoutedStore&>(store)); });
 }
 
 }  // namespace texlista::recordmanager::postgres

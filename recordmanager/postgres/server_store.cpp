@@ -127,7 +127,10 @@ int16_t CreateServerFile(Session& session, std::string_view name, const FileSpec
   return finish(status);
 }
 
-ServerStore::~ServerStore() { Close(); }
+ServerStore::~ServerStore() {
+  Close();
+  Session::GiveBack(conninfo_, std::move(session_));
+}
 
 int16_t RenameServerFile(Session& session, std::string_view from, std::string_view to) {
   Result renamed;
@@ -169,6 +172,8 @@ int16_t RemoveServerFile(Session& session, std::string_view name) {
 int16_t ServerStore::Reach(const std::filesystem::path& path) {
   if (!ServerName(root_, path.string(), &name_)) return kStatusFileNotFound;
   if (session_ != nullptr) return session_->broken() ? int16_t{kStatusIoError} : int16_t{kStatusSuccess};
+  session_ = Session::Take(conninfo_);
+  if (session_ != nullptr) return kStatusSuccess;
   int16_t status = kStatusSuccess;
   std::string error;
   session_ = Session::Connect(conninfo_, &status, &error);

@@ -5,11 +5,14 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
 #include "recordmanager/engine_test_util.h"
+#include "recordmanager/postgres/server_engine.h"
 #include "recordmanager/postgres/server_locks.h"
+#include "recordmanager/postgres/server_setting.h"
 #include "recordmanager/postgres/server_store.h"
 #include "recordmanager/postgres/server_test_util.h"
 
@@ -254,6 +257,20 @@ TEST(ServerSessionTest, FailuresComeBackAsStatusesWithTheServersReason) {
         << store.session()->LastErrorText();
     EXPECT_EQ(LastServerError(), store.session()->LastErrorText());
   }
+  {
+    // Through the record manager the program is given: the reason comes with the status, for the
+    // operator's message, and a call that succeeds afterwards has none.
+    setenv(kServerVariable, (ServerConninfo() + " user=texlista_nobody").c_str(), 1);
+    std::unique_ptr<RecordManager> manager = ChooseRecordManager(kRoot);
+    unsetenv(kServerVariable);
+    recordmanager::testing::Block block;
+    block.manager = manager.get();
+    EXPECT_EQ(block.Open(PathOf(name).string()), kStatusAccessDenied);
+    EXPECT_NE(manager->LastError().find("permission denied"), std::string::npos) << manager->LastError();
+    std::string none;
+    EXPECT_EQ(block.Call(kOpReset, none), kStatusSuccess);
+    EXPECT_EQ(manager->LastError(), "");
+  }
   admin->Simple("DROP ROLE texlista_nobody");
 
   // A session that loses its connection stays lost: every call gives 2 until it is opened anew.
@@ -266,7 +283,58 @@ TEST(ServerSessionTest, FailuresComeBackAsStatusesWithTheServersReason) {
   StoredRecord row;
   EXPECT_EQ(reader.Find(0, Seek::kFirst, {}, 0, &row), kStatusIoError);
   EXPECT_TRUE(lost->broken());
+  NoteServerError({});
   EXPECT_EQ(reader.Find(0, Seek::kFirst, {}, 0, &row), kStatusIoError);
+  EXPECT_NE(LastServerError().find("connection to the record server was lost"), std::string::npos)
+      << LastServerError();
+}
+
+int32_t BackendOf(ServerStore& store) {
+  Result pid;
+  EXPECT_EQ(store.session()->Exec("SELECT pg_backend_pid()::int4", {}, &pid), 0);
+  return pid.rows() == 1 ? pid.int4(0, 0) : 0;
+}
+
+// A closed block's session serves the next block of the process, holding nothing of the first:
+// no advisory lock, no statement prepared for a file since replaced with other columns. One cut
+// while it lay idle is not handed out.
+TEST(ServerSessionTest, AClosedBlocksSessionIsReusedHoldingNothing) {
+  TEXLISTA_REQUIRE_RECORD_SERVER();
+  auto admin = Connect();
+  ASSERT_NE(admin, nullptr);
+  const std::string name = UniqueName("REUSE.DAT");
+  ASSERT_EQ(CreateServerFile(*admin, name, DecodedSpecification(Specification(8, {{{1, 1, 0}}})), false), 0);
+  int32_t backend = 0;
+  {
+    auto store = OpenStore(name);
+    ServerLocks locks(*store);
+    ASSERT_TRUE(locks.Open(PathOf(name)));
+    ASSERT_TRUE(locks.LockGate(true));
+    ASSERT_TRUE(locks.LockRecord(7));
+    StoredRecord row;
+    ASSERT_EQ(store->Insert("A-------", 0, &row), 0);
+    backend = BackendOf(*store);
+  }
+  Result held;
+  ASSERT_EQ(admin->Exec("SELECT count(*)::int8 FROM pg_locks WHERE locktype = 'advisory' AND pid = $1",
+                        {Param::Int4(backend)}, &held), 0);
+  EXPECT_EQ(held.int8(0, 0), 0);
+
+  // Replaced with a second key: an insert prepared for the old columns would now fail.
+  ASSERT_EQ(CreateServerFile(*admin, name,
+                             DecodedSpecification(Specification(8, {{{1, 1, 0}}, {{2, 2, kSegmentDuplicates}}})), true),
+            0);
+  {
+    auto store = OpenStore(name);
+    EXPECT_EQ(BackendOf(*store), backend);
+    StoredRecord row;
+    EXPECT_EQ(store->Insert("B-------", 0, &row), 0);
+  }
+  ASSERT_EQ(admin->Exec("SELECT pg_terminate_backend($1)", {Param::Int4(backend)}), 0);
+  auto store = OpenStore(name);
+  ASSERT_NE(store->session(), nullptr);
+  EXPECT_FALSE(store->session()->broken());
+  EXPECT_NE(BackendOf(*store), backend);
 }
 
 TEST(ServerNameTest, PathsUnderTheRootMapToFoldedNames) {

@@ -1,8 +1,12 @@
 #include "recordmanager/postgres/session.h"
 
 #include <libpq-fe.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -39,6 +43,8 @@ std::string TrimmedMessage(const char* text) {
   return message;
 }
 
+std::atomic<uint64_t> all_round_trips{0};
+
 std::mutex last_error_mutex;
 std::string& LastError() {
   static auto* text = new std::string;
@@ -46,6 +52,24 @@ std::string& LastError() {
 }
 
 }  // namespace
+
+// The sessions closed blocks gave back (Session::Take, GiveBack).
+constexpr size_t kKeptSessions = 8;
+std::mutex kept_mutex;
+using KeptSessions = std::vector<std::pair<std::string, std::unique_ptr<Session>>>;
+KeptSessions& Kept() {
+  static KeptSessions* kept = [] {
+    pthread_atfork(nullptr, nullptr, [] {
+      // The child holds no lock of these; they are its parent's connections.
+      for (auto& [conninfo, session] : Kept()) session->Abandon();
+      Kept().clear();
+    });
+    return new KeptSessions;
+  }();
+  return *kept;
+}
+
+uint64_t ServerRoundTrips() { return all_round_trips.load(std::memory_order_relaxed); }
 
 std::string LastServerError() {
   std::lock_guard<std::mutex> guard(last_error_mutex);
@@ -167,8 +191,46 @@ bool Session::in_transaction() const {
   return conn_ != nullptr && PQtransactionStatus(conn_) != PQTRANS_IDLE;
 }
 
+std::unique_ptr<Session> Session::Take(const std::string& conninfo) {
+  for (;;) {
+    std::unique_ptr<Session> session;
+    {
+      std::lock_guard<std::mutex> guard(kept_mutex);
+      auto& kept = Kept();
+      for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        if (it->first != conninfo) continue;
+        session = std::move(it->second);
+        kept.erase(std::next(it).base());
+        break;
+      }
+    }
+    if (session == nullptr) return nullptr;
+    // A server restarted since, or a connection cut while it lay idle: one round trip tells,
+    // and such a session is dropped rather than handed to a block that would fail on it.
+    if (session->Simple("SELECT 1") == kStatusSuccess) return session;
+  }
+}
+
+void Session::GiveBack(const std::string& conninfo, std::unique_ptr<Session> session) {
+  if (session == nullptr || session->broken() || session->in_transaction()) return;
+  if (session->Simple("SELECT pg_advisory_unlock_all(); DEALLOCATE ALL") != kStatusSuccess) return;
+  session->prepared_.clear();
+  std::lock_guard<std::mutex> guard(kept_mutex);
+  auto& kept = Kept();
+  if (kept.size() >= kKeptSessions) return;
+  kept.emplace_back(conninfo, std::move(session));
+}
+
+int16_t Session::Lost() {
+  // Every later call of the block says so too, not only the one that met the loss.
+  if (error_.empty()) error_ = "the connection to the record server was lost";
+  NoteServerError(error_);
+  return kStatusIoError;
+}
+
 int16_t Session::Finish(pg_result* result, Result* out) {
   ++round_trips_;
+  all_round_trips.fetch_add(1, std::memory_order_relaxed);
   const ExecStatusType type = result == nullptr ? PGRES_FATAL_ERROR : PQresultStatus(result);
   if (type == PGRES_COMMAND_OK || type == PGRES_TUPLES_OK) {
     error_.clear();
@@ -192,7 +254,7 @@ int16_t Session::Finish(pg_result* result, Result* out) {
 }
 
 int16_t Session::Exec(std::string_view sql, const std::vector<Param>& params, Result* result) {
-  if (broken()) return kStatusIoError;
+  if (broken()) return Lost();
   std::vector<Oid> types;
   std::vector<const char*> values;
   std::vector<int> lengths, formats;
@@ -213,7 +275,7 @@ int16_t Session::Exec(std::string_view sql, const std::vector<Param>& params, Re
 
 int16_t Session::Prepared(const std::string& name, std::string_view sql,
                           const std::vector<Param>& params, Result* result) {
-  if (broken()) return kStatusIoError;
+  if (broken()) return Lost();
   std::vector<const char*> values;
   std::vector<int> lengths, formats;
   for (const Param& param : params) {
@@ -243,7 +305,7 @@ int16_t Session::Prepared(const std::string& name, std::string_view sql,
 
 int16_t Session::CopyIn(const std::string& sql,
                         const std::function<bool(std::string* chunk, int16_t* abort)>& next) {
-  if (broken()) return kStatusIoError;
+  if (broken()) return Lost();
   pg_result* started = PQexec(conn_, sql.c_str());
   if (PQresultStatus(started) != PGRES_COPY_IN) return Finish(started, nullptr);
   PQclear(started);
@@ -263,7 +325,7 @@ int16_t Session::CopyIn(const std::string& sql,
 }
 
 int16_t Session::Simple(const char* sql) {
-  if (broken()) return kStatusIoError;
+  if (broken()) return Lost();
   return Finish(PQexec(conn_, sql), nullptr);
 }
 

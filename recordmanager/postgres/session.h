@@ -93,9 +93,21 @@ class Session {
   // and ending it there would end the parent's session.
   void Abandon() { conn_ = nullptr; }
 
+  // Connecting is most of what an Open costs, so a position block that closes gives its session
+  // back to the process, and the next block on the same server takes it instead of connecting.
+  // A session is kept only when it holds nothing a later block could inherit: not broken, no
+  // transaction, every advisory lock dropped and every prepared statement forgotten (a file
+  // replaced keeps its id, and may have other columns); otherwise it ends here, as before.
+  // Take gives a kept session of `conninfo` that still answers, or null. A child of fork()
+  // forgets the kept sessions without ending them (they are its parent's).
+  static std::unique_ptr<Session> Take(const std::string& conninfo);
+  static void GiveBack(const std::string& conninfo, std::unique_ptr<Session> session);
+
  private:
   explicit Session(pg_conn* conn) : conn_(conn) {}
   int16_t Finish(pg_result* result, Result* out);
+  // Status 2 for a call on a session that is gone, with the loss noted as its reason.
+  int16_t Lost();
 
   pg_conn* conn_ = nullptr;
   std::vector<std::string> prepared_;
@@ -107,6 +119,8 @@ class Session {
 // The reason of the process's last failure on any record-server session, for the operator's
 // message (never a password: libpq takes those from ~/.pgpass only). Empty when none failed.
 std::string LastServerError();
+// The round trips of every session of the process so far, for measuring what a call costs.
+uint64_t ServerRoundTrips();
 void NoteServerError(std::string_view reason);
 
 // Maps a SQLSTATE to the interface's status.

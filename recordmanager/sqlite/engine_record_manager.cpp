@@ -15,7 +15,7 @@ Engine& TheEngine() {
   static Engine* engine = [] {
     // Never destroyed: a record file may still be in use while static objects go.
     auto* created = new Engine([] { return std::make_unique<SqliteStore>(); },
-                               [] { return std::make_unique<LockFile>(); });
+                               [](RecordStore&) { return std::make_unique<LockFile>(); });
     // A child of fork() shares its parent's lock descriptions and must not use its connections.
     pthread_atfork(nullptr, nullptr, [] { TheEngine().ForgetAfterFork(); });
     return created;

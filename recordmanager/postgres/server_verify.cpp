@@ -1,0 +1,181 @@
+#include "recordmanager/postgres/server_verify.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "platform/files.h"
+#include "recordmanager/postgres/server_locks.h"
+#include "recordmanager/postgres/server_setting.h"
+#include "recordmanager/postgres/server_store.h"
+#include "recordmanager/protocol.h"
+#include "recordmanager/sqlite/sqlite_store.h"
+#include "recordmanager/sqlite/verify.h"
+
+namespace texlista::recordmanager::postgres {
+namespace {
+
+// Rows read at once: each batch is one statement, well inside the session's statement limit.
+constexpr int kBatch = 5000;
+
+class Findings {
+ public:
+  explicit Findings(std::string* report) : report_(report) {}
+  void Add(const std::string& line) {
+    ++count_;
+    if (report_ != nullptr && count_ <= kMaxLines) *report_ += line + "\n";
+  }
+  int count() const { return count_; }
+
+ private:
+  static constexpr int kMaxLines = 100;  // a wrecked file must not fill the screen
+  std::string* report_;
+  int count_ = 0;
+};
+
+// Every row of `table`, by position: where it stands, its length, its key columns.
+int16_t CheckRecords(Session& session, const std::string& table, const FileSpecification& spec,
+                     int64_t last_position, Findings& findings, int64_t* records) {
+  std::string sql = "SELECT position, data";
+  for (size_t k = 0; k < spec.Keys.size(); ++k) sql += ", " + sqlite::KeyColumnName(int(k));
+  sql += " FROM " + table + " WHERE position > $1 ORDER BY position LIMIT " + std::to_string(kBatch);
+  int64_t after = INT64_MIN;
+  for (;;) {
+    Result rows;
+    const int16_t status = session.Exec(sql, {Param::Int8(after)}, &rows);
+    if (status != kStatusSuccess) return status;
+    for (int r = 0; r < rows.rows(); ++r) {
+      ++*records;
+      const int64_t position = rows.int8(r, 0);
+      after = position;
+      const std::string_view data = rows.bytes(r, 1);
+      const std::string where = "record " + std::to_string(position) + ": ";
+      if (position < 1 || position > 0xFFFFFFFF) findings.Add(where + "position out of range");
+      if (position > last_position) {
+        findings.Add(where + "above the last position handed out (" + std::to_string(last_position) + ")");
+      }
+      if (data.size() != spec.RecordLength) {
+        findings.Add(where + "length " + std::to_string(data.size()));
+        continue;
+      }
+      for (size_t k = 0; k < spec.Keys.size(); ++k) {
+        const std::string expected =
+            sqlite::KeyColumn(spec, spec.Keys[k], data, static_cast<uint32_t>(position));
+        if (rows.bytes(r, int(k) + 2) != expected) {
+          findings.Add(where + "key " + std::to_string(k) + " does not match the record");
+        }
+      }
+    }
+    if (rows.rows() < kBatch) return kStatusSuccess;
+  }
+}
+
+// Each key's unique index, present and valid.
+int16_t CheckIndexes(Session& session, const std::string& table, size_t keys, Findings& findings) {
+  Result indexes;
+  const int16_t status = session.Exec(
+      "SELECT c.relname::text::bytea, i.indisvalid AND i.indisunique FROM pg_index i"
+      " JOIN pg_class c ON c.oid = i.indexrelid WHERE i.indrelid = '" + table + "'::regclass",
+      {}, &indexes);
+  if (status != kStatusSuccess) return status;
+  for (size_t k = 0; k < keys; ++k) {
+    const std::string name = table + "_" + sqlite::KeyColumnName(int(k));
+    int found = -1;
+    for (int r = 0; r < indexes.rows(); ++r) {
+      if (indexes.bytes(r, 0) == name) found = r;
+    }
+    if (found < 0) {
+      findings.Add("key " + std::to_string(k) + ": no index");
+    } else if (!indexes.boolean(found, 1)) {
+      findings.Add("key " + std::to_string(k) + ": its index is not valid or not unique");
+    }
+  }
+  return kStatusSuccess;
+}
+
+}  // namespace
+
+int16_t VerifyServerFile(const std::string& conninfo, const std::string& root,
+                         const std::filesystem::path& path, std::string* report) {
+  if (report != nullptr) report->clear();
+  ServerStore store(conninfo, root);
+  int16_t status = store.Probe(path);
+  if (status != kStatusSuccess) return status;
+  ServerLocks locks(store);
+  if (!locks.Open(path)) return kStatusIoError;
+  if (!locks.LockGate(false)) return kStatusFileInUse;
+  Findings findings(report);
+  status = store.Open(path, true);
+  if (status == kStatusIoError) {
+    findings.Add("the stored file specification does not decode");
+    return kStatusIoError;
+  }
+  if (status != kStatusSuccess) return status;
+  Session& session = *store.session();
+  const FileSpecification& spec = store.Specification();
+  const std::string table = "texlista_records_" + std::to_string(store.file_id());
+
+  // One snapshot for the rows and the counts: a program writing meanwhile cannot make them
+  // disagree.
+  status = session.Simple("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+  if (status != kStatusSuccess) return status;
+  Result catalogue;
+  status = session.Exec("SELECT last_position FROM texlista_file WHERE id = $1",
+                        {Param::Int4(store.file_id())}, &catalogue);
+  if (status == kStatusSuccess && catalogue.rows() != 1) status = kStatusIoError;
+  int64_t records = 0;
+  if (status == kStatusSuccess) {
+    status = CheckRecords(session, table, spec, catalogue.int8(0, 0), findings, &records);
+  }
+  if (status == kStatusSuccess) status = CheckIndexes(session, table, spec.Keys.size(), findings);
+  std::vector<int64_t> unique(spec.Keys.size(), 0);
+  for (size_t k = 0; k < spec.Keys.size() && status == kStatusSuccess; ++k) {
+    Result counted;
+    status = session.Exec("SELECT count(DISTINCT substring(" + sqlite::KeyColumnName(int(k)) +
+                              " FROM 1 FOR $1))::int8 FROM " + table,
+                          {Param::Int4(spec.Keys[k].Length)}, &counted);
+    if (status == kStatusSuccess) unique[k] = counted.int8(0, 0);
+  }
+  std::string stat;
+  if (status == kStatusSuccess) status = store.Stat(&stat);
+  session.Simple("ROLLBACK");
+  if (status != kStatusSuccess) {
+    findings.Add("cannot be read to the end (status " + std::to_string(status) + ")");
+    return status == kStatusAccessDenied ? status : int16_t{kStatusIoError};
+  }
+  FileSpecification counted;
+  if (DecodeSpecification(stat, &counted) != kStatusSuccess) {
+    findings.Add("the stored file specification does not decode");
+    return kStatusIoError;
+  }
+  if (counted.Records != records) {
+    findings.Add("record count " + std::to_string(counted.Records) + ", records found " +
+                 std::to_string(records));
+  }
+  for (size_t k = 0; k < unique.size(); ++k) {
+    const uint32_t stored = counted.Keys[k].Segments.front().UniqueValues;
+    if (stored != unique[k]) {
+      findings.Add("key " + std::to_string(k) + ": unique values " + std::to_string(stored) +
+                   ", found " + std::to_string(unique[k]));
+    }
+  }
+  if (findings.count() > 0) return kStatusIoError;
+  if (report != nullptr) {
+    *report += std::to_string(records) + " records, " + std::to_string(unique.size()) +
+               " keys: sound\n";
+  }
+  return kStatusSuccess;
+}
+
+int16_t VerifyInstallationFile(std::string_view root, const std::string& path, std::string* report) {
+  NoteServerError({});
+  const std::string conninfo = RecordServerSetting(std::getenv(kServerVariable), root);
+  const std::string host_root = platform::HostPath(root).string();
+  std::string name;
+  if (conninfo.empty() || !ServerName(host_root, path, &name)) {
+    return sqlite::VerifyRecordFile(path, report);
+  }
+  return VerifyServerFile(conninfo, host_root, path, report);
+}
+
+}  // namespace texlista::recordmanager::postgres
