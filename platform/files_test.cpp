@@ -24,8 +24,8 @@ TEST(HostPath, BackslashesSeparateAndLetterCaseIsResolved) {
   root.Write("DADES/FinquesV.dat", "y");
   const std::string prefix = root.Prefix();
   struct Case {
-    std::string system;
-    std::filesystem::path host;
+    std::string System;
+    std::filesystem::path Host;
   } cases[] = {
       {prefix + "FORMS\\TEXLISTA.PNL", root.Path() / "forms/Texlista.pnl"},
       {prefix + "dades/finquesv.DAT", root.Path() / "DADES/FinquesV.dat"},
@@ -35,8 +35,8 @@ TEST(HostPath, BackslashesSeparateAndLetterCaseIsResolved) {
       {prefix + "NOPE\\A\\B", root.Path() / "NOPE/A/B"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.system);
-    EXPECT_EQ(HostPath(c.system).lexically_normal(), c.host.lexically_normal());
+    SCOPED_TRACE(c.System);
+    EXPECT_EQ(HostPath(c.System).lexically_normal(), c.Host.lexically_normal());
   }
 }
 

@@ -20,11 +20,11 @@
 namespace texlista::recordmanager {
 
 struct Engine::Table {
-  StoreFactory new_store;
-  LocksFactory new_locks;
-  std::mutex mutex;
-  uint32_t next_id = 1;
-  std::unordered_map<uint32_t, std::unique_ptr<Handle>> handles;
+  StoreFactory NewStore;
+  LocksFactory NewLocks;
+  std::mutex Mutex;
+  uint32_t NextId = 1;
+  std::unordered_map<uint32_t, std::unique_ptr<Handle>> Handles;
 };
 
 namespace {
@@ -41,8 +41,8 @@ Handle* FindHandle(Engine::Table& table, const void* block) {
   if (block == nullptr) return nullptr;
   const auto* bytes = static_cast<const uint8_t*>(block);
   if (Load32(bytes) != kBlockMagic) return nullptr;
-  auto found = table.handles.find(Load32(bytes + 4));
-  return found == table.handles.end() ? nullptr : found->second.get();
+  auto found = table.Handles.find(Load32(bytes + 4));
+  return found == table.Handles.end() ? nullptr : found->second.get();
 }
 
 int16_t Open(Engine::Table& table, void* block, const CallBuffers& call) {
@@ -56,8 +56,8 @@ int16_t Open(Engine::Table& table, void* block, const CallBuffers& call) {
   const std::filesystem::path path = platform::HostPath(system_path);
 
   auto handle = std::make_unique<Handle>();
-  handle->Store = table.new_store();
-  handle->Locks = table.new_locks(*handle->Store);
+  handle->Store = table.NewStore();
+  handle->Locks = table.NewLocks(*handle->Store);
   // Looked at before the locks: taking them must not conjure up a missing file.
   int16_t status = handle->Store->Probe(path);
   if (status != kStatusSuccess) return status;
@@ -76,8 +76,8 @@ int16_t Open(Engine::Table& table, void* block, const CallBuffers& call) {
   if (!owner.empty() && given != owner) return kStatusWrongOwner;
   handle->ReadOnly = mode == kOpenReadOnly || !handle->Store->Writable();
 
-  const uint32_t id = table.next_id++;
-  table.handles.emplace(id, std::move(handle));
+  const uint32_t id = table.NextId++;
+  table.Handles.emplace(id, std::move(handle));
   auto* bytes = static_cast<uint8_t*>(block);
   std::memset(bytes, 0, kPositionBlockSize);
   Store32(bytes, kBlockMagic);
@@ -97,12 +97,12 @@ int16_t Create(Engine::Table& table, const CallBuffers& call) {
   if (system_path.empty()) return kStatusCreateFailed;
   const std::filesystem::path path = platform::HostPath(system_path);
   const bool replace = call.KeyNumber == 0;
-  std::unique_ptr<RecordStore> store = table.new_store();
+  std::unique_ptr<RecordStore> store = table.NewStore();
   status = store->ProbeCreate(path, replace);
   if (status != kStatusSuccess) return status;
   // Replacing a file someone has open would pull it from under them: the gate says whether
   // anyone does.
-  std::unique_ptr<RecordLocks> locks = table.new_locks(*store);
+  std::unique_ptr<RecordLocks> locks = table.NewLocks(*store);
   if (!locks->Open(path)) return kStatusCreateFailed;
   if (!locks->LockGate(true)) return kStatusFileInUse;
   return store->Create(path, file, replace);
@@ -111,30 +111,36 @@ int16_t Create(Engine::Table& table, const CallBuffers& call) {
 }  // namespace
 
 Engine::Engine(StoreFactory new_store, LocksFactory new_locks) : table_(std::make_unique<Table>()) {
-  table_->new_store = std::move(new_store);
-  table_->new_locks = std::move(new_locks);
+  table_->NewStore = std::move(new_store);
+  table_->NewLocks = std::move(new_locks);
 }
 
 Engine::~Engine() = default;
 
+void Engine::HoldForFork() { table_->Mutex.lock(); }
+
+void Engine::ReleaseAfterFork() { table_->Mutex.unlock(); }
+
 void Engine::ForgetAfterFork() {
-  for (auto& [id, handle] : table_->handles) {
+  for (auto& [id, handle] : table_->Handles) {
     handle->Store->Abandon();
     handle->Locks->Abandon();
   }
-  table_->handles.clear();
+  table_->Handles.clear();
+  // The child's one thread is the one that held the table across fork().
+  table_->Mutex.unlock();
 }
 
 int16_t Engine::Call(int16_t operation, void* block, void* data_buffer, uint32_t* data_length,
                      void* key_buffer, uint8_t key_length, int8_t key_number) {
   const CallBuffers call{data_buffer, data_length, key_buffer, key_length, key_number};
   Table& table = *table_;
-  std::lock_guard<std::mutex> guard(table.mutex);
+  std::lock_guard<std::mutex> guard(table.Mutex);
   switch (operation) {
     case kOpOpen: return Open(table, block, call);
     case kOpCreate: return Create(table, call);
     case kOpReset:
-      table.handles.clear();
+      table.Handles.clear();
       return kStatusSuccess;
     default: break;
   }
@@ -147,7 +153,7 @@ int16_t Engine::Call(int16_t operation, void* block, void* data_buffer, uint32_t
   Handle* handle = FindHandle(table, block);
   if (handle == nullptr) return kStatusFileNotOpen;
   if (base == kOpClose) {
-    table.handles.erase(Load32(static_cast<uint8_t*>(block) + 4));
+    table.Handles.erase(Load32(static_cast<uint8_t*>(block) + 4));
     std::memset(block, 0, kPositionBlockSize);
     return kStatusSuccess;
   }

@@ -32,6 +32,10 @@ class Engine final : public RecordManager {
   int16_t Call(int16_t operation, void* position_block, void* data_buffer, uint32_t* data_length,
                void* key_buffer, uint8_t key_length, int8_t key_number) override;
 
+  // Around fork(), so that no other thread is halfway through a call when the child is made:
+  // HoldForFork before it, then ReleaseAfterFork in the parent and ForgetAfterFork in the child.
+  void HoldForFork();
+  void ReleaseAfterFork();
   // For a child process after fork(): it starts with no open files, and its parent's stay
   // untouched (the stores and locks are abandoned, never closed).
   void ForgetAfterFork();

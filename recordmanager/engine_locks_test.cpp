@@ -133,8 +133,8 @@ TEST_F(EngineLockTest, FilesThatAreNotSoundGiveAStatus) {
   std::string garbage = original;
   for (size_t i = 4096; i < garbage.size(); ++i) garbage[i] = char(i * 7);
   const struct {
-    const char* name;
-    std::string content;
+    const char* Name;
+    std::string Content;
   } cases[] = {
       {"text", "this is not a record file\n"},
       {"empty", ""},
@@ -143,8 +143,8 @@ TEST_F(EngineLockTest, FilesThatAreNotSoundGiveAStatus) {
       {"garbage pages", garbage},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string path = dir_.Write(std::string(c.name) + ".dat", c.content).string();
+    SCOPED_TRACE(c.Name);
+    const std::string path = dir_.Write(std::string(c.Name) + ".dat", c.Content).string();
     Block b;
     const int16_t opened = b.Open(path);
     if (opened == 0) {
@@ -173,20 +173,20 @@ TEST_F(EngineLockTest, ALockedRecordIsNeitherUpdatedNorDeletedThroughAnotherBloc
   };
   const std::string original = Record('A') + ";" + Record('B') + ";" + Record('C') + ";";
   const struct {
-    int16_t op;
-    char target;
+    int16_t Op;
+    char Target;
   } cases[] = {{kOpUpdate, 'A'}, {kOpDelete, 'B'}, {kOpUpdate, 'C'}, {kOpDelete, 'C'}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(::testing::Message() << "operation " << c.op << " on " << c.target);
+    SCOPED_TRACE(::testing::Message() << "operation " << c.Op << " on " << c.Target);
     Block holder, writer;
     ASSERT_EQ(holder.Open(path_), 0);
     ASSERT_EQ(writer.Open(path_), 0);
     std::string record;
-    ASSERT_EQ(holder.Get(kOpGetEqual + kLockBias, 0, &record, std::string(1, c.target)), 0);
-    ASSERT_EQ(writer.Get(kOpGetEqual, 0, &record, std::string(1, c.target)), 0);
-    std::string changed = Record(c.target);
+    ASSERT_EQ(holder.Get(kOpGetEqual + kLockBias, 0, &record, std::string(1, c.Target)), 0);
+    ASSERT_EQ(writer.Get(kOpGetEqual, 0, &record, std::string(1, c.Target)), 0);
+    std::string changed = Record(c.Target);
     changed[7] = 'X';
-    EXPECT_EQ(writer.Call(c.op, changed), kStatusRecordLocked);
+    EXPECT_EQ(writer.Call(c.Op, changed), kStatusRecordLocked);
     EXPECT_EQ(contents(writer), original);
     ASSERT_EQ(holder.Close(), 0);
     ASSERT_EQ(writer.Close(), 0);

@@ -83,8 +83,8 @@ class EngineTest : public ::testing::Test {
 
 TEST_F(EngineTest, KeysOrderByTheirCollationAndDuplicatesByPosition) {
   const struct {
-    int8_t key;
-    std::vector<uint32_t> order;
+    int8_t Key;
+    std::vector<uint32_t> Order;
   } cases[] = {
       {0, {4, 2, 5, 6, 3, 1}},  // numbers 1, 2, 7, 9, 256, 300: little-endian compared as numbers
       {1, {2, 5, 1, 3, 6, 4}},  // ANNA=anna, PERE=Pere=pere, then ÉMIL; duplicates by position
@@ -92,20 +92,20 @@ TEST_F(EngineTest, KeysOrderByTheirCollationAndDuplicatesByPosition) {
       {3, {4, 2, 1, 3, 5, 6}},  // '9' ranks first under the table: 99 < 90 < 12 < 55
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(int(c.key));
-    EXPECT_EQ(Walk(block_, c.key), c.order);
-    std::vector<uint32_t> reversed(c.order.rbegin(), c.order.rend());
-    EXPECT_EQ(Walk(block_, c.key, true), reversed);
+    SCOPED_TRACE(int(c.Key));
+    EXPECT_EQ(Walk(block_, c.Key), c.Order);
+    std::vector<uint32_t> reversed(c.Order.rbegin(), c.Order.rend());
+    EXPECT_EQ(Walk(block_, c.Key, true), reversed);
   }
 }
 
 TEST_F(EngineTest, KeyedReadsFindTheirRecords) {
   const struct {
-    int16_t op;
-    int8_t key;
-    std::string value;
-    int16_t status;
-    uint32_t position;
+    int16_t Op;
+    int8_t Key;
+    std::string Value;
+    int16_t Status;
+    uint32_t Position;
   } cases[] = {
       {kOpGetEqual, 1, "Pere", 0, 1},  // first duplicate in position order
       {kOpGetEqual, 1, "PERF", kStatusKeyNotFound, 0},
@@ -122,13 +122,13 @@ TEST_F(EngineTest, KeyedReadsFindTheirRecords) {
       {kOpGetEqual, 1, std::string("\0\0\0\0", 4), kStatusKeyNotFound, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.value);
+    SCOPED_TRACE(c.Value);
     std::string record;
-    EXPECT_EQ(block_.Get(c.op, c.key, &record, c.value), c.status);
-    if (c.status == 0) {
-      EXPECT_EQ(PositionOf(record), c.position);
+    EXPECT_EQ(block_.Get(c.Op, c.Key, &record, c.Value), c.Status);
+    if (c.Status == 0) {
+      EXPECT_EQ(PositionOf(record), c.Position);
       // The key buffer holds the record's key in its raw form.
-      EXPECT_EQ(block_.key.substr(0, c.key == 0 ? 2 : 4), records_[c.position - 1].substr(c.key == 0 ? 0 : 2, c.key == 0 ? 2 : 4));
+      EXPECT_EQ(block_.key.substr(0, c.Key == 0 ? 2 : 4), records_[c.Position - 1].substr(c.Key == 0 ? 0 : 2, c.Key == 0 ? 2 : 4));
     }
   }
 }
@@ -321,9 +321,9 @@ TEST_F(EngineTest, VerifyFindsChangedKeysAndChangedRecords) {
   ASSERT_EQ(block_.Call(kOpUpdate, changed, 1), 0);
   ASSERT_EQ(block_.Close(), 0);
   const struct {
-    const char* sql;
-    int16_t status;
-    const char* report;
+    const char* Sql;
+    int16_t Status;
+    const char* Report;
   } cases[] = {
       {"", kStatusSuccess, "6 records, 4 keys: sound\n"},
       {"UPDATE records SET k1 = x'41414141' WHERE position = 3", kStatusIoError,
@@ -338,15 +338,15 @@ TEST_F(EngineTest, VerifyFindsChangedKeysAndChangedRecords) {
   const std::string pristine = dir_.Prefix() + "pristine.dat";
   std::filesystem::copy_file(path_, pristine);
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.sql);
+    SCOPED_TRACE(c.Sql);
     std::filesystem::copy_file(pristine, path_, std::filesystem::copy_options::overwrite_existing);
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path_.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, c.Sql, nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
     std::string report;
-    EXPECT_EQ(VerifyRecordFile(path_, &report), c.status);
-    EXPECT_NE(report.find(c.report), std::string::npos) << report;
+    EXPECT_EQ(VerifyRecordFile(path_, &report), c.Status);
+    EXPECT_NE(report.find(c.Report), std::string::npos) << report;
   }
   // A file without checksums is still written as it is.
   ASSERT_EQ(block_.Open(path_), 0);
@@ -364,15 +364,15 @@ TEST(EngineDamageTest, AWalkAlongADamagedIndexEndsWithTheDamagedStatus) {
   const std::filesystem::path corpus =
       std::filesystem::path(TEXLISTA_SOURCE_ROOT) / "fuzz/corpus/record_file_fuzz";
   const struct {
-    const char* file;
-    int16_t end;
+    const char* File;
+    int16_t End;
   } cases[] = {{"DepartaV.dat", kStatusEndOfFile},
                {"index-lost-rows.dat", kStatusIoError},
                {"rows-out-of-order.dat", kStatusIoError}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    const std::string path = dir.Prefix() + c.file;
-    std::filesystem::copy_file(corpus / c.file, path);
+    SCOPED_TRACE(c.File);
+    const std::string path = dir.Prefix() + c.File;
+    std::filesystem::copy_file(corpus / c.File, path);
     Block b;
     ASSERT_EQ(b.Open(path, kOpenReadOnly), 0);
     for (const bool backward : {false, true}) {
@@ -382,8 +382,8 @@ TEST(EngineDamageTest, AWalkAlongADamagedIndexEndsWithTheDamagedStatus) {
       for (; status == 0 && read <= 6; ++read) {
         status = b.Get(backward ? kOpGetPrevious : kOpGetNext, 0, &record);
       }
-      EXPECT_EQ(status, c.end) << "backward " << backward << ", read " << read;
-      if (c.end == kStatusEndOfFile) {
+      EXPECT_EQ(status, c.End) << "backward " << backward << ", read " << read;
+      if (c.End == kStatusEndOfFile) {
         EXPECT_EQ(read, 6);
       }
     }
@@ -393,8 +393,8 @@ TEST(EngineDamageTest, AWalkAlongADamagedIndexEndsWithTheDamagedStatus) {
 TEST(EngineCreateTest, SpecificationIsChecked) {
   using S = testing::SegmentSpec;
   const struct {
-    std::string file_spec;
-    int16_t status;
+    std::string FileSpec;
+    int16_t Status;
   } cases[] = {
       {Specification(3, {{S{1, 2, 0}}}), kStatusInvalidRecordLength},
       {Specification(4097, {{S{1, 2, 0}}}), kStatusInvalidRecordLength},
@@ -412,13 +412,13 @@ TEST(EngineCreateTest, SpecificationIsChecked) {
   texlista::testing::TempDir dir;
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
-    std::string file_spec = cases[i].file_spec;
+    std::string file_spec = cases[i].FileSpec;
     Block b;
     b.key = dir.Prefix() + "F" + std::to_string(i) + ".dat";
     const uint8_t length = uint8_t(b.key.size());
     b.key.resize(255, '\0');
     // Exactly the bytes announced: a missing collating table must not be read from padding.
-    EXPECT_EQ(b.Call(kOpCreate, file_spec, -1, length), cases[i].status);
+    EXPECT_EQ(b.Call(kOpCreate, file_spec, -1, length), cases[i].Status);
   }
   std::string flags = Specification(10, {{S{1, 2, 0}}});
   flags[10] = 1;

@@ -52,11 +52,11 @@ TEST(ProtocolTest, CollationFormSortsAsTheRecordManagerDoes) {
   table['a'] = 'A';
   table['B'] = 'b';
   struct Case {
-    const char* what;
-    std::vector<std::vector<Segment>> keys;
-    int key;
-    std::string text;
-    std::string expected;
+    const char* What;
+    std::vector<std::vector<Segment>> Keys;
+    int Key;
+    std::string Text;
+    std::string Expected;
   };
   const Case cases[] = {
       {"binary reversed", {{{1, 2, kSegmentBinary}}}, 0, "\x01\x02", "\x02\x01"},
@@ -75,9 +75,9 @@ TEST(ProtocolTest, CollationFormSortsAsTheRecordManagerDoes) {
       {"second key", {{{1, 2, kSegmentCaseInsensitive}}, {{3, 2, kSegmentBinary}}}, 1, "ab", "ba"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    const FileSpecification file = MakeSpecification(16, c.keys, 1024, table);
-    EXPECT_EQ(CollationForm(file, file.Keys[static_cast<std::size_t>(c.key)], c.text), c.expected);
+    SCOPED_TRACE(c.What);
+    const FileSpecification file = MakeSpecification(16, c.Keys, 1024, table);
+    EXPECT_EQ(CollationForm(file, file.Keys[static_cast<std::size_t>(c.Key)], c.Text), c.Expected);
   }
 }
 

@@ -2,8 +2,8 @@
 // lock bias, the statuses of the call) and a storage that keeps record files. A storage is two
 // classes: a RecordStore (one open record file: its records along its keys) and RecordLocks (the
 // locks of one open position block on that file). The contract logic is written once over these
-// two; a storage implements them and nothing else. SQLite is the one storage today
-// (recordmanager/sqlite/).
+// two; a storage implements them and nothing else: SQLite on the workstation
+// (recordmanager/sqlite/) and a PostgreSQL server shared by several (recordmanager/postgres/).
 //
 // What a RecordStore must guarantee:
 //  - positions: every record has a position from 1 to 0xFFFFFFFF, fixed for its life; a new

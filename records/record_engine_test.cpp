@@ -74,10 +74,10 @@ class RecordEngineTest : public ::testing::Test {
 
 TEST_F(RecordEngineTest, FindRecordByKeyModes) {
   struct Case {
-    std::string_view text;
-    int16_t mode;
-    int16_t status;
-    std::string_view found;  // empty: the area keeps what it held
+    std::string_view Text;
+    int16_t Mode;
+    int16_t Status;
+    std::string_view Found;  // empty: the area keeps what it held
   };
   const Case cases[] = {
       {"BETA    ", 0, 0, "BETA"},
@@ -88,10 +88,10 @@ TEST_F(RecordEngineTest, FindRecordByKeyModes) {
       {"Z", 1, rm::kStatusEndOfFile, ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.Text);
     area_.fill('.');
-    EXPECT_EQ(files_.FindRecordByKey(kTexts, 0, c.text, c.mode), c.status);
-    EXPECT_EQ(Area(), c.found.empty() ? std::string(56, '.') : Record(c.found));
+    EXPECT_EQ(files_.FindRecordByKey(kTexts, 0, c.Text, c.Mode), c.Status);
+    EXPECT_EQ(Area(), c.Found.empty() ? std::string(56, '.') : Record(c.Found));
   }
 }
 
@@ -114,10 +114,10 @@ TEST_F(RecordEngineTest, APositionReadBackPutsTheFileOnItsRecordAgain) {
 
 TEST_F(RecordEngineTest, RangeLookAheadLooksWithoutMoving) {
   struct Case {
-    std::string_view from;
-    int16_t count;
-    std::string_view bound;
-    int16_t expected;
+    std::string_view From;
+    int16_t Count;
+    std::string_view Bound;
+    int16_t Expected;
   };
   const Case cases[] = {
       {"GAMMA", 1, "ZZZZZZZZ", 0},  // nothing after the last record
@@ -128,11 +128,11 @@ TEST_F(RecordEngineTest, RangeLookAheadLooksWithoutMoving) {
       {"ALFA", 1, "BET", -1},       // compared as far as the bound goes
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(::testing::Message() << c.from << " " << c.count << " " << c.bound);
-    ASSERT_EQ(files_.FindRecordByKey(kTexts, 0, c.from, 1), 0);
+    SCOPED_TRACE(::testing::Message() << c.From << " " << c.Count << " " << c.Bound);
+    ASSERT_EQ(files_.FindRecordByKey(kTexts, 0, c.From, 1), 0);
     const std::string key = files_.Slot(40).KeyValue;
-    EXPECT_EQ(files_.RangeLookAhead(kTexts, c.count, c.bound), c.expected);
-    EXPECT_EQ(Area(), Record(c.from));
+    EXPECT_EQ(files_.RangeLookAhead(kTexts, c.Count, c.Bound), c.Expected);
+    EXPECT_EQ(Area(), Record(c.From));
     EXPECT_EQ(files_.Slot(40).KeyValue, key);
   }
 }

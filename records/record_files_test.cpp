@@ -27,8 +27,8 @@ std::string LengthWord(std::size_t length) {
 
 TEST(SplitRecordFileNameTest, TheExtensionStartsAtTheFirstDotOfTheLastPart) {
   struct Case {
-    std::string_view name;
-    RecordFileName expected;
+    std::string_view Name;
+    RecordFileName Expected;
   };
   const Case cases[] = {
       {"DADES\\FinquesV", {"DADES\\", "FinquesV", ".dat"}},
@@ -42,11 +42,11 @@ TEST(SplitRecordFileNameTest, TheExtensionStartsAtTheFirstDotOfTheLastPart) {
       {"", {"", "", ".dat"}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const RecordFileName parts = SplitRecordFileName(c.name);
-    EXPECT_EQ(parts.Directory, c.expected.Directory);
-    EXPECT_EQ(parts.Base, c.expected.Base);
-    EXPECT_EQ(parts.Extension, c.expected.Extension);
+    SCOPED_TRACE(c.Name);
+    const RecordFileName parts = SplitRecordFileName(c.Name);
+    EXPECT_EQ(parts.Directory, c.Expected.Directory);
+    EXPECT_EQ(parts.Base, c.Expected.Base);
+    EXPECT_EQ(parts.Extension, c.Expected.Extension);
   }
 }
 
@@ -119,23 +119,23 @@ TEST_F(RecordFilesTest, AFileInUseIsRetriedEvery3000MsWithoutAMessage) {
 
 TEST_F(RecordFilesTest, AMissingFileIsCreatedFromItsDefinitionAndOpenedAgain) {
   struct Case {
-    std::size_t length;  // of the file specification
-    std::size_t passed;  // bytes of it that reach Create
+    std::size_t Length;  // of the file specification
+    std::size_t Passed;  // bytes of it that reach Create
   };
   for (const Case c : {Case{300, 300}, Case{2000, 1536}}) {
-    SCOPED_TRACE(c.length);
+    SCOPED_TRACE(c.Length);
     RecordFilesRig rig;
     rig.manager.SetDefault(rm::kOpStat, {0, kLayout, {}});
     std::string layout;
-    for (std::size_t i = 0; i < c.length; ++i) layout += static_cast<char>('A' + i % 26);
-    rig.dir.Write("ddf/FinquesV.xdf", LengthWord(c.length) + layout + "trailing bytes");
+    for (std::size_t i = 0; i < c.Length; ++i) layout += static_cast<char>('A' + i % 26);
+    rig.dir.Write("ddf/FinquesV.xdf", LengthWord(c.Length) + layout + "trailing bytes");
     rig.manager.Queue(rm::kOpOpen, {rm::kStatusFileNotFound, {}, {}});
 
     ASSERT_EQ(rig.files.OpenRecordFile(506, rig.settings.RootDir + "DADES\\FinquesV", area_), 0);
     ASSERT_EQ(rig.manager.Operations(),
               (std::vector<int16_t>{rm::kOpOpen, rm::kOpCreate, rm::kOpOpen, rm::kOpStat}));
     const testing::RecordCall& create = rig.manager.Calls()[1];
-    EXPECT_EQ(create.Data, layout.substr(0, c.passed) + std::string(1536 - c.passed, ' '));
+    EXPECT_EQ(create.Data, layout.substr(0, c.Passed) + std::string(1536 - c.Passed, ' '));
     EXPECT_EQ(create.Key, rig.settings.RootDir + "DADES\\FinquesV.dat");
     EXPECT_EQ(create.KeyNumber, -1);  // never replace a file that exists
   }
@@ -172,13 +172,13 @@ TEST_F(RecordFilesTest, AFileCreatedMeanwhileByAnotherWorkstationIsOpened) {
 
 // Every failed open ends the program after the operator has read why and pressed a key.
 struct FatalCase {
-  std::string_view what;
-  std::vector<testing::RecordReply> opens;
-  std::vector<testing::RecordReply> creates;
-  std::vector<testing::RecordReply> stats;
-  std::string definition;  // ddf/FinquesV.xdf; not written when empty
-  int16_t status;
-  std::vector<int16_t> operations;
+  std::string_view What;
+  std::vector<testing::RecordReply> Opens;
+  std::vector<testing::RecordReply> Creates;
+  std::vector<testing::RecordReply> Stats;
+  std::string Definition;  // ddf/FinquesV.xdf; not written when empty
+  int16_t Status;
+  std::vector<int16_t> Operations;
 };
 
 TEST_F(RecordFilesTest, AFailedOpenTellsTheOperatorClosesEverythingAndEnds) {
@@ -204,12 +204,12 @@ TEST_F(RecordFilesTest, AFailedOpenTellsTheOperatorClosesEverythingAndEnds) {
        LengthWord(300) + std::string(100, 'x'), 12, {rm::kOpOpen, rm::kOpReset}},
   };
   for (const FatalCase& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(c.What);
     RecordFilesRig rig;
-    for (const auto& reply : c.opens) rig.manager.Queue(rm::kOpOpen, reply);
-    for (const auto& reply : c.creates) rig.manager.Queue(rm::kOpCreate, reply);
-    for (const auto& reply : c.stats) rig.manager.Queue(rm::kOpStat, reply);
-    if (!c.definition.empty()) rig.dir.Write("ddf/FinquesV.xdf", c.definition);
+    for (const auto& reply : c.Opens) rig.manager.Queue(rm::kOpOpen, reply);
+    for (const auto& reply : c.Creates) rig.manager.Queue(rm::kOpCreate, reply);
+    for (const auto& reply : c.Stats) rig.manager.Queue(rm::kOpStat, reply);
+    if (!c.Definition.empty()) rig.dir.Write("ddf/FinquesV.xdf", c.Definition);
     rig.console.QueueText("typed ahead");
     std::string shown;
     rig.console.SetIdleHandler([&] {
@@ -217,17 +217,17 @@ TEST_F(RecordFilesTest, AFailedOpenTellsTheOperatorClosesEverythingAndEnds) {
       rig.console.QueueKey(' ');
     });
 
-    EXPECT_EQ(rig.files.OpenRecordFile(506, "DADES\\FinquesV", area_), c.status);
+    EXPECT_EQ(rig.files.OpenRecordFile(506, "DADES\\FinquesV", area_), c.Status);
     EXPECT_EQ(shown, BoxScreen(12, "NO ES POT ACCEDIR AL FITXER DADES\\FinquesV (" +
-                                       std::to_string(c.status) + ")"));
+                                       std::to_string(c.Status) + ")"));
     EXPECT_EQ(rig.console.Beeps(), 1);
     EXPECT_EQ(rig.console.PendingInput(), 0u);
     EXPECT_EQ(rig.console.ScreenText(), std::string(24, '\n'));  // the box is gone
-    EXPECT_EQ(rig.manager.Operations(), c.operations);
+    EXPECT_EQ(rig.manager.Operations(), c.Operations);
     EXPECT_EQ(rig.exit_codes, (std::vector<int>{kFatalExitCode}));
     // The same words go to standard error once the screen is given back.
     EXPECT_EQ(platform::PendingExitMessage(), "texlista: NO ES POT ACCEDIR AL FITXER DADES\\FinquesV (" +
-                                                  std::to_string(c.status) + ")");
+                                                  std::to_string(c.Status) + ")");
     platform::SetExitMessage("");
     EXPECT_EQ(rig.files.FindFileSlot(506), -40);
   }
@@ -279,16 +279,16 @@ TEST_F(RecordFilesTest, TheFatalMessageIsInTheOperatorsLanguage) {
 TEST_F(RecordFilesTest, StatGivesTheKeyLengthOfAnyKeyAndZeroForAKeyTheFileLacks) {
   ASSERT_EQ(Open(506), 0);
   struct Case {
-    int16_t file;
-    int16_t key;
-    FileStatistics expected;
+    int16_t File;
+    int16_t Key;
+    FileStatistics Expected;
   };
   for (const Case c : {Case{506, 0, {4, 56}}, Case{506, 1, {8, 56}}, Case{506, 2, {0, 56}},
                        Case{506, -1, {0, 56}}, Case{507, 0, {0, 0}}}) {
-    SCOPED_TRACE(::testing::Message() << c.file << " key " << c.key);
-    const FileStatistics stats = rig_.files.StatRecordFile(c.file, c.key);
-    EXPECT_EQ(stats.KeyLength, c.expected.KeyLength);
-    EXPECT_EQ(stats.RecordLength, c.expected.RecordLength);
+    SCOPED_TRACE(::testing::Message() << c.File << " key " << c.Key);
+    const FileStatistics stats = rig_.files.StatRecordFile(c.File, c.Key);
+    EXPECT_EQ(stats.KeyLength, c.Expected.KeyLength);
+    EXPECT_EQ(stats.RecordLength, c.Expected.RecordLength);
   }
 }
 

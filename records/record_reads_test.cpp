@@ -46,10 +46,10 @@ class RecordReadsTest : public ::testing::Test {
 
 TEST_F(RecordReadsTest, FindRecordByKeyFitsTheKeyTextAndPicksTheOperationByMode) {
   struct Case {
-    std::string text;
-    int16_t mode;
-    int16_t operation;
-    std::string key;
+    std::string Text;
+    int16_t Mode;
+    int16_t Operation;
+    std::string Key;
   };
   const Case cases[] = {
       {"TEXT01", 0, rm::kOpGetEqual, std::string("TEXT01\0\0", 8)},
@@ -57,13 +57,13 @@ TEST_F(RecordReadsTest, FindRecordByKeyFitsTheKeyTextAndPicksTheOperationByMode)
       {"T", -3, rm::kOpGetLessOrEqual, std::string("T\0\0\0\0\0\0\0", 8)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
+    SCOPED_TRACE(c.Text);
     rig_.manager.ClearCalls();
-    rig_.manager.Queue(c.operation, {0, std::string(56, 'r'), std::string("TEXT0200")});
-    EXPECT_EQ(rig_.files.FindRecordByKey(kTexts, 0, c.text, c.mode), 0);
-    ASSERT_EQ(Reads(), (std::vector<int16_t>{c.operation}));
+    rig_.manager.Queue(c.Operation, {0, std::string(56, 'r'), std::string("TEXT0200")});
+    EXPECT_EQ(rig_.files.FindRecordByKey(kTexts, 0, c.Text, c.Mode), 0);
+    ASSERT_EQ(Reads(), (std::vector<int16_t>{c.Operation}));
     const RecordCall& read = rig_.manager.Calls().back();
-    EXPECT_EQ(read.Key, c.key);
+    EXPECT_EQ(read.Key, c.Key);
     EXPECT_EQ(read.KeyNumber, 0);
     EXPECT_EQ(read.DataLength, 56u);
     EXPECT_EQ(Area(), std::string(56, 'r'));
@@ -95,11 +95,11 @@ TEST_F(RecordReadsTest, ARecordLongerThanTheCallersAreaStopsAtItsEnd) {
 
 TEST_F(RecordReadsTest, MoveRecordsCopiesAndLocksOnlyTheRecordArrivedAt) {
   struct Case {
-    int16_t count;
-    std::vector<RecordReply> steps;  // replies to the plain steps, in order
-    int16_t status;
-    std::vector<int16_t> reads;
-    std::vector<uint32_t> data_lengths;
+    int16_t Count;
+    std::vector<RecordReply> Steps;  // replies to the plain steps, in order
+    int16_t Status;
+    std::vector<int16_t> Reads;
+    std::vector<uint32_t> DataLengths;
   };
   const int16_t next = rm::kOpGetNext;
   const int16_t previous = rm::kOpGetPrevious;
@@ -114,19 +114,19 @@ TEST_F(RecordReadsTest, MoveRecordsCopiesAndLocksOnlyTheRecordArrivedAt) {
   };
   ASSERT_EQ(rig_.files.SetLockMode(kTexts, "A"), 0);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.count);
+    SCOPED_TRACE(c.Count);
     rig_.manager.ClearCalls();
     area_.fill('.');
-    const int16_t step = c.count < 0 ? previous : next;
-    for (const RecordReply& reply : c.steps) rig_.manager.Queue(step, reply);
+    const int16_t step = c.Count < 0 ? previous : next;
+    for (const RecordReply& reply : c.Steps) rig_.manager.Queue(step, reply);
     rig_.manager.Queue(static_cast<int16_t>(step + 200), {0, std::string(56, 'r'), "ARRIVED1"});
 
-    EXPECT_EQ(rig_.files.MoveRecords(kTexts, c.count), c.status);
-    EXPECT_EQ(Reads(), c.reads);
+    EXPECT_EQ(rig_.files.MoveRecords(kTexts, c.Count), c.Status);
+    EXPECT_EQ(Reads(), c.Reads);
     std::vector<uint32_t> lengths;
     for (const RecordCall& call : rig_.manager.Calls()) lengths.push_back(call.DataLength);
-    EXPECT_EQ(lengths, c.data_lengths);
-    const bool arrived = !c.reads.empty() && c.reads.back() >= 200;
+    EXPECT_EQ(lengths, c.DataLengths);
+    const bool arrived = !c.Reads.empty() && c.Reads.back() >= 200;
     EXPECT_EQ(Area(), std::string(56, arrived ? 'r' : '.'));
   }
   EXPECT_EQ(rig_.files.MoveRecords(506, 1), kStatusNotOpen);
@@ -162,16 +162,16 @@ TEST_F(RecordReadsTest, ALockedRecordIsWaitedForUnderOneMessageInModeA) {
 
 TEST_F(RecordReadsTest, WithoutWaitingALockGoesBackToTheCaller) {
   struct Case {
-    const char* letters;
-    int16_t operation;
+    const char* Letters;
+    int16_t Operation;
   };
   for (const Case c : {Case{"B", 205}, Case{"D", 5}}) {
-    SCOPED_TRACE(c.letters);
+    SCOPED_TRACE(c.Letters);
     rig_.manager.ClearCalls();
-    ASSERT_EQ(rig_.files.SetLockMode(kTexts, c.letters), 0);
-    rig_.manager.Queue(c.operation, {rm::kStatusRecordLocked, {}, {}});
+    ASSERT_EQ(rig_.files.SetLockMode(kTexts, c.Letters), 0);
+    rig_.manager.Queue(c.Operation, {rm::kStatusRecordLocked, {}, {}});
     EXPECT_EQ(rig_.files.FindRecordByKey(kTexts, 0, "X", 0), rm::kStatusRecordLocked);
-    EXPECT_EQ(Reads(), (std::vector<int16_t>{c.operation}));
+    EXPECT_EQ(Reads(), (std::vector<int16_t>{c.Operation}));
     EXPECT_TRUE(rig_.console.Sleeps().empty());
     EXPECT_EQ(rig_.console.ScreenText(), std::string(24, '\n'));
   }

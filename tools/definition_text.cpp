@@ -14,10 +14,10 @@ namespace {
 namespace rm = recordmanager;
 
 struct SegmentLine {
-  int key;
-  int position;
-  int length;
-  uint16_t flags;
+  int Key;
+  int Position;
+  int Length;
+  uint16_t Flags;
 };
 
 std::vector<std::string_view> Words(std::string_view line) {
@@ -66,8 +66,8 @@ class Parser {
     }
     if (words[0] != "key") return fail("unknown statement " + std::string(words[0]));
     SegmentLine segment{};
-    if (words.size() < 4 || !Number(words[1], &segment.key) ||
-        !Number(words[2], &segment.position) || !Number(words[3], &segment.length)) {
+    if (words.size() < 4 || !Number(words[1], &segment.Key) ||
+        !Number(words[2], &segment.Position) || !Number(words[3], &segment.Length)) {
       return fail("key takes a key number, a position and a length, then flags");
     }
     for (std::size_t i = 4; i < words.size(); ++i) {
@@ -76,15 +76,15 @@ class Parser {
       if (flag == rm::kSegmentAlternate) {
         return fail("alternate collating sequences have no readable definition");
       }
-      segment.flags |= flag;
+      segment.Flags |= flag;
     }
-    if (segments_.empty() && segment.key != 0) {
-      return fail("key " + std::to_string(segment.key) +
+    if (segments_.empty() && segment.Key != 0) {
+      return fail("key " + std::to_string(segment.Key) +
                   " comes first; keys go 0, 1, 2... with their segments together");
     }
-    const int expected = segments_.empty() ? 0 : segments_.back().key;
-    if (segment.key != expected && segment.key != expected + 1) {
-      return fail("key " + std::to_string(segment.key) + " follows key " +
+    const int expected = segments_.empty() ? 0 : segments_.back().Key;
+    if (segment.Key != expected && segment.Key != expected + 1) {
+      return fail("key " + std::to_string(segment.Key) + " follows key " +
                   std::to_string(expected) + "; keys go 0, 1, 2... with their segments together");
     }
     segments_.push_back(segment);
@@ -105,7 +105,7 @@ class Parser {
       return fail("page-size must be a multiple of 512 from 512 to 4096");
     }
     if (segments_.empty()) return fail("no key: a record file needs key 0");
-    const int keys = segments_.back().key + 1;
+    const int keys = segments_.back().Key + 1;
     if (keys > rm::kMaxKeys) return fail("more than 24 keys");
 
     std::vector<std::vector<rm::Segment>> key_segments(static_cast<std::size_t>(keys));
@@ -113,17 +113,17 @@ class Parser {
     for (std::size_t i = 0; i < segments_.size(); ++i) {
       const SegmentLine& s = segments_[i];
       const std::string where = "line " + std::to_string(lines_[i]) + ": ";
-      if (s.position < 1 || s.length < 1 || s.position + s.length - 1 > record_length_) {
+      if (s.Position < 1 || s.Length < 1 || s.Position + s.Length - 1 > record_length_) {
         return fail(where + "the segment does not lie inside the record (bytes 1 to " +
                     std::to_string(record_length_) + ")");
       }
-      const bool first_of_key = i == 0 || segments_[i - 1].key != s.key;
-      key_length = (first_of_key ? 0 : key_length) + s.length;
+      const bool first_of_key = i == 0 || segments_[i - 1].Key != s.Key;
+      key_length = (first_of_key ? 0 : key_length) + s.Length;
       if (key_length > rm::kMaxKeyLength) {
-        return fail(where + "key " + std::to_string(s.key) + " is longer than 255 bytes");
+        return fail(where + "key " + std::to_string(s.Key) + " is longer than 255 bytes");
       }
-      key_segments[static_cast<std::size_t>(s.key)].push_back(
-          {static_cast<uint16_t>(s.position), static_cast<uint16_t>(s.length), s.flags, 0});
+      key_segments[static_cast<std::size_t>(s.Key)].push_back(
+          {static_cast<uint16_t>(s.Position), static_cast<uint16_t>(s.Length), s.Flags, 0});
     }
     return rm::EncodeSpecification(rm::MakeSpecification(static_cast<uint16_t>(record_length_),
                                                          key_segments,

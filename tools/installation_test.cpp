@@ -36,21 +36,21 @@ std::string ReadAll(const fs::path& path) {
 
 // The form as the program reads it; only what the checks below need.
 struct Field {
-  int16_t row, column, width, trail, kind, browse;
-  std::string label, options;
+  int16_t row, column, width, trail, kind, Browse;
+  std::string label, Options;
 };
 struct Screen {
-  int16_t next, top, left, bottom, right;
-  std::vector<Field> fields;
+  int16_t next, top, left, bottom, Right;
+  std::vector<Field> Fields;
 };
 struct List {
-  int16_t file, key, top, left, bottom, right, search, nested;
-  std::string heading;
+  int16_t File, Key, Top, Left, Bottom, Right, Search, Nested;
+  std::string Heading;
 };
 struct Form {
-  int16_t max_fields = 0;
-  std::vector<Screen> screens;
-  std::vector<List> lists;
+  int16_t MaxFields = 0;
+  std::vector<Screen> Screens;
+  std::vector<List> Lists;
 };
 
 // Comment lines stand only at the start of a group.
@@ -77,7 +77,7 @@ Form ParseForm(std::string_view text) {
   Form form;
   SkipComments(in);
   const int16_t screen_count = number();
-  form.max_fields = number();
+  form.MaxFields = number();
   for (int s = 0; s < screen_count; ++s) {
     SkipComments(in);
     Screen screen;
@@ -87,7 +87,7 @@ Form ParseForm(std::string_view text) {
     screen.top = number();
     screen.left = number();
     screen.bottom = number();
-    screen.right = number();
+    screen.Right = number();
     for (int f = 0; f < field_count; ++f) {
       Field field;
       field.row = number();
@@ -98,27 +98,27 @@ Form ParseForm(std::string_view text) {
       field.trail = number();
       number();  // flags
       field.kind = number();
-      field.browse = number();
-      field.options = in.ReadText();
-      screen.fields.push_back(field);
+      field.Browse = number();
+      field.Options = in.ReadText();
+      screen.Fields.push_back(field);
     }
-    form.screens.push_back(screen);
+    form.Screens.push_back(screen);
   }
   SkipComments(in);
   const int16_t list_count = number();
   for (int t = 0; t < list_count; ++t) {
     SkipComments(in);
     List list;
-    list.file = number();
-    list.key = number();
-    list.top = number();
-    list.left = number();
-    list.bottom = number();
-    list.right = number();
-    list.search = number();
-    list.heading = in.ReadText();
-    list.nested = number();
-    form.lists.push_back(list);
+    list.File = number();
+    list.Key = number();
+    list.Top = number();
+    list.Left = number();
+    list.Bottom = number();
+    list.Right = number();
+    list.Search = number();
+    list.Heading = in.ReadText();
+    list.Nested = number();
+    form.Lists.push_back(list);
   }
   SkipComments(in);
   EXPECT_TRUE(ok) << "a number item is not a number";
@@ -215,51 +215,51 @@ TEST_F(InstallationTest, TextFilesArriveInCodePage850WithCrLf) {
 
 TEST_F(InstallationTest, FormDescribesTheScreensAndListsTheProgramNeeds) {
   const Form form = ParseForm(ReadAll(Root() / "FORMS/TEXLISTA.PNL"));
-  ASSERT_EQ(form.screens.size(), 4u);
-  ASSERT_EQ(form.lists.size(), 4u);
-  EXPECT_GE(form.max_fields, 12);
-  ASSERT_EQ(form.screens[0].fields.size(), 12u);
-  EXPECT_EQ(form.screens[1].fields.size(), 1u);  // the confirmation
-  EXPECT_EQ(form.screens[3].fields.size(), 1u);  // the texts list's search
+  ASSERT_EQ(form.Screens.size(), 4u);
+  ASSERT_EQ(form.Lists.size(), 4u);
+  EXPECT_GE(form.MaxFields, 12);
+  ASSERT_EQ(form.Screens[0].Fields.size(), 12u);
+  EXPECT_EQ(form.Screens[1].Fields.size(), 1u);  // the confirmation
+  EXPECT_EQ(form.Screens[3].Fields.size(), 1u);  // the texts list's search
 
   // Screen 1: kinds and pick lists of the criteria.
   const int16_t kinds[] = {1, 2, 2, 2, 2, 2, 2, 3, 11, 0, 0, 0};
   const int16_t lists[] = {0, 1, 2, 1, 3, 0, 0, 0, 4, 0, 0, 0};
   for (int f = 0; f < 12; ++f) {
     SCOPED_TRACE("screen 1 field " + std::to_string(f + 1));
-    EXPECT_EQ(form.screens[0].fields[f].kind, kinds[f]);
-    EXPECT_EQ(form.screens[0].fields[f].browse, lists[f]);
+    EXPECT_EQ(form.Screens[0].Fields[f].kind, kinds[f]);
+    EXPECT_EQ(form.Screens[0].Fields[f].Browse, lists[f]);
   }
-  EXPECT_EQ(OptionValues(form.screens[0].fields[7].options), "C;A;I;");
-  EXPECT_EQ(OptionValues(form.screens[1].fields[0].options), "N;S;");
+  EXPECT_EQ(OptionValues(form.Screens[0].Fields[7].Options), "C;A;I;");
+  EXPECT_EQ(OptionValues(form.Screens[1].Fields[0].Options), "N;S;");
 
   const int16_t files[] = {506, 507, 507, 60};
   for (int t = 0; t < 4; ++t) {
     SCOPED_TRACE("list " + std::to_string(t + 1));
-    const List& list = form.lists[t];
-    EXPECT_EQ(list.file, files[t]);
-    EXPECT_EQ(list.search, t == 3 ? 4 : 0);
-    EXPECT_EQ(list.nested, 0);
-    EXPECT_TRUE(1 <= list.top && list.top < list.bottom && list.bottom < kConsoleRows - 1);
-    EXPECT_TRUE(1 <= list.left && list.left < list.right && list.right <= kConsoleColumns);
+    const List& list = form.Lists[t];
+    EXPECT_EQ(list.File, files[t]);
+    EXPECT_EQ(list.Search, t == 3 ? 4 : 0);
+    EXPECT_EQ(list.Nested, 0);
+    EXPECT_TRUE(1 <= list.Top && list.Top < list.Bottom && list.Bottom < kConsoleRows - 1);
+    EXPECT_TRUE(1 <= list.Left && list.Left < list.Right && list.Right <= kConsoleColumns);
   }
 
   // Everything inside the console, rows 24 and 25 left free; links point at what exists.
-  for (std::size_t s = 0; s < form.screens.size(); ++s) {
+  for (std::size_t s = 0; s < form.Screens.size(); ++s) {
     SCOPED_TRACE("screen " + std::to_string(s + 1));
-    const Screen& screen = form.screens[s];
-    EXPECT_LE(screen.fields.size(), static_cast<std::size_t>(form.max_fields));
+    const Screen& screen = form.Screens[s];
+    EXPECT_LE(screen.Fields.size(), static_cast<std::size_t>(form.MaxFields));
     EXPECT_TRUE(screen.next >= 0 && screen.next <= 4);
     const bool window = screen.top != 0;
     if (window) {
       EXPECT_TRUE(1 <= screen.top && screen.top < screen.bottom &&
                   screen.bottom < kConsoleRows - 1);
-      EXPECT_TRUE(1 <= screen.left && screen.left < screen.right &&
-                  screen.right <= kConsoleColumns);
+      EXPECT_TRUE(1 <= screen.left && screen.left < screen.Right &&
+                  screen.Right <= kConsoleColumns);
     }
     const int rows = window ? screen.bottom - screen.top - 1 : kConsoleRows - 2;
-    const int columns = window ? screen.right - screen.left - 1 : kConsoleColumns;
-    for (const Field& field : screen.fields) {
+    const int columns = window ? screen.Right - screen.left - 1 : kConsoleColumns;
+    for (const Field& field : screen.Fields) {
       SCOPED_TRACE(util::ToUtf8(field.label));
       const int last_row = field.row + (field.kind == 11 ? 1 : 0);  // the description below
       const int end = field.column + static_cast<int>(field.label.size()) + field.width +
@@ -269,7 +269,7 @@ TEST_F(InstallationTest, FormDescribesTheScreensAndListsTheProgramNeeds) {
       if (field.kind == 11) {
         EXPECT_LE(field.column + 40 - 1, columns);  // the description
       }
-      EXPECT_TRUE(field.browse >= 0 && field.browse <= 4);
+      EXPECT_TRUE(field.Browse >= 0 && field.Browse <= 4);
     }
   }
 }
@@ -279,14 +279,14 @@ TEST_F(InstallationTest, CatalogueTranslatesEveryTextOfTheForm) {
   const auto catalogue = ParseCatalogue(ReadAll(Root() / "LOCALE/TEXLISTA.LNG"));
   std::set<std::string> texts = {util::FromUtf8("*** text inexistent ***"),
                                  util::FromUtf8("HEU D'INDICAR UN NOM DE TEXT")};
-  for (const Screen& screen : form.screens) {
-    for (const Field& field : screen.fields) {
+  for (const Screen& screen : form.Screens) {
+    for (const Field& field : screen.Fields) {
       texts.insert(field.label);
-      if (!field.options.empty()) texts.insert(field.options);
+      if (!field.Options.empty()) texts.insert(field.Options);
     }
   }
   std::set<std::string> headings;
-  for (const List& list : form.lists) headings.insert(list.heading);
+  for (const List& list : form.Lists) headings.insert(list.Heading);
   texts.insert(headings.begin(), headings.end());
 
   for (const std::string& text : texts) {
@@ -311,33 +311,31 @@ TEST_F(InstallationTest, CatalogueTranslatesEveryTextOfTheForm) {
 
 TEST_F(InstallationTest, RecordFilesHoldTheSamples) {
   struct Case {
-    const char* file;
-    const char* list;
+    const char* File;
+    const char* List;
   } cases[] = {
       {"DADES/FinquesV.dat", "finques.txt"},
       {"DADES/DepartaV.dat", "departaments.txt"},
       {"DADES/Textos.dat", "textos.txt"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.file);
-    auto path = SystemPath((Root() / c.file).string());
-    ASSERT_TRUE(path.has_value());
+    SCOPED_TRACE(c.File);
+    auto path = SystemPath((Root() / c.File).string());
+    ASSERT_TRUE(path.ok()) << path.status().reason();
     RecordFile file;
     ASSERT_EQ(file.Open(*path, 0, ""), 0);
     recordmanager::FileSpecification file_spec;
     ASSERT_EQ(file.Stat(&file_spec), 0);
     EXPECT_EQ(file_spec.RecordLength, kSampleRecordLength);
-    EXPECT_EQ(file_spec.Records, SampleCount(Source() / "data" / c.list));
+    EXPECT_EQ(file_spec.Records, SampleCount(Source() / "data" / c.List));
     EXPECT_GT(file_spec.Records, 100u);
   }
 }
 
 // The sample lists' reader, on its own.
 TEST(SampleRecordsTest, PacksCodesAndRefusesWhatItWouldHaveToCut) {
-  std::string error;
-  auto records =
-      SampleRecords(SampleList::kDepartments, "# c\n\n12;3;Àtic;Habitatge\n", "d", &error);
-  ASSERT_TRUE(records.has_value()) << error;
+  auto records = SampleRecords(SampleList::kDepartments, "# c\n\n12;3;Àtic;Habitatge\n", "d");
+  ASSERT_TRUE(records.ok()) << records.status().reason();
   ASSERT_EQ(records->size(), 1u);
   const std::string& r = records->front();
   EXPECT_EQ(r.substr(0, 4), std::string("\x80\x8C\x80\x83", 4));  // 0012 0003, packed
@@ -346,9 +344,9 @@ TEST(SampleRecordsTest, PacksCodesAndRefusesWhatItWouldHaveToCut) {
   EXPECT_EQ(r.size(), kSampleRecordLength);
 
   struct Case {
-    SampleList list;
-    std::string text;
-    std::string error;
+    SampleList List;
+    std::string Text;
+    std::string Error;
   } cases[] = {
       {SampleList::kProperties, "1;a;b\n", "p:1: 3 fields where 2 are due"},
       {SampleList::kProperties, "12345;Major\n", "p:1: code must be 1 to 4 digits"},
@@ -357,9 +355,10 @@ TEST(SampleRecordsTest, PacksCodesAndRefusesWhatItWouldHaveToCut) {
       {SampleList::kTexts, "G;N;\xE2\x82\xAC\n", "p:1: description has a character code page"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_FALSE(SampleRecords(c.list, c.text, "p", &error).has_value());
-    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    SCOPED_TRACE(c.Text);
+    const auto refused = SampleRecords(c.List, c.Text, "p");
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.status().reason().rfind(c.Error, 0), 0u) << refused.status().reason();
   }
 }
 

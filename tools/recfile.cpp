@@ -25,7 +25,6 @@
 #include "recordmanager/postgres/server_verify.h"
 #include "recordmanager/protocol.h"
 #include "recordmanager/sqlite/engine_record_manager.h"
-#include "recordmanager/sqlite/verify.h"
 #include "session/session_settings.h"
 #include "tools/definition_text.h"
 #include "tools/progress_bar.h"
@@ -52,9 +51,8 @@ struct Target {
 
 std::optional<Target> ToTarget(RecfileIo& io, const std::string& file, const std::string& owner) {
   auto path = SystemPath(file);
-  if (!path) {
-    Fail(io, file + ": the name is longer than " + std::to_string(kMaxSystemPathLength) +
-                 " bytes or has characters outside code page 850");
+  if (!path.ok()) {
+    Fail(io, path.status().reason());
     return std::nullopt;
   }
   std::string system_owner = util::FromUtf8(owner, '\0');
@@ -520,9 +518,8 @@ std::optional<CopySide> ParseSide(RecfileIo& io, const std::string& text,
   side.Shown = text;
   if (!text.starts_with(kServerPrefix)) {
     auto system = SystemPath(text);
-    if (!system) {
-      Fail(io, text + ": the name is longer than " + std::to_string(kMaxSystemPathLength) +
-                   " bytes or has characters outside code page 850");
+    if (!system.ok()) {
+      Fail(io, system.status().reason());
       return std::nullopt;
     }
     side.System = std::move(*system);
@@ -555,9 +552,13 @@ std::optional<CopySide> ParseSide(RecfileIo& io, const std::string& text,
     server = std::move(place);
   }
   auto system = SystemPath(name);
-  if (!system || server->Root.size() + system->size() > kMaxSystemPathLength) {
+  if (!system.ok()) {
+    Fail(io, text + ": " + system.status().reason());
+    return std::nullopt;
+  }
+  if (server->Root.size() + system->size() > kMaxSystemPathLength) {
     Fail(io, text + ": the name is longer than " + std::to_string(kMaxSystemPathLength) +
-                 " bytes with the root, or has characters outside code page 850");
+                 " bytes with the root");
     return std::nullopt;
   }
   side.OnServer = true;

@@ -12,23 +12,23 @@ namespace texlista::tools {
 namespace {
 
 struct Arguments {
-  std::vector<std::string> files;
-  std::map<std::string, std::string, std::less<>> options;  // "--owner" -> "NAME"
+  std::vector<std::string> Files;
+  std::map<std::string, std::string, std::less<>> Options;  // "--owner" -> "NAME"
 
   std::string Option(std::string_view name, std::string fallback = "") const {
-    auto it = options.find(name);
-    return it == options.end() ? fallback : it->second;
+    auto it = Options.find(name);
+    return it == Options.end() ? fallback : it->second;
   }
 };
 
 struct Command {
-  const char* name;
-  std::size_t files;
-  std::vector<std::string_view> options;
-  std::vector<std::string_view> required;
-  const char* usage;
-  int (*run)(const Arguments&, RecfileIo&, int number);
-  const char* number_option;  // the option read as a whole number, if any
+  const char* Name;
+  std::size_t Files;
+  std::vector<std::string_view> Options;
+  std::vector<std::string_view> Required;
+  const char* Usage;
+  int (*Run)(const Arguments&, RecfileIo&, int number);
+  const char* NumberOption;  // the option read as a whole number, if any
 };
 
 bool Number(std::string_view text, int* value) {
@@ -39,40 +39,40 @@ bool Number(std::string_view text, int* value) {
 const Command kCommands[] = {
     {"create", 2, {"--owner"}, {}, "create FILE DEFINITION.xdf [--owner NAME]",
      [](const Arguments& a, RecfileIo& io, int) {
-       return CreateCommand(a.files[0], a.files[1], a.Option("--owner"), io);
+       return CreateCommand(a.Files[0], a.Files[1], a.Option("--owner"), io);
      },
      nullptr},
     {"load", 2, {"--owner"}, {}, "load FILE INPUT [--owner NAME]",
      [](const Arguments& a, RecfileIo& io, int) {
-       return LoadCommand(a.files[0], a.files[1], a.Option("--owner"), io);
+       return LoadCommand(a.Files[0], a.Files[1], a.Option("--owner"), io);
      },
      nullptr},
     {"save", 2, {"--key", "--owner"}, {}, "save FILE OUTPUT [--key N] [--owner NAME]",
      [](const Arguments& a, RecfileIo& io, int key) {
-       return SaveCommand(a.files[0], a.files[1], key, a.Option("--owner"), io);
+       return SaveCommand(a.Files[0], a.Files[1], key, a.Option("--owner"), io);
      },
      "--key"},
     {"copy", 2, {"--owner"}, {}, "copy SOURCE DESTINATION [--owner NAME]",
      [](const Arguments& a, RecfileIo& io, int) {
-       return CopyCommand(a.files[0], a.files[1], a.Option("--owner"), io);
+       return CopyCommand(a.Files[0], a.Files[1], a.Option("--owner"), io);
      },
      nullptr},
     {"stat", 1, {"--owner"}, {}, "stat FILE [--owner NAME]",
      [](const Arguments& a, RecfileIo& io, int) {
-       return StatCommand(a.files[0], a.Option("--owner"), io);
+       return StatCommand(a.Files[0], a.Option("--owner"), io);
      },
      nullptr},
     {"check", 1, {}, {}, "check FILE",
-     [](const Arguments& a, RecfileIo& io, int) { return CheckCommand(a.files[0], io); },
+     [](const Arguments& a, RecfileIo& io, int) { return CheckCommand(a.Files[0], io); },
      nullptr},
     {"define", 2, {}, {}, "define OUTPUT.xdf INPUT.def",
      [](const Arguments& a, RecfileIo& io, int) {
-       return DefineCommand(a.files[0], a.files[1], io);
+       return DefineCommand(a.Files[0], a.Files[1], io);
      },
      nullptr},
     {"hold", 1, {"--seconds", "--owner"}, {"--seconds"}, "hold FILE --seconds S [--owner NAME]",
      [](const Arguments& a, RecfileIo& io, int seconds) {
-       return HoldCommand(a.files[0], seconds, a.Option("--owner"), io);
+       return HoldCommand(a.Files[0], seconds, a.Option("--owner"), io);
      },
      "--seconds"},
 };
@@ -80,7 +80,7 @@ const Command kCommands[] = {
 int Usage(RecfileIo& io, const std::string& problem, const Command* command) {
   io.Err << "recfile: " << problem;
   if (command != nullptr) {
-    io.Err << " (usage: recfile " << command->usage << ")";
+    io.Err << " (usage: recfile " << command->Usage << ")";
   } else {
     io.Err << " (commands: create, define, load, save, copy, stat, check, hold)";
   }
@@ -93,14 +93,14 @@ int Usage(RecfileIo& io, const std::string& problem, const Command* command) {
 int RunRecfile(const std::vector<std::string>& args, RecfileIo& io) {
   if (args.empty()) return Usage(io, "no command given", nullptr);
   const auto* command = std::find_if(std::begin(kCommands), std::end(kCommands),
-                                     [&](const Command& c) { return args[0] == c.name; });
+                                     [&](const Command& c) { return args[0] == c.Name; });
   if (command == std::end(kCommands)) return Usage(io, "unknown command " + args[0], nullptr);
 
   Arguments parsed;
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-      parsed.files.push_back(arg);
+      parsed.Files.push_back(arg);
       continue;
     }
     std::string name = arg;
@@ -113,31 +113,31 @@ int RunRecfile(const std::vector<std::string>& args, RecfileIo& io) {
     } else {
       return Usage(io, name + " needs a value", command);
     }
-    if (std::find(command->options.begin(), command->options.end(), name) ==
-        command->options.end()) {
+    if (std::find(command->Options.begin(), command->Options.end(), name) ==
+        command->Options.end()) {
       return Usage(io, args[0] + " has no option " + name, command);
     }
-    parsed.options[name] = value;
+    parsed.Options[name] = value;
   }
-  if (parsed.files.size() != command->files) {
-    return Usage(io, args[0] + " takes " + std::to_string(command->files) +
-                         (command->files == 1 ? " file name" : " file names"),
+  if (parsed.Files.size() != command->Files) {
+    return Usage(io, args[0] + " takes " + std::to_string(command->Files) +
+                         (command->Files == 1 ? " file name" : " file names"),
                  command);
   }
-  for (std::string_view required : command->required) {
-    if (!parsed.options.contains(required)) {
+  for (std::string_view required : command->Required) {
+    if (!parsed.Options.contains(required)) {
       return Usage(io, args[0] + " needs " + std::string(required), command);
     }
   }
   int number = 0;
-  if (command->number_option != nullptr) {
-    const std::string text = parsed.Option(command->number_option, "0");
+  if (command->NumberOption != nullptr) {
+    const std::string text = parsed.Option(command->NumberOption, "0");
     if (!Number(text, &number)) {
-      return Usage(io, std::string(command->number_option) + " takes a whole number, not " + text,
+      return Usage(io, std::string(command->NumberOption) + " takes a whole number, not " + text,
                    command);
     }
   }
-  return command->run(parsed, io, number);
+  return command->Run(parsed, io, number);
 }
 
 }  // namespace texlista::tools

@@ -37,13 +37,13 @@ class RecfileServerTest : public ::testing::Test {
     dir_.Write("root/Orvo.ini", "");
     // 40-byte records: a unique key, and a key with duplicates; every byte value in the tails.
     dir_.Write("t.def", "record-length 40\npage-size 512\nkey 0 1 6\nkey 1 7 4 duplicates\n");
-    ASSERT_EQ(Run({"define", Path("t.xdf"), Path("t.def")}).code, kExitOk);
+    ASSERT_EQ(Run({"define", Path("t.xdf"), Path("t.def")}).Code, kExitOk);
   }
 
   struct Result {
-    int code = 0;
-    std::string out;
-    std::string err;
+    int Code = 0;
+    std::string Out;
+    std::string Err;
   };
 
   Result Run(const std::vector<std::string>& args) {
@@ -51,9 +51,9 @@ class RecfileServerTest : public ::testing::Test {
     std::ostringstream err;
     RecfileIo io{out, err};
     Result result;
-    result.code = RunRecfile(args, io);
-    result.out = out.str();
-    result.err = err.str();
+    result.Code = RunRecfile(args, io);
+    result.Out = out.str();
+    result.Err = err.str();
     return result;
   }
 
@@ -61,7 +61,7 @@ class RecfileServerTest : public ::testing::Test {
 
   // A local record file of `count` records, loaded out of key order.
   void MakeLocal(const std::string& file, int count) {
-    ASSERT_EQ(Run({"create", file, Path("t.xdf")}).code, kExitOk);
+    ASSERT_EQ(Run({"create", file, Path("t.xdf")}).Code, kExitOk);
     std::ofstream in(Path("in.seq"), std::ios::binary);
     for (int n = 0; n < count; ++n) {
       const int i = (n * 7919) % count;  // 7919 is prime: every number once, scattered
@@ -73,12 +73,12 @@ class RecfileServerTest : public ::testing::Test {
     }
     in.close();
     const Result load = Run({"load", file, Path("in.seq")});
-    ASSERT_EQ(load.code, kExitOk) << load.err;
+    ASSERT_EQ(load.Code, kExitOk) << load.Err;
   }
 
   std::string Saved(const std::string& file) {
     const Result save = Run({"save", file, Path("saved.seq")});
-    EXPECT_EQ(save.code, kExitOk) << save.err;
+    EXPECT_EQ(save.Code, kExitOk) << save.Err;
     return dir_.Read("saved.seq");
   }
 
@@ -89,27 +89,27 @@ TEST_F(RecfileServerTest, CopyThereAndBackKeepsEveryRecordInKeyOrder) {
   const std::string name = server::UniqueName("COPIA");
   MakeLocal(Path("a.dat"), 3000);
   const Result up = Run({"copy", Path("a.dat"), "server:DADES/" + name});
-  ASSERT_EQ(up.code, kExitOk) << up.err;
-  EXPECT_EQ(up.out, "copied 3000 records of " + Path("a.dat") + " to server:DADES/" + name + "\n");
+  ASSERT_EQ(up.Code, kExitOk) << up.Err;
+  EXPECT_EQ(up.Out, "copied 3000 records of " + Path("a.dat") + " to server:DADES/" + name + "\n");
   // The copy is the server's file of that name under the root, found case-blind.
   const std::string on_server = Path("root/dades/" + name);
-  EXPECT_NE(Run({"stat", on_server}).out.find("records: 3000\n"), std::string::npos);
+  EXPECT_NE(Run({"stat", on_server}).Out.find("records: 3000\n"), std::string::npos);
 
   const Result down = Run({"copy", "server:DADES/" + name, Path("b.dat")});
-  ASSERT_EQ(down.code, kExitOk) << down.err;
+  ASSERT_EQ(down.Code, kExitOk) << down.Err;
   const std::string original = Saved(Path("a.dat"));
   EXPECT_EQ(Saved(on_server), original);
   EXPECT_EQ(Saved(Path("b.dat")), original);
   const Result stat = Run({"stat", Path("b.dat")});
-  EXPECT_NE(stat.out.find("key 1: 4 bytes, 1 segment, 50 unique values"), std::string::npos)
-      << stat.out;
+  EXPECT_NE(stat.Out.find("key 1: 4 bytes, 1 segment, 50 unique values"), std::string::npos)
+      << stat.Out;
 
   // An existing destination on either side is refused and left as it is.
   for (const std::string& target : {"server:DADES/" + name, Path("b.dat")}) {
     SCOPED_TRACE(target);
     const Result again = Run({"copy", Path("b.dat"), target});
-    EXPECT_EQ(again.code, kExitFailed);
-    EXPECT_NE(again.err.find("exists already"), std::string::npos) << again.err;
+    EXPECT_EQ(again.Code, kExitFailed);
+    EXPECT_NE(again.Err.find("exists already"), std::string::npos) << again.Err;
   }
   EXPECT_EQ(Saved(on_server), original);
 }
@@ -137,8 +137,8 @@ TEST_F(RecfileServerTest, KilledOrRefusedCopyLeavesNoDestination) {
   MakeLocal(Path("a.dat"), 200000);
 
   // A source that cannot be read leaves nothing behind either.
-  EXPECT_EQ(Run({"copy", Path("cap.dat"), "server:DADES/" + name}).code, kExitFailed);
-  EXPECT_EQ(Run({"stat", Path("root/DADES/" + name)}).code, kExitFailed);
+  EXPECT_EQ(Run({"copy", Path("cap.dat"), "server:DADES/" + name}).Code, kExitFailed);
+  EXPECT_EQ(Run({"stat", Path("root/DADES/" + name)}).Code, kExitFailed);
 
   // The child's stderr is a terminal, so it draws its progress: the count tells how far it got.
   const int master = posix_openpt(O_RDWR | O_NOCTTY);
@@ -164,11 +164,11 @@ TEST_F(RecfileServerTest, KilledOrRefusedCopyLeavesNoDestination) {
   ASSERT_TRUE(WIFSIGNALED(status)) << "the copy ended before it could be killed: " << drawn;
 
   const Result stat = Run({"stat", Path("root/DADES/" + name)});
-  EXPECT_EQ(stat.code, kExitFailed);
-  EXPECT_NE(stat.err.find("file not found"), std::string::npos) << stat.err;
+  EXPECT_EQ(stat.Code, kExitFailed);
+  EXPECT_NE(stat.Err.find("file not found"), std::string::npos) << stat.Err;
   // The name is free: a copy now succeeds.
   const Result copy = Run({"copy", Path("a.dat"), destination});
-  EXPECT_EQ(copy.code, kExitOk) << copy.err;
+  EXPECT_EQ(copy.Code, kExitOk) << copy.Err;
 }
 
 // `check` on a file of the server: a sound copy passes; what was changed there behind the engine's
@@ -176,11 +176,11 @@ TEST_F(RecfileServerTest, KilledOrRefusedCopyLeavesNoDestination) {
 TEST_F(RecfileServerTest, CheckOnTheServerFindsRowsCountsAndIndexesThatDisagree) {
   const std::string name = server::UniqueName("CHECK");
   MakeLocal(Path("a.dat"), 300);
-  ASSERT_EQ(Run({"copy", Path("a.dat"), "server:DADES/" + name}).code, kExitOk);
+  ASSERT_EQ(Run({"copy", Path("a.dat"), "server:DADES/" + name}).Code, kExitOk);
   const std::string on_server = Path("root/DADES/" + name);
   const Result sound = Run({"check", on_server});
-  EXPECT_EQ(sound.code, kExitOk) << sound.err;
-  EXPECT_EQ(sound.out, "300 records, 2 keys: sound\n");
+  EXPECT_EQ(sound.Code, kExitOk) << sound.Err;
+  EXPECT_EQ(sound.Out, "300 records, 2 keys: sound\n");
 
   int16_t status = 0;
   std::string error;
@@ -195,8 +195,8 @@ TEST_F(RecfileServerTest, CheckOnTheServerFindsRowsCountsAndIndexesThatDisagree)
   const std::string table = "texlista_records_" + std::to_string(id.int4(0, 0));
   const std::string file_row = " WHERE id = " + std::to_string(id.int4(0, 0));
   const struct {
-    std::string damage;
-    std::string finding;
+    std::string Damage;
+    std::string Finding;
   } cases[] = {
       {"UPDATE " + table + " SET k0 = '\\x00'::bytea WHERE position = 5",
        "record 5: key 0 does not match the record"},
@@ -207,11 +207,11 @@ TEST_F(RecfileServerTest, CheckOnTheServerFindsRowsCountsAndIndexesThatDisagree)
       {"UPDATE texlista_file SET record_count = 301" + file_row, "record count 301, records found 300"},
       {"DROP INDEX " + table + "_k1", "key 1: no index"},
   };
-  for (const auto& c : cases) ASSERT_EQ(admin->Simple(c.damage.c_str()), 0) << c.damage;
+  for (const auto& c : cases) ASSERT_EQ(admin->Simple(c.Damage.c_str()), 0) << c.Damage;
   const Result damaged = Run({"check", on_server});
-  EXPECT_EQ(damaged.code, kExitFailed);
-  for (const auto& c : cases) EXPECT_NE(damaged.out.find(c.finding + "\n"), std::string::npos) << damaged.out;
-  EXPECT_NE(damaged.err.find("damaged (see the report above)"), std::string::npos) << damaged.err;
+  EXPECT_EQ(damaged.Code, kExitFailed);
+  for (const auto& c : cases) EXPECT_NE(damaged.Out.find(c.Finding + "\n"), std::string::npos) << damaged.Out;
+  EXPECT_NE(damaged.Err.find("damaged (see the report above)"), std::string::npos) << damaged.Err;
 }
 
 }  // namespace

@@ -30,9 +30,9 @@ namespace {
 namespace rm = recordmanager;
 
 struct SegmentDef {
-  uint16_t position;
-  uint16_t length;
-  uint16_t flags;
+  uint16_t Position;
+  uint16_t Length;
+  uint16_t Flags;
 };
 
 void Put16(std::string& out, uint16_t value) {
@@ -50,9 +50,9 @@ std::string Definition(uint16_t record_length, const std::vector<std::vector<Seg
   file_spec.append(10, '\0');
   for (const auto& key : keys) {
     for (std::size_t i = 0; i < key.size(); ++i) {
-      Put16(file_spec, key[i].position);
-      Put16(file_spec, key[i].length);
-      Put16(file_spec, static_cast<uint16_t>(key[i].flags | (i + 1 < key.size() ? 0x0010 : 0)));
+      Put16(file_spec, key[i].Position);
+      Put16(file_spec, key[i].Length);
+      Put16(file_spec, static_cast<uint16_t>(key[i].Flags | (i + 1 < key.size() ? 0x0010 : 0)));
       file_spec.append(10, '\0');
     }
   }
@@ -83,9 +83,9 @@ const std::string kR4 = std::string("0004BB\x00\x02" "abcd", 12);
 class RecfileTest : public ::testing::Test {
  protected:
   struct Result {
-    int code = 0;
-    std::string out;
-    std::string err;
+    int Code = 0;
+    std::string Out;
+    std::string Err;
   };
 
   RecfileTest() {
@@ -104,9 +104,9 @@ class RecfileTest : public ::testing::Test {
     if (io == nullptr) io = &plain;
     RecfileIo wired{out, err, io->Progress, io->Now};
     Result result;
-    result.code = RunRecfile(args, wired);
-    result.out = out.str();
-    result.err = err.str();
+    result.Code = RunRecfile(args, wired);
+    result.Out = out.str();
+    result.Err = err.str();
     return result;
   }
 
@@ -114,16 +114,16 @@ class RecfileTest : public ::testing::Test {
 
   // Creates the file and loads `records`; the test stops on failure.
   void CreateWith(const std::vector<std::string>& records) {
-    ASSERT_EQ(Run({"create", file_, Path("Textos.xdf")}).code, kExitOk);
+    ASSERT_EQ(Run({"create", file_, Path("Textos.xdf")}).Code, kExitOk);
     dir_.Write("initial.seq", Sequential(records));
     const Result load = Run({"load", file_, Path("initial.seq")});
-    ASSERT_EQ(load.code, kExitOk) << load.err;
+    ASSERT_EQ(load.Code, kExitOk) << load.Err;
   }
 
   // The file's records along key 0, in the sequential format.
   std::string Saved(const std::string& file) {
     const Result save = Run({"save", file, Path("saved.seq")});
-    EXPECT_EQ(save.code, kExitOk) << save.err;
+    EXPECT_EQ(save.Code, kExitOk) << save.Err;
     return dir_.Read("saved.seq");
   }
 
@@ -132,16 +132,16 @@ class RecfileTest : public ::testing::Test {
 };
 
 TEST_F(RecfileTest, LoadThenSaveGivesTheSameBytesInKeyOrder) {
-  ASSERT_EQ(Run({"create", file_, Path("Textos.xdf")}).code, kExitOk);
+  ASSERT_EQ(Run({"create", file_, Path("Textos.xdf")}).Code, kExitOk);
   // Loaded out of key order, in two loads that add to each other.
   dir_.Write("a.seq", Sequential({kR3, kR1}));
   dir_.Write("b.seq", Sequential({kR4, kR2}));
-  EXPECT_EQ(Run({"load", file_, Path("a.seq")}).out, "loaded 2 records into " + file_ + "\n");
-  EXPECT_EQ(Run({"load", file_, Path("b.seq")}).code, kExitOk);
+  EXPECT_EQ(Run({"load", file_, Path("a.seq")}).Out, "loaded 2 records into " + file_ + "\n");
+  EXPECT_EQ(Run({"load", file_, Path("b.seq")}).Code, kExitOk);
 
   struct Case {
-    std::string key;
-    std::vector<std::string> order;
+    std::string Key;
+    std::vector<std::string> Order;
   } cases[] = {
       {"0", {kR1, kR2, kR3, kR4}},
       {"1", {kR2, kR1, kR4, kR3}},  // AA before BB; then the binary number, descending
@@ -149,17 +149,17 @@ TEST_F(RecfileTest, LoadThenSaveGivesTheSameBytesInKeyOrder) {
       {"2", {kR2, kR3, kR4, kR1}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("key " + c.key);
-    const Result save = Run({"save", file_, Path("out.seq"), "--key", c.key});
-    ASSERT_EQ(save.code, kExitOk) << save.err;
-    EXPECT_EQ(save.out, "saved 4 records of " + file_ + " to " + Path("out.seq") + "\n");
-    EXPECT_EQ(dir_.Read("out.seq"), Sequential(c.order));
+    SCOPED_TRACE("key " + c.Key);
+    const Result save = Run({"save", file_, Path("out.seq"), "--key", c.Key});
+    ASSERT_EQ(save.Code, kExitOk) << save.Err;
+    EXPECT_EQ(save.Out, "saved 4 records of " + file_ + " to " + Path("out.seq") + "\n");
+    EXPECT_EQ(dir_.Read("out.seq"), Sequential(c.Order));
   }
 
   // What save writes, load takes back byte for byte.
   const std::string copy = Path("Copia.dat");
-  ASSERT_EQ(Run({"create", copy, Path("Textos.xdf")}).code, kExitOk);
-  ASSERT_EQ(Run({"load", copy, Path("out.seq")}).code, kExitOk);
+  ASSERT_EQ(Run({"create", copy, Path("Textos.xdf")}).Code, kExitOk);
+  ASSERT_EQ(Run({"load", copy, Path("out.seq")}).Code, kExitOk);
   EXPECT_EQ(Saved(copy), Sequential({kR1, kR2, kR3, kR4}));
 }
 
@@ -176,7 +176,7 @@ TEST_F(RecfileTest, EndOfFileMarkEndsTheInput) {
     CreateWith({kR1});
     dir_.Write("in.seq", input);
     const Result load = Run({"load", file_, Path("in.seq")});
-    EXPECT_EQ(load.code, kExitOk) << load.err;
+    EXPECT_EQ(load.Code, kExitOk) << load.Err;
     EXPECT_EQ(Saved(file_), Sequential(input.size() > 1 ? std::vector{kR1, kR2}
                                                         : std::vector{kR1}));
   }
@@ -187,8 +187,8 @@ TEST_F(RecfileTest, BadRecordOrDuplicateKeyLoadsNothingAndNamesTheRecord) {
   const std::string good = Sequential({kR2});
   const std::string r3 = kR3;
   struct Case {
-    std::string input;
-    std::string message;
+    std::string Input;
+    std::string Message;
   } cases[] = {
       {good + "x12," + r3 + "\r\n", "record 2: the line does not start with the record's length"},
       {good + "12;" + r3 + "\r\n", "record 2: no comma after the record's length"},
@@ -201,14 +201,14 @@ TEST_F(RecfileTest, BadRecordOrDuplicateKeyLoadsNothingAndNamesTheRecord) {
       {Sequential({kR2, kR3, kR4, kR3}), "record 4: its key duplicates"},  // earlier in the input
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.message);
-    dir_.Write("bad.seq", c.input);
+    SCOPED_TRACE(c.Message);
+    dir_.Write("bad.seq", c.Input);
     const Result load = Run({"load", file_, Path("bad.seq")});
-    EXPECT_EQ(load.code, kExitFailed);
-    EXPECT_NE(load.err.find(c.message), std::string::npos) << load.err;
-    EXPECT_NE(load.err.find("nothing was loaded\n"), std::string::npos) << load.err;
-    EXPECT_EQ(std::count(load.err.begin(), load.err.end(), '\n'), 1) << load.err;
-    EXPECT_EQ(load.out, "");
+    EXPECT_EQ(load.Code, kExitFailed);
+    EXPECT_NE(load.Err.find(c.Message), std::string::npos) << load.Err;
+    EXPECT_NE(load.Err.find("nothing was loaded\n"), std::string::npos) << load.Err;
+    EXPECT_EQ(std::count(load.Err.begin(), load.Err.end(), '\n'), 1) << load.Err;
+    EXPECT_EQ(load.Out, "");
     EXPECT_EQ(Saved(file_), Sequential({kR1}));
   }
 }
@@ -216,8 +216,8 @@ TEST_F(RecfileTest, BadRecordOrDuplicateKeyLoadsNothingAndNamesTheRecord) {
 TEST_F(RecfileTest, StatShowsTheSpecificationAndCounts) {
   CreateWith({kR1, kR2, kR3});
   const Result stat = Run({"stat", file_});
-  EXPECT_EQ(stat.code, kExitOk) << stat.err;
-  EXPECT_EQ(stat.out,
+  EXPECT_EQ(stat.Code, kExitOk) << stat.Err;
+  EXPECT_EQ(stat.Out,
             "record length: 12\n"
             "page size: 512\n"
             "records: 3\n"
@@ -236,7 +236,7 @@ TEST_F(RecfileTest, ReadingCommandsLeaveNoJournalBesideTheFile) {
   const std::vector<std::vector<std::string>> commands = {
       {"stat", file_}, {"check", file_}, {"save", file_, Path("out.seq")}};
   for (const auto& command : commands) {
-    EXPECT_EQ(Run(command).code, kExitOk) << command[0];
+    EXPECT_EQ(Run(command).Code, kExitOk) << command[0];
     for (const char* suffix : {"-wal", "-shm"}) {
       EXPECT_FALSE(std::filesystem::exists(file_ + suffix)) << command[0] << " left " << suffix;
     }
@@ -251,12 +251,12 @@ TEST_F(RecfileTest, SaveRefusesAFileWhoseKeyReachesFewerRecordsThanItHolds) {
         std::filesystem::path(TEXLISTA_SOURCE_ROOT) / "fuzz/corpus/record_file_fuzz" / damaged,
         Path(damaged));
     const Result save = Run({"save", Path(damaged), Path("out.seq")});
-    EXPECT_EQ(save.code, kExitFailed) << damaged;
-    EXPECT_NE(save.err.find(Path(damaged) + ": reading record 4: I/O error, or the file is damaged"),
+    EXPECT_EQ(save.Code, kExitFailed) << damaged;
+    EXPECT_NE(save.Err.find(Path(damaged) + ": reading record 4: I/O error, or the file is damaged"),
               std::string::npos)
-        << save.err;
+        << save.Err;
     EXPECT_FALSE(std::filesystem::exists(Path("out.seq"))) << damaged;
-    EXPECT_EQ(Run({"check", Path(damaged)}).code, kExitFailed) << damaged;
+    EXPECT_EQ(Run({"check", Path(damaged)}).Code, kExitFailed) << damaged;
   }
 }
 
@@ -270,14 +270,14 @@ TEST_F(RecfileTest, DefineWritesTheDefinitionThatCreateTakes) {
              "key 1 49 8 modifiable case-insensitive\n"
              "key 1 1 8 modifiable case-insensitive\n");
   const Result define = Run({"define", Path("T.xdf"), Path("Textos.def")});
-  ASSERT_EQ(define.code, kExitOk) << define.err;
+  ASSERT_EQ(define.Code, kExitOk) << define.Err;
   EXPECT_EQ(dir_.Read("T.xdf"),
             Definition(64, {{{1, 8, 0x0400}}, {{49, 8, 0x0402}, {1, 8, 0x0402}}})
                 .replace(4, 2, std::string("\x00\x04", 2)));
 
-  ASSERT_EQ(Run({"create", Path("T.dat"), Path("T.xdf")}).code, kExitOk);
+  ASSERT_EQ(Run({"create", Path("T.dat"), Path("T.xdf")}).Code, kExitOk);
   const Result stat = Run({"stat", Path("T.dat")});
-  EXPECT_EQ(stat.out,
+  EXPECT_EQ(stat.Out,
             "record length: 64\n"
             "page size: 1024\n"
             "records: 0\n"
@@ -291,8 +291,8 @@ TEST_F(RecfileTest, DefineWritesTheDefinitionThatCreateTakes) {
 TEST_F(RecfileTest, DefineRefusesAMistakeAndNamesItsLine) {
   const std::string head = "record-length 16\npage-size 512\n";
   struct Case {
-    std::string text;
-    std::string message;
+    std::string Text;
+    std::string Message;
   } cases[] = {
       {head + "key 0 1 4 upper\n", "line 3: unknown flag upper"},
       {head + "key 0 1 4 alternate\n", "line 3: alternate collating sequences"},
@@ -309,11 +309,11 @@ TEST_F(RecfileTest, DefineRefusesAMistakeAndNamesItsLine) {
   };
   dir_.Write("old.xdf", "kept");
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    dir_.Write("bad.def", c.text);
+    SCOPED_TRACE(c.Text);
+    dir_.Write("bad.def", c.Text);
     const Result result = Run({"define", Path("old.xdf"), Path("bad.def")});
-    EXPECT_EQ(result.code, kExitFailed);
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(result.Code, kExitFailed);
+    EXPECT_NE(result.Err.find(c.Message), std::string::npos) << result.Err;
     EXPECT_EQ(dir_.Read("old.xdf"), "kept");
   }
 }
@@ -327,9 +327,9 @@ TEST_F(RecfileTest, WhatDefineAcceptsAtItsLimitsCreateTakes) {
   text += "key 23 1 200\nkey 23 201 55\n";
   dir_.Write("wide.def", text);
   const Result define = Run({"define", Path("wide.xdf"), Path("wide.def")});
-  ASSERT_EQ(define.code, kExitOk) << define.err;
+  ASSERT_EQ(define.Code, kExitOk) << define.Err;
   const Result create = Run({"create", Path("wide.dat"), Path("wide.xdf")});
-  EXPECT_EQ(create.code, kExitOk) << create.err;
+  EXPECT_EQ(create.Code, kExitOk) << create.Err;
 }
 
 TEST_F(RecfileTest, CreateNeverReplacesAndRefusesWhatItCannotDo) {
@@ -338,9 +338,9 @@ TEST_F(RecfileTest, CreateNeverReplacesAndRefusesWhatItCannotDo) {
   dir_.Write("tiny.xdf", Definition(2, {{{1, 2, 0}}}));
   dir_.Write("trailing.xdf", Definition(12, {{{1, 4, 0}}}) + "ignored");
   struct Case {
-    std::vector<std::string> args;
-    int code;
-    std::string message;
+    std::vector<std::string> Args;
+    int Code;
+    std::string Message;
   } cases[] = {
       {{"create", file_, Path("Textos.xdf")}, kExitFailed, "exists already"},
       {{"create", Path("a.dat"), Path("short.xdf")}, kExitFailed, "cut short"},
@@ -350,10 +350,10 @@ TEST_F(RecfileTest, CreateNeverReplacesAndRefusesWhatItCannotDo) {
       {{"create", Path("e.dat"), Path("trailing.xdf")}, kExitOk, ""},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.args[1]);
-    const Result result = Run(c.args);
-    EXPECT_EQ(result.code, c.code) << result.err;
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    SCOPED_TRACE(c.Args[1]);
+    const Result result = Run(c.Args);
+    EXPECT_EQ(result.Code, c.Code) << result.Err;
+    EXPECT_NE(result.Err.find(c.Message), std::string::npos) << result.Err;
   }
   EXPECT_EQ(Saved(file_), Sequential({kR1}));
   for (const char* name : {"a.dat", "b.dat", "c.dat"}) {
@@ -362,7 +362,7 @@ TEST_F(RecfileTest, CreateNeverReplacesAndRefusesWhatItCannotDo) {
 }
 
 TEST_F(RecfileTest, OwnerGivenAtCreateGuardsEveryOpen) {
-  ASSERT_EQ(Run({"create", file_, Path("Textos.xdf"), "--owner", "ABCD"}).code, kExitOk);
+  ASSERT_EQ(Run({"create", file_, Path("Textos.xdf"), "--owner", "ABCD"}).Code, kExitOk);
   dir_.Write("in.seq", Sequential({kR1}));
   for (const auto& command : std::vector<std::vector<std::string>>{
            {"load", file_, Path("in.seq")},
@@ -371,11 +371,11 @@ TEST_F(RecfileTest, OwnerGivenAtCreateGuardsEveryOpen) {
            {"stat", file_}}) {
     SCOPED_TRACE(::testing::PrintToString(command));
     const Result refused = Run(command);
-    EXPECT_EQ(refused.code, kExitFailed);
-    EXPECT_NE(refused.err.find("wrong owner name (51)"), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.Code, kExitFailed);
+    EXPECT_NE(refused.Err.find("wrong owner name (51)"), std::string::npos) << refused.Err;
   }
-  EXPECT_EQ(Run({"load", file_, Path("in.seq"), "--owner", "ABCD"}).code, kExitOk);
-  EXPECT_EQ(Run({"save", file_, Path("out.seq"), "--owner", "ABCD"}).code, kExitOk);
+  EXPECT_EQ(Run({"load", file_, Path("in.seq"), "--owner", "ABCD"}).Code, kExitOk);
+  EXPECT_EQ(Run({"save", file_, Path("out.seq"), "--owner", "ABCD"}).Code, kExitOk);
   EXPECT_EQ(dir_.Read("out.seq"), Sequential({kR1}));
 }
 
@@ -384,28 +384,28 @@ TEST_F(RecfileTest, CreateTakesOnlyAnOwnerNameTheProgramCanGive) {
   for (std::string owner : {"ABC", "ABCDE", "AB;D", "AB\tD"}) {
     SCOPED_TRACE(owner);
     const Result refused = Run({"create", Path("o.dat"), Path("Textos.xdf"), "--owner", owner});
-    EXPECT_EQ(refused.code, kExitFailed);
-    EXPECT_NE(refused.err.find("the owner name must be four characters"), std::string::npos)
-        << refused.err;
+    EXPECT_EQ(refused.Code, kExitFailed);
+    EXPECT_NE(refused.Err.find("the owner name must be four characters"), std::string::npos)
+        << refused.Err;
     EXPECT_FALSE(std::filesystem::exists(Path("o.dat")));
   }
   // Four characters of code page 850, given as UTF-8: four bytes to the record manager.
-  ASSERT_EQ(Run({"create", Path("o.dat"), Path("Textos.xdf"), "--owner", "\xC3\x87$ 9"}).code,
+  ASSERT_EQ(Run({"create", Path("o.dat"), Path("Textos.xdf"), "--owner", "\xC3\x87$ 9"}).Code,
             kExitOk);
-  EXPECT_EQ(Run({"stat", Path("o.dat"), "--owner", "\xC3\x87$ 9"}).code, kExitOk);
-  EXPECT_EQ(Run({"stat", Path("o.dat")}).code, kExitFailed);
+  EXPECT_EQ(Run({"stat", Path("o.dat"), "--owner", "\xC3\x87$ 9"}).Code, kExitOk);
+  EXPECT_EQ(Run({"stat", Path("o.dat")}).Code, kExitFailed);
 }
 
 TEST_F(RecfileTest, FailedSaveLeavesTheOldOutput) {
   CreateWith({kR1});
   dir_.Write("out.seq", "earlier");
   const Result save = Run({"save", file_, Path("out.seq"), "--key", "3"});
-  EXPECT_EQ(save.code, kExitFailed);
-  EXPECT_NE(save.err.find("has no key 3"), std::string::npos) << save.err;
+  EXPECT_EQ(save.Code, kExitFailed);
+  EXPECT_NE(save.Err.find("has no key 3"), std::string::npos) << save.Err;
   EXPECT_EQ(dir_.Read("out.seq"), "earlier");
   const Result over_itself = Run({"save", file_, file_});
-  EXPECT_EQ(over_itself.code, kExitFailed);
-  EXPECT_NE(over_itself.err.find("record file itself"), std::string::npos) << over_itself.err;
+  EXPECT_EQ(over_itself.Code, kExitFailed);
+  EXPECT_NE(over_itself.Err.find("record file itself"), std::string::npos) << over_itself.Err;
   EXPECT_EQ(Saved(file_), Sequential({kR1}));
   for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {
     EXPECT_EQ(entry.path().string().find(".recfile-"), std::string::npos) << entry.path();
@@ -425,15 +425,15 @@ TEST_F(RecfileTest, CommandLineMistakesExitWithTwo) {
   for (const auto& args : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
     const Result result = Run(args);
-    EXPECT_EQ(result.code, kExitUsage);
-    EXPECT_EQ(result.err.rfind("recfile: ", 0), 0u) << result.err;
-    EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    EXPECT_EQ(result.Code, kExitUsage);
+    EXPECT_EQ(result.Err.rfind("recfile: ", 0), 0u) << result.Err;
+    EXPECT_EQ(std::count(result.Err.begin(), result.Err.end(), '\n'), 1) << result.Err;
   }
 }
 
 TEST_F(RecfileTest, CheckPassesASoundFileAndFailsADamagedOne) {
   // Enough records for the file to span many pages, so damage in the middle hits them.
-  ASSERT_EQ(Run({"create", file_, Path("Textos.xdf")}).code, kExitOk);
+  ASSERT_EQ(Run({"create", file_, Path("Textos.xdf")}).Code, kExitOk);
   std::string input;
   for (int i = 0; i < 3000; ++i) {
     char record[13];
@@ -441,16 +441,16 @@ TEST_F(RecfileTest, CheckPassesASoundFileAndFailsADamagedOne) {
     input += Sequential({std::string(record, 12)});
   }
   dir_.Write("in.seq", input);
-  ASSERT_EQ(Run({"load", file_, Path("in.seq")}).code, kExitOk);
+  ASSERT_EQ(Run({"load", file_, Path("in.seq")}).Code, kExitOk);
 
   const Result sound = Run({"check", file_});
-  EXPECT_EQ(sound.code, kExitOk) << sound.out << sound.err;
-  EXPECT_NE(sound.out, "");
+  EXPECT_EQ(sound.Code, kExitOk) << sound.Out << sound.Err;
+  EXPECT_NE(sound.Out, "");
 
   const std::string intact = dir_.Read("Textos.dat");
   struct Case {
-    const char* name;
-    std::string bytes;
+    const char* Name;
+    std::string Bytes;
   } cases[] = {
       {"cut in half", intact.substr(0, intact.size() / 2)},
       {"overwritten in the middle", intact.substr(0, intact.size() / 2) + std::string(8192, 'U') +
@@ -458,11 +458,11 @@ TEST_F(RecfileTest, CheckPassesASoundFileAndFailsADamagedOne) {
       {"not a record file", "12,some text\r\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    dir_.Write("Textos.dat", c.bytes);
+    SCOPED_TRACE(c.Name);
+    dir_.Write("Textos.dat", c.Bytes);
     const Result check = Run({"check", file_});
-    EXPECT_EQ(check.code, kExitFailed);
-    EXPECT_EQ(std::count(check.err.begin(), check.err.end(), '\n'), 1) << check.err;
+    EXPECT_EQ(check.Code, kExitFailed);
+    EXPECT_EQ(std::count(check.Err.begin(), check.Err.end(), '\n'), 1) << check.Err;
   }
 }
 
@@ -480,11 +480,11 @@ TEST_F(RecfileTest, ProgressBarIsDrawnAtMostTenTimesASecond) {
   std::ostringstream unused;
   RecfileIo io{unused, unused, true, [&now] { return now += std::chrono::milliseconds(4); }};
   const Result load = Run({"load", file_, Path("in.seq")}, &io);
-  ASSERT_EQ(load.code, kExitOk) << load.err;
-  const auto draws = std::count(load.err.begin(), load.err.end(), '\r');
+  ASSERT_EQ(load.Code, kExitOk) << load.Err;
+  const auto draws = std::count(load.Err.begin(), load.Err.end(), '\r');
   EXPECT_GE(draws, 10);
   EXPECT_LE(draws, 2000 / 100 + 2);
-  EXPECT_TRUE(load.err.ends_with("100%  500 records\n")) << load.err;
+  EXPECT_TRUE(load.Err.ends_with("100%  500 records\n")) << load.Err;
 }
 
 // ---- the executable, run as a child ----
@@ -535,8 +535,8 @@ TEST_F(RecfileTest, HeldFileGivesFileInUseToEveryOtherOpen) {
   RecordFile other;
   EXPECT_EQ(other.Open(*SystemPath(file_), rm::kOpenNormal, ""), rm::kStatusFileInUse);
   const Result load = Run({"load", file_, Path("initial.seq")});
-  EXPECT_EQ(load.code, kExitFailed);
-  EXPECT_NE(load.err.find("held by another user (85)"), std::string::npos) << load.err;
+  EXPECT_EQ(load.Code, kExitFailed);
+  EXPECT_NE(load.Err.find("held by another user (85)"), std::string::npos) << load.Err;
 
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -551,9 +551,9 @@ TEST_F(RecfileTest, KilledLoadLeavesTheFileAsItWas) {
   // 64-byte records under an 8-digit unique key.
   file_ = Path("Gran.dat");
   dir_.Write("Gran.xdf", Definition(64, {{{1, 8, 0}}}));
-  ASSERT_EQ(Run({"create", file_, Path("Gran.xdf")}).code, kExitOk);
+  ASSERT_EQ(Run({"create", file_, Path("Gran.xdf")}).Code, kExitOk);
   dir_.Write("before.seq", Sequential({std::string(64, '0'), std::string(64, '1')}));
-  ASSERT_EQ(Run({"load", file_, Path("before.seq")}).code, kExitOk);
+  ASSERT_EQ(Run({"load", file_, Path("before.seq")}).Code, kExitOk);
   const std::string before = Saved(file_);
 
   {
@@ -592,7 +592,7 @@ TEST_F(RecfileTest, KilledLoadLeavesTheFileAsItWas) {
 
   EXPECT_EQ(Saved(file_), before);
   const Result check = Run({"check", file_});
-  EXPECT_EQ(check.code, kExitOk) << check.out << check.err;
+  EXPECT_EQ(check.Code, kExitOk) << check.Out << check.Err;
   RecordFile after;  // the killed load left no hold on the file
   EXPECT_EQ(after.Open(*SystemPath(file_), rm::kOpenExclusive, ""), rm::kStatusSuccess);
 }
@@ -601,11 +601,11 @@ TEST_F(RecfileTest, CopyMakesANewFileWithTheSameRecordsOrRefuses) {
   CreateWith({kR3, kR1, kR4, kR2});
   const std::string copy = Path("Copia.dat");
   const Result done = Run({"copy", file_, copy});
-  ASSERT_EQ(done.code, kExitOk) << done.err;
-  EXPECT_EQ(done.out, "copied 4 records of " + file_ + " to " + copy + "\n");
+  ASSERT_EQ(done.Code, kExitOk) << done.Err;
+  EXPECT_EQ(done.Out, "copied 4 records of " + file_ + " to " + copy + "\n");
   EXPECT_EQ(Saved(copy), Sequential({kR1, kR2, kR3, kR4}));
   // The file specification came along: the collating key still upper-cases.
-  EXPECT_EQ(Run({"save", copy, Path("k2.seq"), "--key", "2"}).code, kExitOk);
+  EXPECT_EQ(Run({"save", copy, Path("k2.seq"), "--key", "2"}).Code, kExitOk);
   EXPECT_EQ(dir_.Read("k2.seq"), Sequential({kR2, kR3, kR4, kR1}));
   // Nothing of the temporary file is left beside it.
   for (const auto& entry : std::filesystem::directory_iterator(dir_.Prefix())) {
@@ -618,9 +618,9 @@ TEST_F(RecfileTest, CopyMakesANewFileWithTheSameRecordsOrRefuses) {
   const std::string server_before = was == nullptr ? "" : was;
   setenv("TEXLISTA_RECORD_SERVER", "", 1);
   const std::string other = Path("Altre.dat");
-  ASSERT_EQ(Run({"create", other, Path("Textos.xdf")}).code, kExitOk);
+  ASSERT_EQ(Run({"create", other, Path("Textos.xdf")}).Code, kExitOk);
   struct Case {
-    std::string source, destination, error;
+    std::string source, destination, Error;
   } cases[] = {
       {file_, other, "exists already"},
       {file_, "server:DADES/Textos", "no record server is set"},
@@ -630,8 +630,8 @@ TEST_F(RecfileTest, CopyMakesANewFileWithTheSameRecordsOrRefuses) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.destination);
     const Result refused = Run({"copy", c.source, c.destination});
-    EXPECT_EQ(refused.code, kExitFailed);
-    EXPECT_NE(refused.err.find(c.error), std::string::npos) << refused.err;
+    EXPECT_EQ(refused.Code, kExitFailed);
+    EXPECT_NE(refused.Err.find(c.Error), std::string::npos) << refused.Err;
   }
   EXPECT_EQ(Saved(other), "");
   EXPECT_FALSE(std::filesystem::exists(Path("Nou.dat")));
@@ -643,7 +643,7 @@ TEST_F(RecfileTest, CopyMakesANewFileWithTheSameRecordsOrRefuses) {
 }
 
 TEST_F(RecfileTest, SaveThatFailsPartwayKeepsTheOldOutput) {
-  ASSERT_EQ(Run({"create", file_, Path("Textos.xdf")}).code, kExitOk);
+  ASSERT_EQ(Run({"create", file_, Path("Textos.xdf")}).Code, kExitOk);
   std::string input;
   for (int i = 0; i < 3000; ++i) {
     char record[13];
@@ -651,7 +651,7 @@ TEST_F(RecfileTest, SaveThatFailsPartwayKeepsTheOldOutput) {
     input += Sequential({std::string(record, 12)});
   }
   dir_.Write("in.seq", input);
-  ASSERT_EQ(Run({"load", file_, Path("in.seq")}).code, kExitOk);
+  ASSERT_EQ(Run({"load", file_, Path("in.seq")}).Code, kExitOk);
   // The first pages, where the file's description and its first records are, stay readable.
   const std::string intact = dir_.Read("Textos.dat");
   dir_.Write("Textos.dat", intact.substr(0, intact.size() / 2) + std::string(8192, 'U') +
@@ -660,10 +660,10 @@ TEST_F(RecfileTest, SaveThatFailsPartwayKeepsTheOldOutput) {
   for (const std::string key : {"0", "2"}) {
     SCOPED_TRACE("key " + key);
     const Result save = Run({"save", file_, Path("out.seq"), "--key", key});
-    EXPECT_EQ(save.code, kExitFailed) << save.out;
+    EXPECT_EQ(save.Code, kExitFailed) << save.Out;
     std::smatch read;
-    ASSERT_TRUE(std::regex_search(save.err, read, std::regex("reading record ([0-9]+)"))) << save.err;
-    EXPECT_GT(std::stoi(read[1]), 1) << "not partway: " << save.err;
+    ASSERT_TRUE(std::regex_search(save.Err, read, std::regex("reading record ([0-9]+)"))) << save.Err;
+    EXPECT_GT(std::stoi(read[1]), 1) << "not partway: " << save.Err;
     EXPECT_EQ(dir_.Read("out.seq"), "earlier");
   }
   for (const auto& entry : std::filesystem::directory_iterator(dir_.Path())) {

@@ -53,11 +53,18 @@ constexpr std::pair<int16_t, const char*> kStatusTexts[] = {
 
 }  // namespace
 
-std::optional<std::string> SystemPath(std::string_view utf8_path) {
+util::Result<std::string> SystemPath(std::string_view utf8_path) {
   std::string system = util::FromUtf8(utf8_path, '\0');
   // FromUtf8 drops what code page 850 lacks; a round trip that changes the text shows it.
-  if (util::ToUtf8(system) != utf8_path) return std::nullopt;
-  if (system.empty() || system.size() > kMaxSystemPathLength) return std::nullopt;
+  if (util::ToUtf8(system) != utf8_path) {
+    return util::Status::Failure(std::string(utf8_path) +
+                                 ": the name has characters outside code page 850");
+  }
+  if (system.empty()) return util::Status::Failure("a file name is empty");
+  if (system.size() > kMaxSystemPathLength) {
+    return util::Status::Failure(std::string(utf8_path) + ": the name is longer than " +
+                                 std::to_string(kMaxSystemPathLength) + " bytes");
+  }
   return system;
 }
 

@@ -16,6 +16,7 @@
 
 #include "recordmanager/protocol.h"
 #include "recordmanager/record_manager.h"
+#include "util/status.h"
 
 namespace texlista::tools {
 
@@ -23,9 +24,9 @@ namespace texlista::tools {
 inline constexpr std::size_t kMaxSystemPathLength = 254;
 
 // The code page 850 form of a host path given in UTF-8, as the engine wants it in the key buffer.
-// Nothing when a character has no code page 850 byte or the path is too long: a replacement
-// character would name another file.
-std::optional<std::string> SystemPath(std::string_view utf8_path);
+// Fails when a character has no code page 850 byte (a replacement character would name another
+// file) or the path is too long, and says which.
+util::Result<std::string> SystemPath(std::string_view utf8_path);
 
 // "the file is held by another user (85)".
 std::string StatusText(int16_t status);

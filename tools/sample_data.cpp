@@ -15,13 +15,13 @@ namespace {
 // One field of a list line: where it goes in the record and how it is written there.
 struct Column {
   enum Kind { kCode, kText } kind;
-  std::size_t offset;  // in the record; codes of one record are packed side by side from here
-  std::size_t width;   // characters of text, or digits of a code
-  const char* name;
+  std::size_t Offset;  // in the record; codes of one record are packed side by side from here
+  std::size_t Width;   // characters of text, or digits of a code
+  const char* Name;
 };
 
 struct Layout {
-  std::vector<Column> columns;
+  std::vector<Column> Columns;
 };
 
 // A department's two codes are one packed field of 8 digits; each is 4 of them.
@@ -59,32 +59,31 @@ std::vector<std::string_view> Split(std::string_view line, char separator) {
 // Writes one field into `record`; the reason it cannot, or empty.
 std::string Place(const Column& column, std::string_view utf8, std::string& record) {
   if (column.kind == Column::kCode) {
-    if (utf8.empty() || utf8.size() > column.width ||
+    if (utf8.empty() || utf8.size() > column.Width ||
         !std::all_of(utf8.begin(), utf8.end(), [](char c) { return c >= '0' && c <= '9'; })) {
-      return std::string(column.name) + " must be 1 to " + std::to_string(column.width) +
+      return std::string(column.Name) + " must be 1 to " + std::to_string(column.Width) +
              " digits";
     }
-    const std::string digits = std::string(column.width - utf8.size(), '0') + std::string(utf8);
-    record.replace(column.offset, column.width / 2, util::PackDigits(digits));
+    const std::string digits = std::string(column.Width - utf8.size(), '0') + std::string(utf8);
+    record.replace(column.Offset, column.Width / 2, util::PackDigits(digits));
     return "";
   }
   const std::string text = util::FromUtf8(utf8, '\0');
   if (util::ToUtf8(text) != utf8) {
-    return std::string(column.name) + " has a character code page 850 lacks";
+    return std::string(column.Name) + " has a character code page 850 lacks";
   }
-  if (text.size() > column.width) {
-    return std::string(column.name) + " is longer than " + std::to_string(column.width) +
+  if (text.size() > column.Width) {
+    return std::string(column.Name) + " is longer than " + std::to_string(column.Width) +
            " characters";
   }
-  record.replace(column.offset, text.size(), text);
+  record.replace(column.Offset, text.size(), text);
   return "";
 }
 
 }  // namespace
 
-std::optional<std::vector<std::string>> SampleRecords(SampleList list, std::string_view utf8_text,
-                                                      const std::string& list_name,
-                                                      std::string* error) {
+util::Result<std::vector<std::string>> SampleRecords(SampleList list, std::string_view utf8_text,
+                                                     const std::string& list_name) {
   const Layout& layout = LayoutOf(list);
   std::vector<std::string> records;
   int number = 0;
@@ -94,18 +93,14 @@ std::optional<std::vector<std::string>> SampleRecords(SampleList list, std::stri
     if (line.empty() || line.front() == '#') continue;
     const auto fields = Split(line, ';');
     const std::string where = list_name + ":" + std::to_string(number) + ": ";
-    if (fields.size() != layout.columns.size()) {
-      *error = where + std::to_string(fields.size()) + " fields where " +
-               std::to_string(layout.columns.size()) + " are due";
-      return std::nullopt;
+    if (fields.size() != layout.Columns.size()) {
+      return util::Status::Failure(where + std::to_string(fields.size()) + " fields where " +
+                                   std::to_string(layout.Columns.size()) + " are due");
     }
     std::string record(kSampleRecordLength, ' ');
     for (std::size_t i = 0; i < fields.size(); ++i) {
-      const std::string why = Place(layout.columns[i], fields[i], record);
-      if (!why.empty()) {
-        *error = where + why;
-        return std::nullopt;
-      }
+      const std::string why = Place(layout.Columns[i], fields[i], record);
+      if (!why.empty()) return util::Status::Failure(where + why);
     }
     records.push_back(std::move(record));
   }

@@ -23,10 +23,11 @@
 #define TEXLISTA_TOOLS_SAMPLE_DATA_H_
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "util/status.h"
 
 namespace texlista::tools {
 
@@ -34,10 +35,9 @@ inline constexpr std::size_t kSampleRecordLength = 64;
 
 enum class SampleList { kProperties, kDepartments, kTexts };
 
-// The records of one list, in list order. On a mistake: nothing, and `error` says where.
-std::optional<std::vector<std::string>> SampleRecords(SampleList list, std::string_view utf8_text,
-                                                      const std::string& list_name,
-                                                      std::string* error);
+// The records of one list, in list order; a mistake fails it, saying in which line and why.
+util::Result<std::vector<std::string>> SampleRecords(SampleList list, std::string_view utf8_text,
+                                                     const std::string& list_name);
 
 }  // namespace texlista::tools
 

@@ -19,9 +19,9 @@ namespace {
 using texlista::tools::SampleList;
 
 struct Output {
-  SampleList list;
-  const char* source;
-  const char* target;
+  SampleList List;
+  const char* Source;
+  const char* Target;
 };
 
 constexpr Output kOutputs[] = {
@@ -45,15 +45,14 @@ int main(int argc, char** argv) {
   const std::filesystem::path data = argv[1];
   const std::filesystem::path output = argv[2];
   for (const Output& o : kOutputs) {
-    const std::string source = (data / o.source).string();
+    const std::string source = (data / o.Source).string();
     std::ifstream in(source, std::ios::binary);
     if (!in) return Fail(source + ": cannot read");
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::string error;
-    auto records = texlista::tools::SampleRecords(o.list, text, source, &error);
-    if (!records) return Fail(error);
+    auto records = texlista::tools::SampleRecords(o.List, text, source);
+    if (!records.ok()) return Fail(records.status().reason());
 
-    const std::string target = (output / o.target).string();
+    const std::string target = (output / o.Target).string();
     std::ofstream out(target, std::ios::binary | std::ios::trunc);
     for (const std::string& record : *records) {
       texlista::tools::WriteSequentialRecord(out, record);

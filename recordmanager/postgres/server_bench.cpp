@@ -157,27 +157,27 @@ enum class Kind { kLocal, kServer };
 
 // A block open on the 1,000,000 records of one engine; null `Block()` when there is none.
 struct CallSide {
-  texlista::testing::TempDir dir;  // the local file
-  std::unique_ptr<Engine> engine;  // the server's; the local one is the process's
-  std::string path;
-  recordmanager::testing::Block block;
-  bool ready = false;
+  texlista::testing::TempDir Dir;  // the local file
+  std::unique_ptr<Engine> ServerEngine;  // the server's; the local one is the process's
+  std::string Path;
+  recordmanager::testing::Block Block;
+  bool Ready = false;
 };
 
 CallSide& LocalSide() {
   static auto* side = [] {
     auto* made = new CallSide;
-    made->path = made->dir.Prefix() + "Bench.dat";
+    made->Path = made->Dir.Prefix() + "Bench.dat";
     recordmanager::testing::Block loader;
-    loader.Create(made->path, recordmanager::testing::Specification(
+    loader.Create(made->Path, recordmanager::testing::Specification(
                                   32, {{{1, 4, kSegmentBinary}}, {{5, 8, kSegmentDuplicates}}}));
-    loader.Open(made->path, kOpenExclusive);
+    loader.Open(made->Path, kOpenExclusive);
     std::string none;
     loader.Call(kOpBeginTransaction, none);
     for (uint32_t n = 0; n < kRecords; ++n) loader.Insert(Record(n));
     loader.Call(kOpEndTransaction, none);
     loader.Close();
-    made->ready = made->block.Open(made->path) == 0;
+    made->Ready = made->Block.Open(made->Path) == 0;
     return made;
   }();
   return *side;
@@ -188,10 +188,10 @@ CallSide& ServerSide() {
     auto* made = new CallSide;
     Fixture& f = TheFixture();
     if (f.store == nullptr) return made;
-    made->engine = MakeServerEngine(f.conninfo, f.root);
-    made->path = f.path;
-    made->block.manager = made->engine.get();
-    made->ready = made->block.Open(made->path) == 0;
+    made->ServerEngine = MakeServerEngine(f.conninfo, f.root);
+    made->Path = f.path;
+    made->Block.manager = made->ServerEngine.get();
+    made->Ready = made->Block.Open(made->Path) == 0;
     return made;
   }();
   return *side;
@@ -199,7 +199,7 @@ CallSide& ServerSide() {
 
 CallSide* Side(benchmark::State& state, Kind kind) {
   CallSide& side = kind == Kind::kLocal ? LocalSide() : ServerSide();
-  if (side.ready) return &side;
+  if (side.Ready) return &side;
   state.SkipWithError(kind == Kind::kServer ? "no record server" : "the local file is not there");
   return nullptr;
 }
@@ -210,8 +210,8 @@ void BM_Call_GetEqual(benchmark::State& state, Kind kind) {
   std::mt19937 random(1);
   std::string data(1536, '\0');
   for (auto _ : state) {
-    Store32(side->block.key.data(), random() % kRecords);
-    if (side->block.Call(kOpGetEqual, data, 0, 4) != 0) state.SkipWithError("not found");
+    Store32(side->Block.key.data(), random() % kRecords);
+    if (side->Block.Call(kOpGetEqual, data, 0, 4) != 0) state.SkipWithError("not found");
   }
 }
 
@@ -222,12 +222,12 @@ void CallGetNext(benchmark::State& state, Kind kind, bool locked) {
   if (side == nullptr) return;
   std::string data(1536, '\0');
   const int16_t step = locked ? int16_t{kOpGetNext + kLockBias} : int16_t{kOpGetNext};
-  side->block.Call(kOpGetFirst, data, 0);
+  side->Block.Call(kOpGetFirst, data, 0);
   for (auto _ : state) {
-    if (side->block.Call(step, data, 0) != 0) side->block.Call(kOpGetFirst, data, 0);
+    if (side->Block.Call(step, data, 0) != 0) side->Block.Call(kOpGetFirst, data, 0);
   }
   std::string none;
-  side->block.Call(kOpUnlock, none, -1);
+  side->Block.Call(kOpUnlock, none, -1);
 }
 void BM_Call_GetNext_ReadAhead(benchmark::State& state, Kind kind) { CallGetNext(state, kind, false); }
 void BM_Call_GetNext_OnePerCall(benchmark::State& state, Kind kind) { CallGetNext(state, kind, true); }
@@ -243,11 +243,11 @@ void BM_Call_PickListPage(benchmark::State& state, Kind kind) {
   const uint64_t before = ServerRoundTrips();
   for (auto _ : state) {
     const std::string group = std::to_string(100000000 + random() % (kRecords / 1000)).substr(1);
-    side->block.key.replace(0, 8, group);
-    if (side->block.Call(kOpGetGreaterOrEqual, data, 1, 8) != 0) state.SkipWithError("not found");
+    side->Block.key.replace(0, 8, group);
+    if (side->Block.Call(kOpGetGreaterOrEqual, data, 1, 8) != 0) state.SkipWithError("not found");
     for (int i = 0; i < 16; ++i) {
-      side->block.Call(kOpGetNext, data, 1);
-      side->block.Call(kOpGetPosition, position, 1);
+      side->Block.Call(kOpGetNext, data, 1);
+      side->Block.Call(kOpGetPosition, position, 1);
     }
   }
   if (kind == Kind::kServer) {
@@ -262,8 +262,8 @@ void BM_Call_Open(benchmark::State& state, Kind kind) {
   if (side == nullptr) return;
   for (auto _ : state) {
     recordmanager::testing::Block block;
-    block.manager = side->block.manager;
-    if (block.Open(side->path) != 0) state.SkipWithError("open failed");
+    block.manager = side->Block.manager;
+    if (block.Open(side->Path) != 0) state.SkipWithError("open failed");
     block.Close();
   }
 }

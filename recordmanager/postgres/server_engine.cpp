@@ -117,8 +117,8 @@ class RoutedLocks final : public RecordLocks {
 };
 
 struct Setting {
-  std::string conninfo;
-  std::string root;
+  std::string Conninfo;
+  std::string Root;
 };
 
 // The server engines of the process, for the child of a fork() to forget.
@@ -132,9 +132,20 @@ class ServerRecordManager final : public RecordManager {
  public:
   explicit ServerRecordManager(std::unique_ptr<Engine> engine) : engine_(std::move(engine)) {
     static const bool registered = [] {
-      pthread_atfork(nullptr, nullptr, [] {
-        for (Engine* engine : Engines()) engine->ForgetAfterFork();
-      });
+      // The list and every engine are held across fork(), so the child finds none halfway.
+      pthread_atfork(
+          [] {
+            engines_mutex.lock();
+            for (Engine* engine : Engines()) engine->HoldForFork();
+          },
+          [] {
+            for (Engine* engine : Engines()) engine->ReleaseAfterFork();
+            engines_mutex.unlock();
+          },
+          [] {
+            for (Engine* engine : Engines()) engine->ForgetAfterFork();
+            engines_mutex.unlock();
+          });
       return true;
     }();
     (void)registered;
@@ -174,7 +185,7 @@ std::unique_ptr<RecordManager> ChooseRecordManager(std::string_view root) {
 std::unique_ptr<Engine> MakeServerEngine(const std::string& conninfo, const std::string& root) {
   auto setting = std::make_shared<Setting>(Setting{conninfo, root});
   return std::make_unique<Engine>(
-      [setting] { return std::make_unique<RoutedStore>(setting->conninfo, setting->root); },
+      [setting] { return std::make_unique<RoutedStore>(setting->Conninfo, setting->Root); },
       // The engine gives the locks the store the first factory made for the same block.
       [](RecordStore& store) { return std::make_unique<RoutedLocks>(static_cast<RoutedStore&>(store)); });
 }

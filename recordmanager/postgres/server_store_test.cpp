@@ -339,9 +339,9 @@ TEST(ServerSessionTest, AClosedBlocksSessionIsReusedHoldingNothing) {
 
 TEST(ServerNameTest, PathsUnderTheRootMapToFoldedNames) {
   struct Case {
-    const char* root;
-    const char* path;
-    const char* name;  // null: outside the root
+    const char* Root;
+    const char* Path;
+    const char* Name;  // null: outside the root
   } cases[] = {
       {"/srv/kiv", "/srv/kiv/DADES/Textos", "DADES/TEXTOS"},
       {"/srv/kiv/", "/srv/kiv/dades\\textos", "DADES/TEXTOS"},
@@ -353,10 +353,10 @@ TEST(ServerNameTest, PathsUnderTheRootMapToFoldedNames) {
   };
   for (const Case& c : cases) {
     std::string name;
-    const bool inside = ServerName(c.root, c.path, &name);
-    EXPECT_EQ(inside, c.name != nullptr) << c.path;
-    if (inside && c.name != nullptr) {
-      EXPECT_EQ(name, c.name) << c.path;
+    const bool inside = ServerName(c.Root, c.Path, &name);
+    EXPECT_EQ(inside, c.Name != nullptr) << c.Path;
+    if (inside && c.Name != nullptr) {
+      EXPECT_EQ(name, c.Name) << c.Path;
     }
   }
 }

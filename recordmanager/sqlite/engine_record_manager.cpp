@@ -17,7 +17,8 @@ Engine& TheEngine() {
     auto* created = new Engine([] { return std::make_unique<SqliteStore>(); },
                                [](RecordStore&) { return std::make_unique<LockFile>(); });
     // A child of fork() shares its parent's lock descriptions and must not use its connections.
-    pthread_atfork(nullptr, nullptr, [] { TheEngine().ForgetAfterFork(); });
+    pthread_atfork([] { TheEngine().HoldForFork(); }, [] { TheEngine().ReleaseAfterFork(); },
+                   [] { TheEngine().ForgetAfterFork(); });
     return created;
   }();
   return *engine;
