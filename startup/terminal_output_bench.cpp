@@ -52,7 +52,7 @@ class Screen {
   static uint32_t ColourOf(const VTermColor& colour) {
     if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) return 1u << 30;
     if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
-    return 1u << 24 | colour.rgb.red << 16 | colour.rgb.green << 8 | colour.rgb.blue;
+    return (1u << 24) | (colour.rgb.red << 16) | (colour.rgb.green << 8) | colour.rgb.blue;
   }
 
   // Each cell as its character, colours and brightness in one number.
