@@ -69,10 +69,11 @@ if(TEXLISTA_BENCHMARKS)
   texlista_collect_benchmarks(TEXLISTA_BENCH_SOURCES)
   add_executable(texlista_bench ${TEXLISTA_BENCH_SOURCES})
   target_include_directories(texlista_bench PRIVATE ${CMAKE_SOURCE_DIR})
-  add_dependencies(texlista_bench recfile texlista_sample_data texlista_help_pages)
+  # The terminal's bytes are counted on the program itself, with libvterm playing the terminal.
+  add_dependencies(texlista_bench texlista recfile texlista_sample_data texlista_help_pages)
   target_compile_definitions(texlista_bench PRIVATE
     TEXLISTA_SOURCE_ROOT="${CMAKE_SOURCE_DIR}" TEXLISTA_BUILD_ROOT="${CMAKE_BINARY_DIR}")
-  target_link_libraries(texlista_bench PRIVATE ${TEXLISTA_ALL_LAYERS}
+  target_link_libraries(texlista_bench PRIVATE ${TEXLISTA_ALL_LAYERS} ${VTERM_LIBRARY}
                         benchmark::benchmark benchmark::benchmark_main)
 endif()
 

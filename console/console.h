@@ -147,6 +147,10 @@ class Console {
   virtual void FlushInput() = 0;
 
   // Enables the mouse events of the given kinds (MouseKind bits); 0 switches reporting off.
+  // Mouse events made while reporting is off are never delivered, not even those still waiting
+  // to be taken when it is switched on again; keys given meanwhile stay queued in their order.
+  // Switching off and on again is cheap (no traffic to the terminal), so a caller may do it
+  // around every piece of work.
   virtual void SetMouseReporting(uint16_t kinds) = 0;
   // The number of mouse buttons, 0 when there is no mouse.
   virtual int MouseButtons() const = 0;

@@ -35,6 +35,7 @@ void MemoryConsole::QueueText(std::string_view text) {
 }
 
 void MemoryConsole::QueueMouse(const MouseEvent& event) {
+  if (mouse_switched_on_ && mouse_kinds_ == 0) return;
   input_.push_back(InputEvent::OfMouse(event));
 }
 

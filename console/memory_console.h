@@ -9,7 +9,10 @@
 //
 // Input is delivered exactly as queued: the script holds what a real console would deliver (no
 // key-up events, Alt+letter without its character). Mouse events are dropped on delivery unless
-// their kind is enabled by SetMouseReporting, as on a real console.
+// their kind is enabled by SetMouseReporting, as on a real console. A mouse event queued while
+// reporting is off, once the program has switched it on, was made while the program was busy and
+// is never delivered; what is queued before the program first switches it on stands for input
+// given once it waits.
 //
 // Not thread-safe; one test owns one console.
 #ifndef TEXLISTA_CONSOLE_MEMORY_CONSOLE_H_
@@ -57,7 +60,10 @@ class MemoryConsole final : public Console {
   void WaitForInput(int timeout_ms) override;
   // Discards the queued events up to the first flush point, or all of them when none is queued.
   void FlushInput() override;
-  void SetMouseReporting(uint16_t kinds) override { mouse_kinds_ = kinds; }
+  void SetMouseReporting(uint16_t kinds) override {
+    mouse_kinds_ = kinds;
+    if (kinds != 0) mouse_switched_on_ = true;
+  }
   int MouseButtons() const override { return mouse_buttons_; }
   bool InsertLock() const override { return insert_lock_; }
   void SetInsertLock(bool on) override { insert_lock_ = on; }
@@ -71,6 +77,7 @@ class MemoryConsole final : public Console {
   void QueueKey(uint8_t character, uint8_t scan_code = 0, uint16_t control_state = 0);
   // One key per byte, scan code 0.
   void QueueText(std::string_view text);
+  // Dropped when made while the program is busy (see above).
   void QueueMouse(const MouseEvent& event);
   // A press and a release of `button` at a position.
   void QueueClick(int row, int column, uint16_t button = kLeftButton);
@@ -104,6 +111,7 @@ class MemoryConsole final : public Console {
   std::deque<InputEvent> input_;
   std::function<void()> idle_handler_;
   uint16_t mouse_kinds_ = 0;
+  bool mouse_switched_on_ = false;
   int mouse_buttons_ = 2;
   bool insert_lock_ = false;
   std::string clipboard_;

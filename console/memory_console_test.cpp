@@ -131,6 +131,29 @@ TEST(MemoryConsoleTest, InputComesAsQueuedAndOnlyEnabledMouseKindsArrive) {
   EXPECT_EQ(got[4].Key.ScanCode, 0x3B);
 }
 
+// Reporting off is the program at work: a click made then is never delivered, even once it
+// waits again, while keys typed then are. What is queued before reporting was ever asked for
+// stands for input given at the first wait.
+TEST(MemoryConsoleTest, ClicksMadeWhileReportingIsOffNeverArrive) {
+  MemoryConsole console;
+  console.QueueClick(1, 1);
+  console.SetMouseReporting(kMouseRelease);
+  console.QueueClick(2, 2);
+  console.SetMouseReporting(0);
+  console.QueueClick(3, 3);
+  console.QueueText("k");
+  console.SetMouseReporting(kMouseRelease);
+  console.QueueClick(4, 4);
+
+  std::string got;
+  for (InputEvent e = console.NextInputEvent(); e.Kind != InputEvent::Type::kNone;
+       e = console.NextInputEvent()) {
+    got += e.Kind == InputEvent::Type::kKey ? std::string(1, static_cast<char>(e.Key.Character))
+                                            : std::to_string(e.Mouse.Row);
+  }
+  EXPECT_EQ(got, "12k4");
+}
+
 TEST(MemoryConsoleTest, FlushDiscardsUpToTheFlushPointAndIdleHandlerCanFeedInput) {
   MemoryConsole console;
   console.QueueText("xy");

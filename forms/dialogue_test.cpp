@@ -212,8 +212,15 @@ TEST_F(DialogueTest, AClickSelectsAnyLineOfAMultiLineField) {
     field.LineWidth = c.LineWidth;
     form_.SetValue(1, 2, "");
     hooks_.stored_fields.clear();
-    console_.QueueClick(c.ClickRow, 6);
-    Press({kF10});
+    // Made while the dialogue waits: a click queued between runs would be one made while the
+    // program was busy, which the console drops.
+    bool clicked = false;
+    console_.SetIdleHandler([&] {
+      if (clicked) throw std::runtime_error("the dialogue waits for a key the script does not hold");
+      clicked = true;
+      console_.QueueClick(c.ClickRow, 6);
+      Press({kF10});
+    });
     Run(1);
     EXPECT_EQ(hooks_.stored_fields.at(1), c.StoredAfter) << c.LineWidth << " " << c.ClickRow;
   }

@@ -409,11 +409,13 @@ TEST_F(OptionFieldTest, TheMarksStepAndAClickOnTheLabelEndsWithNoKey) {
   console_.QueueClick(5, 15);  // right mark: on to the first
   console_.QueueClick(5, 15);
   console_.QueueClick(5, 12);
+  // Queued now, for the next edit: once an edit has run, a click queued between two is one made
+  // while the program was busy, which the console drops.
+  console_.QueueClick(6, 12);
   const Edited edited = Edit("1");
   EXPECT_EQ(edited.Value, "2");
   EXPECT_EQ(edited.Key, 0);
 
-  console_.QueueClick(6, 12);
   EXPECT_EQ(Edit("1").Key, -1206);
 }
 

@@ -8,8 +8,9 @@ namespace {
 using console::InputEvent;
 using console::KeyEvent;
 
-// The mouse events the program asks for: where a button was let go, and where the pointer is.
-constexpr uint16_t kMouseKinds = console::kMouseRelease | console::kMouseMove;
+// The mouse events the program asks for: where a button was let go. Movement is left out: a
+// release carries its position, and reports of every movement would wake the program for nothing.
+constexpr uint16_t kMouseKinds = console::kMouseRelease;
 
 // The digit a keypad key gives to a code typed with Alt held.
 std::optional<uint8_t> KeypadDigitOf(const KeyEvent& key) {

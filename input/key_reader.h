@@ -10,7 +10,10 @@
 //
 // Mouse reporting is on only while the program waits for input: the first key or click a ReadKey
 // gives switches it off, and the next ReadKey switches it on again, so clicks made while the
-// program is busy are not reported (keys typed meanwhile stay queued in the console).
+// program is busy are not reported (keys typed meanwhile stay queued in the console). The
+// console does that by itself, dropping the clicks made in between; the terminal is not told.
+// Only button releases are asked for: a release carries its own position, and nothing reads the
+// pointer between clicks, so following every movement would only wake the program.
 //
 // The pop-ups run inside ReadKey and read keys through the same reader; a KeyReader is therefore
 // re-entered, never shared between threads. The console is the caller's and outlives the reader.
@@ -50,8 +53,8 @@ class KeyReader {
 
   // Reads the next key or click without waiting. While PendingInput is not empty its first
   // character is handed out (and removed) and the other members of `read` are left alone.
-  // While the mouse is reporting, Row and Column are the pointer's last position whatever the
-  // event. Alt+X and Alt+C run their pop-up (if set and not already running) before returning
+  // While the mouse is reporting, Row and Column are the pointer's last reported position
+  // (that of the last click) whatever the event. Alt+X and Alt+C run their pop-up (if set and not already running) before returning
   // the key itself; the pop-up's text then replaces PendingInput.
   void ReadKey(KeyRead& read);
   // Waits for a key or a click; a click comes as column * 256 + button * 64 + row (16 bits).

@@ -155,46 +155,51 @@ TEST(KeyReaderTest, MouseReportingIsOnOnlyWhileWaiting) {
   MemoryConsole console;
   KeyReader reader(console);
   KeyRead read;
-  const uint16_t reporting = console::kMouseRelease | console::kMouseMove;
 
+  // Button releases only: the pointer's movements are not asked for.
   reader.ReadKey(read);
   EXPECT_EQ(reader.Mouse(), MouseMode::kReporting);
-  EXPECT_EQ(console.MouseReporting(), reporting);
-
+  EXPECT_EQ(console.MouseReporting(), console::kMouseRelease);
   console::MouseEvent move;
   move.Row = 3;
   move.Column = 7;
   console.QueueMouse(move);
   reader.ReadKey(read);
   EXPECT_EQ(read.Key, 0);
-  EXPECT_EQ(read.Button, 0);
-  EXPECT_EQ(read.Row, 3);
-  EXPECT_EQ(read.Column, 7);
-  EXPECT_EQ(reader.Mouse(), MouseMode::kReporting);
+  EXPECT_EQ(read.Row, 0);
 
-  // A key carries the pointer's last position and ends the wait.
-  console.QueueText("a");
-  reader.ReadKey(read);
-  EXPECT_EQ(read.Key, 'a');
-  EXPECT_EQ(read.Row, 3);
-  EXPECT_EQ(read.Column, 7);
-  EXPECT_EQ(reader.Mouse(), MouseMode::kPresentOff);
-  EXPECT_EQ(console.MouseReporting(), 0);
-
-  // So does F11, though its KeyCode is negative.
-  console.QueueKey(0, 0x85);
-  reader.ReadKey(read);
-  EXPECT_EQ(read.Key, kF11);
-  EXPECT_EQ(reader.Mouse(), MouseMode::kPresentOff);
-
-  console.QueueClick(5, 10, console::kRightButton);
+  // A click made while waiting is acted on, and ends the wait.
+  console.QueueClick(5, 10, console::kRightButton);  // its press is not asked for
   reader.ReadKey(read);
   EXPECT_EQ(read.Key, 0);
   EXPECT_EQ(read.Button, 2);
   EXPECT_EQ(read.Row, 5);
   EXPECT_EQ(read.Column, 10);
   EXPECT_EQ(reader.Mouse(), MouseMode::kPresentOff);
+  EXPECT_EQ(console.MouseReporting(), 0);
 
+  // Made while the program is busy: the click is not acted on, the keys arrive in order and
+  // carry the last click's position.
+  console.QueueClick(6, 11);
+  console.QueueText("a");
+  console.QueueClick(7, 12);
+  console.QueueKey(0, 0x85);
+  reader.ReadKey(read);
+  EXPECT_EQ(read.Key, 'a');
+  EXPECT_EQ(read.Row, 5);
+  EXPECT_EQ(read.Column, 10);
+  EXPECT_EQ(reader.Mouse(), MouseMode::kPresentOff);
+  // So does F11, though its KeyCode is negative.
+  reader.ReadKey(read);
+  EXPECT_EQ(read.Key, kF11);
+  EXPECT_EQ(read.Button, 0);
+  EXPECT_EQ(reader.Mouse(), MouseMode::kPresentOff);
+  reader.ReadKey(read);
+  EXPECT_EQ(read.Key, 0);
+  EXPECT_EQ(read.Button, 0);
+  EXPECT_EQ(reader.Mouse(), MouseMode::kReporting);
+
+  // The middle button is not reported and does not end the wait.
   console.QueueClick(6, 11, console::kMiddleButton);
   reader.ReadKey(read);
   EXPECT_EQ(read.Button, 0);

@@ -285,7 +285,7 @@ console::InputEvent TerminalConsole::NextInputEvent() {
 
 std::optional<console::InputEvent> TerminalConsole::Decode() {
   const int elapsed = MillisecondsSinceInput();
-  while (auto decoded = decoder_.Next(elapsed)) {
+  while (auto decoded = NextDecoded(elapsed)) {
     // While the terminal is too small the operator sees only the notice, not the screen that keys,
     // clicks and pastes would act on: they are dropped. The terminal's replies still count.
     const bool operator_input =
@@ -312,6 +312,23 @@ std::optional<console::InputEvent> TerminalConsole::Decode() {
     }
   }
   return std::nullopt;
+}
+
+std::optional<InputDecoder::Decoded> TerminalConsole::NextDecoded(int elapsed_ms) {
+  if (held_.empty()) return decoder_.Next(elapsed_ms);
+  InputDecoder::Decoded decoded = std::move(held_.front());
+  held_.pop_front();
+  return decoded;
+}
+
+void TerminalConsole::DropClicksMadeWhileBusy() {
+  ReadAvailable();
+  const int elapsed = MillisecondsSinceInput();
+  while (auto decoded = decoder_.Next(elapsed)) {
+    const bool mouse = decoded->Kind == InputDecoder::Decoded::Type::kEvent &&
+                       decoded->Event.Kind == console::InputEvent::Type::kMouse;
+    if (!mouse) held_.push_back(std::move(*decoded));
+  }
 }
 
 void TerminalConsole::WaitForInput(int timeout_ms) {
@@ -346,17 +363,21 @@ void TerminalConsole::HangUp() {
 void TerminalConsole::FlushInput() {
   ReadAvailable();
   decoder_.Clear();
+  held_.clear();
   ready_.reset();
 }
 
 void TerminalConsole::SetMouseReporting(uint16_t kinds) {
+  const bool was_off = mouse_kinds_ == 0;
   mouse_kinds_ = kinds;
-  const std::string_view mode = kinds == 0                           ? kMouseOff
-                                : (kinds & console::kMouseMove) != 0 ? kMouseMovement
-                                                                     : kMouseClicks;
-  if (mode == mouse_mode_) return;
-  mouse_mode_ = mode;
-  pending_ += mode;
+  if (kinds == 0) return;  // the terminal goes on reporting; Decode() drops what it sends
+  const std::string_view mode =
+      (kinds & console::kMouseMove) != 0 ? kMouseMovement : kMouseClicks;
+  if (mode != mouse_mode_) {
+    mouse_mode_ = mode;
+    pending_ += mode;
+  }
+  if (was_off) DropClicksMadeWhileBusy();
 }
 
 bool TerminalConsole::InsertLock() const { return g_insert_lock; }

@@ -45,6 +45,7 @@
 #define TEXLISTA_TERMINAL_TERMINAL_CONSOLE_H_
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 #include <string>
@@ -104,7 +105,9 @@ class TerminalConsole final : public console::Console {
   void WaitForInput(int timeout_ms) override;
   void FlushInput() override;
   // Clicks only, or clicks and movement when kMouseMove is asked for; reported by the terminal
-  // in its SGR encoding.
+  // in its SGR encoding. Switching reporting off leaves the terminal reporting (a mode switch
+  // around every key would cost more than the key): the console drops what it reports meanwhile,
+  // and on switching on again the clicks already sent are read and dropped, the keys kept.
   void SetMouseReporting(uint16_t kinds) override;
   int MouseButtons() const override { return 3; }
   bool InsertLock() const override;
@@ -137,6 +140,10 @@ class TerminalConsole final : public console::Console {
   // The next event from the decoder, after acting on pastes and replies and leaving out the
   // mouse events not asked for.
   std::optional<console::InputEvent> Decode();
+  // The next decoded input: those held back by DropClicksMadeWhileBusy() first.
+  std::optional<InputDecoder::Decoded> NextDecoded(int elapsed_ms);
+  // Decodes what the terminal has sent so far, dropping its mouse events and holding the rest.
+  void DropClicksMadeWhileBusy();
   int MillisecondsSinceInput() const;
   void WriteToTerminal(const std::string& bytes);
   void HangUp();
@@ -149,6 +156,8 @@ class TerminalConsole final : public console::Console {
   InputDecoder decoder_;
   // An event decoded by WaitForInput() to see whether it needs to wait, not yet handed out.
   std::optional<console::InputEvent> ready_;
+  // Input decoded ahead when reporting came back on, in its order, to be handed out as it comes.
+  std::deque<InputDecoder::Decoded> held_;
   std::chrono::steady_clock::time_point last_input_;
   // Mode changes, clipboard offers and beeps waiting for the next flush.
   std::string pending_;
