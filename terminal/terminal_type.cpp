@@ -75,7 +75,10 @@ std::optional<std::string> ReadEntryIn(const std::filesystem::path& folder, std:
   const std::string letter(1, term[0]);
   const std::string hex = {kHex[first >> 4], kHex[first & 15]};
   for (const std::string& sub : {letter, hex}) {
-    std::ifstream in(folder / sub / std::string(term), std::ios::binary);
+    const std::filesystem::path path = folder / sub / std::string(term);
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) continue;
+    std::ifstream in(path, std::ios::binary);
     if (!in) continue;
     std::string bytes(kLargestEntry, '\0');
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));

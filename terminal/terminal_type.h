@@ -3,7 +3,8 @@
 // The console writes its own escape sequences (terminal/dialect.h), so the machine's terminal
 // descriptions (terminfo) are not read for them; they only tell whether the type is one this
 // machine knows and whether it can move its cursor. Refused: no TERM, a name that no terminfo
-// folder describes, and a description without cursor addressing (dumb, hardcopy terminals).
+// folder describes, and a description without cursor addressing (dumb, hardcopy terminals). A
+// description in a form this check cannot read counts as one that can: it proves nothing.
 // Never refused, with or without a description: the families known to take the console's
 // sequences (xterm*, screen*, tmux*, rxvt*, kitty*, foot*, alacritty*, st*, linux*, the VT100 to
 // VT500 series, and a few other emulators that follow xterm).

@@ -71,15 +71,16 @@ TEST(TerminalTypeTest, DescriptionsDecideForOtherTypes) {
   dir.Write("terminfo/t/texlista-nocup", CompiledEntry(false));
   dir.Write("terminfo/t/texlista-short", CompiledEntry(true).substr(0, 40));
   dir.Write("terminfo/t/texlista-text", "not a compiled entry");
-  // Only a name is looked up, never a path that TERM would make.
+  // Only a name is looked up, never a path that TERM would make; a folder is no entry.
   dir.Write("terminfo/t/t/texlista-cup", CompiledEntry(true));
+  dir.Write("terminfo/t/texlista-folder/entry", CompiledEntry(true));
   const std::vector<std::filesystem::path> folders = {dir.Path() / "empty", folder};
 
   for (const char* term : {"texlista-cup", "texlista-hex", "texlista-long", "texlista-text"}) {
     EXPECT_TRUE(CheckTerminalType(term, folders).ok()) << term;
   }
   EXPECT_TRUE(IsRefusedAs(CheckTerminalType("texlista-nocup", folders), "texlista-nocup", kNoCursor));
-  for (const char* term : {"texlista-none", "t/texlista-cup", "..", "."}) {
+  for (const char* term : {"texlista-none", "t/texlista-cup", "texlista-folder", "..", "."}) {
     EXPECT_TRUE(IsRefusedAs(CheckTerminalType(term, folders), term, kUnknown)) << term;
   }
   // A control character in TERM would act on the terminal the message is shown on.
