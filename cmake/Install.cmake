@@ -1,16 +1,17 @@
 # What `cmake --install` lays out, and the Debian package CPack makes of it (cpack -G DEB):
 #   bin/                    texlista, recfile and the two writers prepare-installation.sh runs
-#   share/man/man1/         texlista(1) and recfile(1), from man/
+#   share/man/man1/         the manual pages of all four, from man/
 #   share/texlista/         prepare-installation.sh and the readable sources in install/
-#   share/doc/texlista/     README.md
+#   share/doc/texlista/     README.md, copyright and changelog.gz, from packaging/
 
 install(TARGETS texlista recfile texlista_sample_data texlista_help_pages
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# Manual pages go in compressed, as Debian keeps them.
+# Manual pages and the changelog go in compressed, as Debian keeps them (-n: no name or time
+# inside, so the same sources give the same bytes).
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(texlista_man_pages)
-foreach(page texlista.1 recfile.1)
+foreach(page texlista.1 recfile.1 texlista_sample_data.1 texlista_help_pages.1)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
     COMMAND ${GZIP_PROGRAM} -9n -c ${CMAKE_SOURCE_DIR}/man/${page} > ${CMAKE_BINARY_DIR}/man/${page}.gz
@@ -18,12 +19,21 @@ foreach(page texlista.1 recfile.1)
     VERBATIM)
   list(APPEND texlista_man_pages ${CMAKE_BINARY_DIR}/man/${page}.gz)
 endforeach()
-add_custom_target(texlista_man_pages ALL DEPENDS ${texlista_man_pages})
+# The package is its own upstream's (a native package, version without a revision), so its
+# changelog is changelog.gz, not changelog.Debian.gz.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging
+  COMMAND ${GZIP_PROGRAM} -9n -c ${CMAKE_SOURCE_DIR}/packaging/changelog > ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+  DEPENDS ${CMAKE_SOURCE_DIR}/packaging/changelog
+  VERBATIM)
+add_custom_target(texlista_man_pages ALL
+  DEPENDS ${texlista_man_pages} ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 install(FILES ${texlista_man_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(PROGRAMS scripts/prepare-installation.sh DESTINATION ${CMAKE_INSTALL_DATADIR}/texlista)
 install(DIRECTORY install/ DESTINATION ${CMAKE_INSTALL_DATADIR}/texlista/install)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_PACKAGE_NAME texlista)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

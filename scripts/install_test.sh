@@ -20,6 +20,8 @@ prefix=$work/prefix
 
 for file in bin/texlista bin/recfile bin/texlista_sample_data bin/texlista_help_pages \
             share/man/man1/texlista.1.gz share/man/man1/recfile.1.gz \
+            share/man/man1/texlista_sample_data.1.gz share/man/man1/texlista_help_pages.1.gz \
+            share/doc/texlista/copyright share/doc/texlista/changelog.gz \
             share/texlista/prepare-installation.sh share/texlista/install/root/FORMS/TEXLISTA.PNL \
             share/texlista/install/ddf/Textos.def share/texlista/install/help/TEXLISTA.txt; do
   [[ -e $prefix/$file ]] || fail "$file was not installed"

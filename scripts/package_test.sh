@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes the .deb of the build BUILD with CPack and checks its file list: the programs, the manual
-# pages, the script and the readable sources of the installation, under /usr. Run by ctest;
+# pages, the copyright and changelog, the script and the readable sources of the installation,
+# under /usr; and that the changelog and the manual pages name the package's version. Run by ctest;
 # $CPACK names cpack.
 # Usage: scripts/package_test.sh BUILD
 set -euo pipefail
@@ -20,7 +21,10 @@ deb=${packages[0]}
 list=$(dpkg-deb -c "$deb" | awk '{print $NF}')
 for file in ./usr/bin/texlista ./usr/bin/recfile ./usr/bin/texlista_sample_data \
             ./usr/bin/texlista_help_pages ./usr/share/man/man1/texlista.1.gz \
-            ./usr/share/man/man1/recfile.1.gz ./usr/share/texlista/prepare-installation.sh \
+            ./usr/share/man/man1/recfile.1.gz ./usr/share/man/man1/texlista_sample_data.1.gz \
+            ./usr/share/man/man1/texlista_help_pages.1.gz \
+            ./usr/share/doc/texlista/copyright ./usr/share/doc/texlista/changelog.gz \
+            ./usr/share/texlista/prepare-installation.sh \
             ./usr/share/texlista/install/root/FORMS/TEXLISTA.PNL \
             ./usr/share/texlista/install/root/LOCALE/TEXLISTA.LNG \
             ./usr/share/texlista/install/session/Sessio.ini \
@@ -33,3 +37,18 @@ if grep -E 'texlista_tests|_demo|_bench|_fuzz|/build/|CMakeFiles' <<< "$list"; t
   fail "the package holds files of the tests or the build"
 fi
 dpkg-deb -f "$deb" Depends | grep -q 'libsqlite3-0' || fail "the package does not depend on SQLite"
+
+# The copyright file is in the machine-readable format; the changelog's newest entry and every
+# manual page carry the version the package has.
+dpkg-deb -x "$deb" "$work/tree"
+doc=$work/tree/usr/share/doc/texlista
+head -1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' ||
+  fail "the copyright file is not in the machine-readable format"
+version=$(dpkg-deb -f "$deb" Version)
+changelog_version=$(gzip -dc "$doc/changelog.gz" | sed -n '1s/^texlista (\([^)]*\)).*/\1/p')
+[[ $changelog_version == "$version" ]] ||
+  fail "the changelog's newest entry is $changelog_version, the package $version"
+for page in "$work"/tree/usr/share/man/man1/*.1.gz; do
+  gzip -dc "$page" | grep -q "^\.TH .* \"texlista $version\"" ||
+    fail "$(basename "$page") does not name version $version"
+done

@@ -15,11 +15,12 @@ constexpr const char* kUsage =
     "  KIVROOT  the installation's root folder, ending in a separator (/srv/kiv/)\n"
     "  KIVEXE   the folder of the suite's programs, where TEXIMPRA is looked for\n"
     "  KIVTMP   the session's temporary folder (Sessio.ini, OrvoTerm.ini, pent.tmp)\n"
+    "  NO_COLOR when set and not empty, no colour: plain, bold and reverse text instead\n"
     "\n"
-    "Exit codes: 0 screen 1 was left; 2 the form is missing or broken, there is no terminal,\n"
-    "or the command line is wrong; 3 a record file could neither be opened nor created;\n"
-    "4 the criteria could not be written to pent.tmp; 5 the listing program could not be\n"
-    "started; 128+n ended by signal n. See texlista(1).\n";
+    "Exit codes: 0 screen 1 was left; 2 the form is missing or broken, there is no usable\n"
+    "terminal, or the command line is wrong; 3 a record file could neither be opened nor\n"
+    "created; 4 the criteria could not be written to pent.tmp; 5 the listing program could\n"
+    "not be started; 128+n ended by signal n. See texlista(1).\n";
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "platform/files.h"
 #include "recordmanager/postgres/server_engine.h"
 #include "terminal/terminal_console.h"
+#include "terminal/terminal_type.h"
 #include "terminal/tty_guard.h"
 #include "popups/calendar_popup.h"
 #include "popups/help.h"
@@ -199,6 +200,14 @@ int RunProgram() {
   // terminal's restore (std::exit runs its hooks last registered first).
   platform::PrepareExitMessage();
   const char* term = std::getenv("TERM");
+  // Refused before anything is written, which such a terminal would show as garbage.
+  if (util::Status usable = terminal::CheckTerminalType(
+          term != nullptr ? term : "",
+          terminal::TerminfoFolders(terminal::TerminfoVariablesOfEnvironment()));
+      !usable.ok()) {
+    std::fprintf(stderr, "texlista: %s\n", usable.reason().c_str());
+    return kExitBadForm;
+  }
   auto opened = terminal::TerminalConsole::Open(term != nullptr ? term : "",
                                                  session.Settings().Language());
   if (!opened.ok()) {

@@ -1,5 +1,7 @@
 #include "terminal/dialect.h"
 
+#include <cstdlib>
+
 namespace texlista::terminal {
 namespace {
 
@@ -46,15 +48,46 @@ constexpr Dialect kLinuxConsole{
     .Clipboard = false,
 };
 
+constexpr Dialect WithoutColour(Dialect dialect) {
+  dialect.Colour = false;
+  return dialect;
+}
+
+constexpr Dialect kXtermWithoutColour = WithoutColour(kXterm);
+constexpr Dialect kLinuxConsoleWithoutColour = WithoutColour(kLinuxConsole);
+
+// How light each PC colour looks (0-255): the luma of the standard 16-colour palette, so that
+// blue counts as darker than red and dark grey as darker than brown.
+constexpr uint8_t kLightness[16] = {0, 19, 100, 119, 51, 70, 101, 170,
+                                    85, 104, 185, 204, 136, 155, 236, 255};
+
 }  // namespace
 
 const Dialect& XtermDialect() { return kXterm; }
 const Dialect& LinuxConsoleDialect() { return kLinuxConsole; }
 
-const Dialect& DialectFor(std::string_view term) {
+const Dialect& DialectFor(std::string_view term, bool colour) {
   // "linux" and its variants ("linux-16color", "linux-m1") name the kernel's console.
-  if (term == "linux" || term.starts_with("linux-")) return kLinuxConsole;
-  return kXterm;
+  if (term == "linux" || term.starts_with("linux-")) {
+    return colour ? kLinuxConsole : kLinuxConsoleWithoutColour;
+  }
+  return colour ? kXterm : kXtermWithoutColour;
+}
+
+bool ColourWantedByEnvironment() {
+  const char* no_colour = std::getenv("NO_COLOR");
+  return no_colour == nullptr || *no_colour == '\0';
+}
+
+PlainStyle PlainStyleOf(uint8_t attribute) {
+  const int fore = attribute & 0x0F;
+  const int back = attribute >> 4;
+  PlainStyle style;
+  style.Reverse = kLightness[back] > kLightness[fore];
+  const int lighter = style.Reverse ? back : fore;
+  // Dark grey is bright only by number; as text it is dimmer than grey.
+  style.Bold = (lighter & 8) != 0 && lighter != 8;
+  return style;
 }
 
 }  // namespace texlista::terminal

@@ -4,6 +4,9 @@
 // the Linux text console (TERM=linux), which lacks the alternate screen, bright colours by number,
 // the cursor-style sequence and clipboard access, and has its own ways for each.
 //
+// Either kind also comes without colour, for the NO_COLOR convention: then the renderer writes no
+// colour at all and shows each colour attribute as plain, bold or reverse text (PlainStyleOf).
+//
 // Everything the console switches on is switched off by `Reset`, which is written as one block
 // on every way out, also from signal handlers; it therefore has to make sense whatever state the
 // terminal was left in (even in the middle of an escape sequence, which CAN aborts).
@@ -33,13 +36,33 @@ struct Dialect {
   // Asks for the cursor's look, which the console then puts back at the end instead of the
   // terminal's default; empty where the terminal cannot be asked (the reset then sets it).
   std::string_view CursorStyleQuery = {};
+  // False: no colour sequence is ever written; attributes are shown as PlainStyleOf says.
+  bool Colour = true;
 };
 
 
-// The dialect for a value of TERM.
-const Dialect& DialectFor(std::string_view term);
+// The dialect for a value of TERM, with or without colour.
+const Dialect& DialectFor(std::string_view term, bool colour = true);
 const Dialect& XtermDialect();
 const Dialect& LinuxConsoleDialect();
+
+// Whether the environment lets the program use colour: not when NO_COLOR is set to anything but
+// the empty text, as that convention has it.
+bool ColourWantedByEnvironment();
+
+// How a colour attribute (background in the high nibble, foreground in the low, PC colour
+// numbers) shows without colour. The colour slots differ by which of the pair is lighter and by
+// brightness, not by hue: a background lighter than its text (the reverse slots, the field being
+// edited, a pick list's bar, message boxes) is reverse video; a pair whose lighter colour is a
+// bright one (the highlight slot, bright white on black) is bold; the normal slot is plain. So
+// every slot of the default table, and of tables that keep its light-and-dark pattern in other
+// hues, stays distinguishable.
+struct PlainStyle {
+  bool Bold = false;
+  bool Reverse = false;
+  bool operator==(const PlainStyle&) const = default;
+};
+PlainStyle PlainStyleOf(uint8_t attribute);
 
 // Sequences the same on every terminal.
 inline constexpr std::string_view kSyncBegin = "\x1b[?2026h";

@@ -192,6 +192,10 @@ void Renderer::MoveTo(int row, int column, std::string& out) {
 
 void Renderer::SetAttribute(uint8_t attribute, std::string& out) {
   if (attribute == attribute_) return;
+  if (!dialect_.Colour) {
+    SetPlainAttribute(attribute, out);
+    return;
+  }
   const int fore = attribute & 0x0F;
   const int back = attribute >> 4;
   const bool by_attribute = dialect_.BrightByAttribute;
@@ -213,6 +217,18 @@ void Renderer::SetAttribute(uint8_t attribute, std::string& out) {
   }
   out += 'm';
   attribute_ = attribute;
+}
+
+void Renderer::SetPlainAttribute(uint8_t attribute, std::string& out) {
+  const PlainStyle style = PlainStyleOf(attribute);
+  const bool same = attribute_ >= 0 && PlainStyleOf(static_cast<uint8_t>(attribute_)) == style;
+  attribute_ = attribute;
+  if (same) return;
+  // Always from scratch: bold and reverse are switched off only by a full reset everywhere.
+  out += "\x1b[0";
+  if (style.Bold) out += ";1";
+  if (style.Reverse) out += ";7";
+  out += 'm';
 }
 
 void Renderer::RenderCursor(const ScreenImage& image, std::string& out) {

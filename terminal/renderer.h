@@ -5,6 +5,9 @@
 // changes only where the colour differs, the cursor's look only when it changed. Its output is
 // plain bytes, so tests feed it to a terminal emulator library instead of a real terminal.
 //
+// With a dialect without colour (NO_COLOR) the output holds no colour sequence: each attribute
+// is shown as PlainStyleOf says.
+//
 // Invariants of the output: text in the terminal's character set and escape sequences only; no C0 or C1 control is ever
 // written as text (cells go through GlyphOf); an update larger than a few cells is one block
 // wrapped in synchronised output where the terminal has it; auto-wrap is assumed off (the dialect's
@@ -106,6 +109,8 @@ class Renderer {
   std::string MoveSequence(int row, int column) const;
   void MoveTo(int row, int column, std::string& out);
   void SetAttribute(uint8_t attribute, std::string& out);
+  // SetAttribute for a dialect without colour: only plain, bold and reverse are written.
+  void SetPlainAttribute(uint8_t attribute, std::string& out);
   // The cost in bytes of rewriting the unchanged cells from the terminal cursor up to (not
   // including) `column` of `row`, or -1 when that would need a colour change.
   int RewriteCost(const ScreenImage& image, int row, int column) const;

@@ -94,7 +94,7 @@ util::Result<std::unique_ptr<TerminalConsole>> TerminalConsole::Open(std::string
   }
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return util::Status::Failure(std::string("no terminal: ") + std::strerror(errno));
-  const Dialect& dialect = DialectFor(term);
+  const Dialect& dialect = DialectFor(term, ColourWantedByEnvironment());
   if (util::Status taken = TakeOverTerminal(fd, dialect); !taken.ok()) {
     close(fd);
     return taken;
