@@ -31,6 +31,8 @@ done
 # The installed programs introduce themselves without a terminal.
 "$prefix/bin/texlista" --version | grep -q '^texlista [0-9]' || fail "texlista --version"
 "$prefix/bin/recfile" --help | grep -q '^usage: recfile' || fail "recfile --help"
+"$prefix/bin/texlista_sample_data" --version | grep -q '^texlista_sample_data [0-9]' || fail "texlista_sample_data --version"
+"$prefix/bin/texlista_help_pages" --help | grep -q '^usage: texlista_help_pages' || fail "texlista_help_pages --help"
 
 # Nothing of the repository or the build: the script, the sources and the programs of the prefix.
 "$prefix/share/texlista/prepare-installation.sh" "$work/inst" CAT

@@ -14,8 +14,17 @@
 #include <vector>
 
 #include "popups/help_page.h"
+#include "tools/program_info.h"
 
 namespace {
+
+constexpr const char* kUsage =
+    "usage: texlista_help_pages SOURCE_DIR OUTPUT_DIR\n"
+    "       texlista_help_pages --help | --version\n"
+    "\n"
+    "Turns every SOURCE_DIR/<TOPIC>.txt into the help page OUTPUT_DIR/<TOPIC>.HLP.\n"
+    "Exit codes: 0 done, 1 a text is wrong or a file cannot be read or written, 2 wrong usage.\n"
+    "See texlista_help_pages(1).\n";
 
 int Fail(const std::string& message) {
   std::cerr << "texlista_help_pages: " << message << '\n';
@@ -25,8 +34,12 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = texlista::tools::AnswerHelpOrVersion(
+          {argv + 1, argv + argc}, "texlista_help_pages", kUsage, TEXLISTA_VERSION)) {
+    return *answered;
+  }
   if (argc != 3) {
-    std::cerr << "usage: texlista_help_pages SOURCE_DIR OUTPUT_DIR\n";
+    std::cerr << kUsage;
     return 2;
   }
   namespace fs = std::filesystem;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/program_info.h"
 #include "tools/recfile.h"
 
 namespace {
@@ -31,13 +32,9 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
-  if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-    std::cout << kUsage << std::flush;
-    return std::cout ? texlista::tools::kExitOk : texlista::tools::kExitFailed;
-  }
-  if (args.size() == 1 && (args[0] == "--version" || args[0] == "-V")) {
-    std::cout << "recfile " TEXLISTA_VERSION "\n" << std::flush;
-    return std::cout ? texlista::tools::kExitOk : texlista::tools::kExitFailed;
+  if (const auto answered =
+          texlista::tools::AnswerHelpOrVersion(args, "recfile", kUsage, TEXLISTA_VERSION)) {
+    return *answered;
   }
   // No command, or an option where the command belongs: the whole usage, not just the names.
   if (args.empty() || args[0].starts_with('-')) {

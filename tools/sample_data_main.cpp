@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string>
 
+#include "tools/program_info.h"
 #include "tools/sample_data.h"
 #include "tools/sequential_file.h"
 
@@ -30,6 +31,15 @@ constexpr Output kOutputs[] = {
     {SampleList::kTexts, "textos.txt", "Textos.seq"},
 };
 
+constexpr const char* kUsage =
+    "usage: texlista_sample_data DATA_DIR OUTPUT_DIR\n"
+    "       texlista_sample_data --help | --version\n"
+    "\n"
+    "Writes FinquesV.seq, DepartaV.seq and Textos.seq in OUTPUT_DIR from the readable lists\n"
+    "finques.txt, departaments.txt and textos.txt of DATA_DIR, for recfile load.\n"
+    "Exit codes: 0 done, 1 a list is wrong or a file cannot be read or written, 2 wrong usage.\n"
+    "See texlista_sample_data(1).\n";
+
 int Fail(const std::string& message) {
   std::cerr << "texlista_sample_data: " << message << '\n';
   return 1;
@@ -38,8 +48,12 @@ int Fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto answered = texlista::tools::AnswerHelpOrVersion(
+          {argv + 1, argv + argc}, "texlista_sample_data", kUsage, TEXLISTA_VERSION)) {
+    return *answered;
+  }
   if (argc != 3) {
-    std::cerr << "usage: texlista_sample_data DATA_DIR OUTPUT_DIR\n";
+    std::cerr << kUsage;
     return 2;
   }
   const std::filesystem::path data = argv[1];
