@@ -157,15 +157,15 @@ std::optional<std::string> ReadWhole(const std::filesystem::path& path) {
 // it: removed when it was empty, byte for byte the same when an earlier program had windows open.
 TEST_F(TexlistaInTmux, ASignalTakesTheOpenWindowsOffTheSharedStack) {
   struct Case {
-    const char* name;
-    int signal;
-    bool earlier_windows;
+    const char* Name;
+    int Signal;
+    bool EarlierWindows;
   } cases[] = {{"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, true}};
   const std::filesystem::path stack_file = installation_.Tmp() + "WinPush.tmp";
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     std::filesystem::remove(stack_file);
-    if (c.earlier_windows) {
+    if (c.EarlierWindows) {
       console::MemoryConsole console;
       console::WindowStack earlier(console, installation_.Tmp());
       earlier.PushWindow(2, 2, 6, 30);
@@ -178,8 +178,8 @@ TEST_F(TexlistaInTmux, ASignalTakesTheOpenWindowsOffTheSharedStack) {
     ASSERT_GT(ReadWhole(stack_file).value_or("").size(), before.value_or("").size());
     const int pid = ProgramPid(tmux_);
     ASSERT_GT(pid, 0);
-    kill(pid, c.signal);
-    EXPECT_TRUE(Shows("END " + std::to_string(128 + c.signal))) << Screen();
+    kill(pid, c.Signal);
+    EXPECT_TRUE(Shows("END " + std::to_string(128 + c.Signal))) << Screen();
     EXPECT_EQ(ReadWhole(stack_file), before);
     tmux_.Run("kill-session -t p");
   }

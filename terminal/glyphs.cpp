@@ -86,16 +86,16 @@ uint8_t ByteIn(char32_t c, Charset charset) {
 }
 
 struct GlyphTable {
-  std::array<std::string, 256> bytes;
+  std::array<std::string, 256> Bytes;
 
   explicit GlyphTable(Charset charset) {
     for (int b = 0; b < 256; ++b) {
       const char32_t c = CharacterOfCell(static_cast<uint8_t>(b));
       if (charset == Charset::kUtf8) {
-        util::AppendUtf8(c, bytes[b]);
+        util::AppendUtf8(c, Bytes[b]);
       } else {
         const uint8_t in_set = ByteIn(c, charset);
-        bytes[b] = std::string(1, in_set != 0 ? static_cast<char>(in_set) : StandIn(c));
+        Bytes[b] = std::string(1, in_set != 0 ? static_cast<char>(in_set) : StandIn(c));
       }
     }
   }
@@ -149,7 +149,7 @@ std::string_view GlyphOf(uint8_t byte, Charset charset) {
   static const std::array<GlyphTable, 4> tables = {
       GlyphTable(Charset::kUtf8), GlyphTable(Charset::kLatin1), GlyphTable(Charset::kLatin9),
       GlyphTable(Charset::kAscii)};
-  return tables[static_cast<std::size_t>(charset)].bytes[byte];
+  return tables[static_cast<std::size_t>(charset)].Bytes[byte];
 }
 
 char32_t CharacterOfByte(uint8_t byte, Charset charset) {

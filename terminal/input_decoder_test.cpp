@@ -65,9 +65,9 @@ std::vector<std::string> Decode(std::string_view bytes) {
 }
 
 struct Case {
-  const char* name;
-  std::string bytes;
-  std::vector<std::string> events;
+  const char* Name;
+  std::string Bytes;
+  std::vector<std::string> Events;
 };
 
 const std::string kEsc = Key(27, 0x01);
@@ -188,17 +188,17 @@ const Case kCases[] = {
 
 TEST(TerminalInputDecoderTest, BytesGiveTheirEvents) {
   for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(Decode(c.bytes), c.events);
+    SCOPED_TRACE(c.Name);
+    EXPECT_EQ(Decode(c.Bytes), c.Events);
   }
 }
 
 TEST(TerminalInputDecoderTest, SplittingAtAnyByteChangesNothing) {
   for (const Case& c : kCases) {
-    for (std::size_t at = 1; at < c.bytes.size(); ++at) {
-      SCOPED_TRACE(std::string(c.name) + " split at " + std::to_string(at));
-      const std::string_view bytes = c.bytes;
-      EXPECT_EQ(Decode({bytes.substr(0, at), bytes.substr(at)}), c.events);
+    for (std::size_t at = 1; at < c.Bytes.size(); ++at) {
+      SCOPED_TRACE(std::string(c.Name) + " split at " + std::to_string(at));
+      const std::string_view bytes = c.Bytes;
+      EXPECT_EQ(Decode({bytes.substr(0, at), bytes.substr(at)}), c.Events);
     }
   }
 }
@@ -208,10 +208,10 @@ TEST(TerminalInputDecoderTest, SplittingAtAnyByteChangesNothing) {
 // sequences of its own and the top row's digits are ordinary Alt keys, however they come.
 TEST(TerminalInputDecoderTest, OnlyKeypadDigitsWithAltTypeACodeOnceTheProtocolIsOn) {
   struct ProtocolCase {
-    const char* name;
-    bool protocol;
-    std::string bytes;
-    std::vector<std::string> events;
+    const char* Name;
+    bool Protocol;
+    std::string Bytes;
+    std::vector<std::string> Events;
   };
   const ProtocolCase cases[] = {
       {"legacy: esc digit is the keypad's", false, "\x1b" "1\x1b" "0",
@@ -225,13 +225,13 @@ TEST(TerminalInputDecoderTest, OnlyKeypadDigitsWithAltTypeACodeOnceTheProtocolIs
       {"protocol: esc letter unchanged", true, "\x1bx", {Key(0, 0x2D, kAlt)}},
   };
   for (const ProtocolCase& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(c.Name);
     InputDecoder decoder;
-    decoder.SetKeyboardProtocol(c.protocol);
-    decoder.Feed(c.bytes);
+    decoder.SetKeyboardProtocol(c.Protocol);
+    decoder.Feed(c.Bytes);
     std::vector<std::string> out;
     while (auto d = decoder.Next(kLater)) out.push_back(Describe(*d));
-    EXPECT_EQ(out, c.events);
+    EXPECT_EQ(out, c.Events);
   }
 }
 

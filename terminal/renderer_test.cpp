@@ -192,9 +192,9 @@ TEST(TerminalRendererTest, DiffUpdatesKeepTheTerminalEqualToTheGrid) {
 
 TEST(TerminalRendererTest, CursorTakesItsPlaceVisibilityAndShape) {
   struct Case {
-    int shape;
-    bool visible;
-    int vterm_shape;  // 0: whatever it was before
+    int Shape;
+    bool Visible;
+    int VtermShape;  // 0: whatever it was before
   } cases[] = {
       {12, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
       {0, false, 0},
@@ -209,14 +209,14 @@ TEST(TerminalRendererTest, CursorTakesItsPlaceVisibilityAndShape) {
   Renderer renderer(XtermDialect());
   int row = 3;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.shape);
+    SCOPED_TRACE(c.Shape);
     ++row;
     grid.Locate(row, 7 * row);
-    grid.SetCursorShape(c.shape);
+    grid.SetCursorShape(c.Shape);
     terminal.Write(Render(renderer, grid));
-    EXPECT_EQ(terminal.cursor_visible(), c.visible);
-    if (c.visible) {
-      EXPECT_EQ(terminal.cursor_shape(), c.vterm_shape);
+    EXPECT_EQ(terminal.cursor_visible(), c.Visible);
+    if (c.Visible) {
+      EXPECT_EQ(terminal.cursor_shape(), c.VtermShape);
       EXPECT_EQ(terminal.Cursor(), std::make_pair(row, 7 * row));
     }
   }
@@ -268,9 +268,9 @@ TEST(TerminalRendererTest, OneChangedCellCostsAFewBytesAndNoChangeNothing) {
   EXPECT_EQ(Render(renderer, grid), "");
 
   struct Case {
-    int row, column;
-    int foreground, background;
-    char character;
+    int row, Column;
+    int foreground, Background;
+    char Character;
   } cases[] = {
       {12, 40, 7, 1, 'x'},      // same colour, cursor elsewhere
       {12, 41, 14, 4, '\xC9'},  // a new colour and a three-byte glyph
@@ -278,10 +278,10 @@ TEST(TerminalRendererTest, OneChangedCellCostsAFewBytesAndNoChangeNothing) {
       {10, 20, 7, 1, 'S'},      // on the cursor's own row
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column));
-    grid.SetColour(c.foreground, c.background);
-    grid.Locate(c.row, c.column);
-    grid.Print(std::string(1, c.character));
+    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.Column));
+    grid.SetColour(c.foreground, c.Background);
+    grid.Locate(c.row, c.Column);
+    grid.Print(std::string(1, c.Character));
     grid.Locate(10, 44);
     const std::string out = Render(renderer, grid);
     EXPECT_LT(out.size(), 40u) << out.substr(1);
@@ -325,9 +325,9 @@ TEST(TerminalRendererTest, NoticeOnASmallTerminalThenAFullRepaint) {
 
 TEST(TerminalRendererTest, ViewTopFollowsTheCursorAndTheInnermostWindow) {
   const struct Case {
-    const char* what;
-    ViewFocus focus;
-    int top;
+    const char* What;
+    ViewFocus Focus;
+    int Top;
   } cases[] = {
       {"nothing to follow", {25, false, 0, 0}, 0},
       {"cursor on the first row", {1, true, 0, 0}, 0},
@@ -346,9 +346,9 @@ TEST(TerminalRendererTest, ViewTopFollowsTheCursorAndTheInnermostWindow) {
       {"cursor on row 25 below a window at the top", {25, true, 1, 5}, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    EXPECT_EQ(ChooseViewTop(c.focus, kLeastTerminalRows), c.top);
-    EXPECT_EQ(ChooseViewTop(c.focus, kScreenRows), 0);
+    SCOPED_TRACE(c.What);
+    EXPECT_EQ(ChooseViewTop(c.Focus, kLeastTerminalRows), c.Top);
+    EXPECT_EQ(ChooseViewTop(c.Focus, kScreenRows), 0);
   }
 }
 

@@ -147,9 +147,9 @@ TEST(TerminalConsoleTmuxTest, KeysTypedWhileTheTerminalIsTooSmallAreIgnored) {
 TEST(TerminalConsoleTmuxTest, PutsTheTerminalBackOnEveryWayOut) {
   if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is missing";
   struct Case {
-    const char* name;
+    const char* Name;
     std::function<void(const Tmux&, const std::string&, int)> end;
-    const char* report;  // what the shell says of the end
+    const char* Report;  // what the shell says of the end
   } cases[] = {
       {"esc",
        [](const Tmux& t, const std::string& s, int) { t.Run("send-keys -t " + s + " Escape"); },
@@ -163,19 +163,19 @@ TEST(TerminalConsoleTmuxTest, PutsTheTerminalBackOnEveryWayOut) {
   };
   Tmux tmux;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const int pid = StartDemo(tmux, c.name);
+    SCOPED_TRACE(c.Name);
+    const int pid = StartDemo(tmux, c.Name);
     if (pid == 0) return;
-    ASSERT_EQ(tmux.Format(c.name, kModes), kRunningModes);
-    c.end(tmux, c.name, pid);
-    ASSERT_TRUE(ScreenMatches(tmux, c.name, c.report))
-        << tmux.Run(std::string("capture-pane -p -t ") + c.name);
-    EXPECT_EQ(tmux.Format(c.name, kModes), kRestoredModes);
+    ASSERT_EQ(tmux.Format(c.Name, kModes), kRunningModes);
+    c.end(tmux, c.Name, pid);
+    ASSERT_TRUE(ScreenMatches(tmux, c.Name, c.Report))
+        << tmux.Run(std::string("capture-pane -p -t ") + c.Name);
+    EXPECT_EQ(tmux.Format(c.Name, kModes), kRestoredModes);
     // Line editing and echo are back: the shell reads a whole line, and sees it typed.
-    tmux.Run(std::string("send-keys -t ") + c.name + " 'typed' Enter");
-    EXPECT_TRUE(ScreenHas(tmux, c.name, "GOT typed"))
-        << tmux.Run(std::string("capture-pane -p -t ") + c.name);
-    EXPECT_NE(tmux.Run(std::string("capture-pane -p -t ") + c.name).find("\ntyped\n"),
+    tmux.Run(std::string("send-keys -t ") + c.Name + " 'typed' Enter");
+    EXPECT_TRUE(ScreenHas(tmux, c.Name, "GOT typed"))
+        << tmux.Run(std::string("capture-pane -p -t ") + c.Name);
+    EXPECT_NE(tmux.Run(std::string("capture-pane -p -t ") + c.Name).find("\ntyped\n"),
               std::string::npos);
   }
 }

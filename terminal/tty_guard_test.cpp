@@ -37,10 +37,10 @@ bool DefaultOn(int mode) { return mode == 7 || mode == 25; }
 // (CSI ? n h / l, several modes in one sequence included), how far the kitty keyboard protocol
 // was pushed (CSI > flags u) and popped (CSI < u), and the cursor-style sequences written.
 struct ModeWrites {
-  std::map<int, std::vector<bool>> modes;  // every value written, in order
-  int pushes = 0;
-  int pops = 0;
-  std::vector<std::string> cursor_styles;  // xterm's CSI n SP q and the Linux console's CSI ? n c
+  std::map<int, std::vector<bool>> Modes;  // every value written, in order
+  int Pushes = 0;
+  int Pops = 0;
+  std::vector<std::string> CursorStyles;  // xterm's CSI n SP q and the Linux console's CSI ? n c
 };
 
 ModeWrites ReadModeWrites(const std::string& bytes) {
@@ -53,15 +53,15 @@ ModeWrites ReadModeWrites(const std::string& bytes) {
       std::size_t start = 0;
       while (start <= params.size()) {
         const std::size_t end = std::min(params.find(';', start), params.size());
-        if (end > start) writes.modes[std::stoi(params.substr(start, end - start))].push_back(final == "h");
+        if (end > start) writes.Modes[std::stoi(params.substr(start, end - start))].push_back(final == "h");
         start = end + 1;
       }
     } else if (prefix == ">" && final == "u") {
-      ++writes.pushes;
+      ++writes.Pushes;
     } else if (prefix == "<" && final == "u") {
-      ++writes.pops;
+      ++writes.Pops;
     } else if ((prefix.empty() && final == " q") || (prefix == "?" && final == "c")) {
-      writes.cursor_styles.push_back(params);
+      writes.CursorStyles.push_back(params);
     }
   }
   return writes;
@@ -72,18 +72,18 @@ std::vector<std::string> LeftUndone(const std::string& run, const std::string& r
   const ModeWrites done = ReadModeWrites(run);
   const ModeWrites undone = ReadModeWrites(restore);
   std::vector<std::string> missing;
-  for (const auto& [mode, values] : done.modes) {
+  for (const auto& [mode, values] : done.Modes) {
     bool changed = false;
     for (bool value : values) changed = changed || value != DefaultOn(mode);
     if (!changed) continue;
-    const auto back = undone.modes.find(mode);
-    if (back == undone.modes.end() || back->second.back() != DefaultOn(mode)) {
+    const auto back = undone.Modes.find(mode);
+    if (back == undone.Modes.end() || back->second.back() != DefaultOn(mode)) {
       missing.push_back("mode " + std::to_string(mode));
     }
   }
-  if (undone.pops < done.pushes) missing.push_back("keyboard protocol");
-  const bool styled = !done.cursor_styles.empty();
-  if (styled && (undone.cursor_styles.empty() || undone.cursor_styles.back() != "0")) {
+  if (undone.Pops < done.Pushes) missing.push_back("keyboard protocol");
+  const bool styled = !done.CursorStyles.empty();
+  if (styled && (undone.CursorStyles.empty() || undone.CursorStyles.back() != "0")) {
     missing.push_back("cursor style");
   }
   return missing;
@@ -103,8 +103,8 @@ enum class WayOut { kRelease, kExit, kSignal, kHangUp, kFault, kAbort };
 
 // What the emulated terminal answers to the request for the cursor's look.
 struct CursorAnswer {
-  std::string now;    // at once
-  std::string later;  // after the console stopped waiting
+  std::string Now;    // at once
+  std::string Later;  // after the console stopped waiting
 };
 
 // The console's whole life in a child on a pseudo-terminal: start, draw (large enough to be
@@ -199,14 +199,14 @@ std::string RunConsole(const std::string& term, WayOut way_out, const CursorAnsw
     }
     if (!style_asked && output.find("\x1bP$q q\x1b\\") != std::string::npos) {
       style_asked = true;
-      if (!answer.now.empty()) {
-        EXPECT_EQ(write(master, answer.now.data(), answer.now.size()),
-                  static_cast<ssize_t>(answer.now.size()));
+      if (!answer.Now.empty()) {
+        EXPECT_EQ(write(master, answer.Now.data(), answer.Now.size()),
+                  static_cast<ssize_t>(answer.Now.size()));
       }
-      if (!answer.later.empty()) {
+      if (!answer.Later.empty()) {
         usleep((TerminalConsole::kCursorStyleWaitMs + 100) * 1000);
-        EXPECT_EQ(write(master, answer.later.data(), answer.later.size()),
-                  static_cast<ssize_t>(answer.later.size()));
+        EXPECT_EQ(write(master, answer.Later.data(), answer.Later.size()),
+                  static_cast<ssize_t>(answer.Later.size()));
       }
     }
     // The terminal answers the protocol query, if one was asked, then sends the key that lets
@@ -237,26 +237,26 @@ std::string RunConsole(const std::string& term, WayOut way_out, const CursorAnsw
 
 TEST(TtyGuardTest, EveryWayOutSwitchesOffWhatTheConsoleSwitchedOn) {
   const struct {
-    const char* name;
-    WayOut way_out;
+    const char* Name;
+    WayOut Exit;
   } ways[] = {
       {"release", WayOut::kRelease}, {"exit", WayOut::kExit},   {"sigterm", WayOut::kSignal},
       {"sighup", WayOut::kHangUp},   {"fault", WayOut::kFault}, {"abort", WayOut::kAbort},
   };
   for (const char* term : {"xterm-256color", "linux"}) {
     for (const auto& way : ways) {
-      SCOPED_TRACE(std::string(term) + ", " + way.name);
-      const std::string output = RunConsole(term, way.way_out);
+      SCOPED_TRACE(std::string(term) + ", " + way.Name);
+      const std::string output = RunConsole(term, way.Exit);
       const std::size_t marker = output.find(kMarker);
       ASSERT_NE(marker, std::string::npos) << output;
       const std::string run = output.substr(0, marker);
       const std::string restore = output.substr(marker + kMarker.size());
       // The run did switch modes: otherwise there would be nothing to check.
       const ModeWrites done = ReadModeWrites(run);
-      EXPECT_TRUE(done.modes.contains(1003) && done.modes.contains(7)) << run;
+      EXPECT_TRUE(done.Modes.contains(1003) && done.Modes.contains(7)) << run;
       if (std::string_view(term) != "linux") {
-        EXPECT_EQ(done.pushes, 1) << "the keyboard protocol was not switched on";
-        EXPECT_TRUE(done.modes.contains(2026) && done.modes.contains(1049)) << run;
+        EXPECT_EQ(done.Pushes, 1) << "the keyboard protocol was not switched on";
+        EXPECT_TRUE(done.Modes.contains(2026) && done.Modes.contains(1049)) << run;
       }
       EXPECT_EQ(LeftUndone(run, restore), std::vector<std::string>{}) << restore;
       // Written once: a second reset after the first would find a shell's screen.
@@ -271,10 +271,10 @@ TEST(TtyGuardTest, EveryWayOutSwitchesOffWhatTheConsoleSwitchedOn) {
 TEST(TtyGuardTest, TheCursorLooksAtTheEndAsItDidAtTheStart) {
   const std::string kDeviceAttributes = "\x1b[?62;22c";
   const struct {
-    const char* name;
-    CursorAnswer answer;
-    bool shows_cursor;
-    std::vector<std::string> styles_restored;
+    const char* Name;
+    CursorAnswer Answer;
+    bool ShowsCursor;
+    std::vector<std::string> StylesRestored;
   } cases[] = {
       {"steady bar", {"\x1bP1$r6 q\x1b\\" + kDeviceAttributes, ""}, true, {"6"}},
       {"valid answer flagged 0", {"\x1bP0$r2 q\x1b\\" + kDeviceAttributes, ""}, true, {"2"}},
@@ -286,13 +286,13 @@ TEST(TtyGuardTest, TheCursorLooksAtTheEndAsItDidAtTheStart) {
       {"never changed, answered", {"\x1bP1$r4 q\x1b\\" + kDeviceAttributes, ""}, false, {}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    const std::string output = RunConsole("xterm-256color", WayOut::kRelease, c.answer,
-                                          c.shows_cursor);
+    SCOPED_TRACE(c.Name);
+    const std::string output = RunConsole("xterm-256color", WayOut::kRelease, c.Answer,
+                                          c.ShowsCursor);
     const std::size_t marker = output.find(kMarker);
     ASSERT_NE(marker, std::string::npos) << output;
-    EXPECT_EQ(ReadModeWrites(output.substr(marker)).cursor_styles, c.styles_restored);
-    EXPECT_EQ(ReadModeWrites(output.substr(0, marker)).cursor_styles.empty(), !c.shows_cursor);
+    EXPECT_EQ(ReadModeWrites(output.substr(marker)).CursorStyles, c.StylesRestored);
+    EXPECT_EQ(ReadModeWrites(output.substr(0, marker)).CursorStyles.empty(), !c.ShowsCursor);
   }
 }
 
