@@ -34,10 +34,10 @@ class Findings {
 };
 
 // Every row of `table`, by position: where it stands, its length, its key columns.
-int16_t CheckRecords(Session& session, const std::string& table, const FileSpecification& spec,
+int16_t CheckRecords(Session& session, const std::string& table, const FileSpecification& file_spec,
                      int64_t last_position, Findings& findings, int64_t* records) {
   std::string sql = "SELECT position, data";
-  for (size_t k = 0; k < spec.Keys.size(); ++k) sql += ", " + sqlite::KeyColumnName(int(k));
+  for (size_t k = 0; k < file_spec.Keys.size(); ++k) sql += ", " + sqlite::KeyColumnName(int(k));
   sql += " FROM " + table + " WHERE position > $1 ORDER BY position LIMIT " + std::to_string(kBatch);
   int64_t after = INT64_MIN;
   for (;;) {
@@ -54,13 +54,13 @@ int16_t CheckRecords(Session& session, const std::string& table, const FileSpeci
       if (position > last_position) {
         findings.Add(where + "above the last position handed out (" + std::to_string(last_position) + ")");
       }
-      if (data.size() != spec.RecordLength) {
+      if (data.size() != file_spec.RecordLength) {
         findings.Add(where + "length " + std::to_string(data.size()));
         continue;
       }
-      for (size_t k = 0; k < spec.Keys.size(); ++k) {
+      for (size_t k = 0; k < file_spec.Keys.size(); ++k) {
         const std::string expected =
-            sqlite::KeyColumn(spec, spec.Keys[k], data, static_cast<uint32_t>(position));
+            sqlite::KeyColumn(file_spec, file_spec.Keys[k], data, static_cast<uint32_t>(position));
         if (rows.bytes(r, int(k) + 2) != expected) {
           findings.Add(where + "key " + std::to_string(k) + " does not match the record");
         }
@@ -112,7 +112,7 @@ int16_t VerifyServerFile(const std::string& conninfo, const std::string& root,
   }
   if (status != kStatusSuccess) return status;
   Session& session = *store.session();
-  const FileSpecification& spec = store.Specification();
+  const FileSpecification& file_spec = store.Specification();
   const std::string table = "texlista_records_" + std::to_string(store.file_id());
 
   // One snapshot for the rows and the counts: a program writing meanwhile cannot make them
@@ -125,15 +125,15 @@ int16_t VerifyServerFile(const std::string& conninfo, const std::string& root,
   if (status == kStatusSuccess && catalogue.rows() != 1) status = kStatusIoError;
   int64_t records = 0;
   if (status == kStatusSuccess) {
-    status = CheckRecords(session, table, spec, catalogue.int8(0, 0), findings, &records);
+    status = CheckRecords(session, table, file_spec, catalogue.int8(0, 0), findings, &records);
   }
-  if (status == kStatusSuccess) status = CheckIndexes(session, table, spec.Keys.size(), findings);
-  std::vector<int64_t> unique(spec.Keys.size(), 0);
-  for (size_t k = 0; k < spec.Keys.size() && status == kStatusSuccess; ++k) {
+  if (status == kStatusSuccess) status = CheckIndexes(session, table, file_spec.Keys.size(), findings);
+  std::vector<int64_t> unique(file_spec.Keys.size(), 0);
+  for (size_t k = 0; k < file_spec.Keys.size() && status == kStatusSuccess; ++k) {
     Result counted;
     status = session.Exec("SELECT count(DISTINCT substring(" + sqlite::KeyColumnName(int(k)) +
                               " FROM 1 FOR $1))::int8 FROM " + table,
-                          {Param::Int4(spec.Keys[k].Length)}, &counted);
+                          {Param::Int4(file_spec.Keys[k].Length)}, &counted);
     if (status == kStatusSuccess) unique[k] = counted.int8(0, 0);
   }
   std::string stat;
