@@ -6,7 +6,9 @@
 
 #include "calculator/calculator.h"
 #include "calculator/state_file.h"
+#include "console/message_box.h"
 #include "input/screen_scopes.h"
+#include "util/cp850.h"
 
 namespace texlista::calculator {
 namespace {
@@ -17,6 +19,7 @@ constexpr char kVertical = '\xB3';
 
 constexpr int kBorderRow = 23;  // under the tape
 constexpr int kEntryRow = 24;
+constexpr int16_t kSaveMessageRow = 12;
 constexpr int kBottomRow = 25;
 
 class Popup {
@@ -113,8 +116,18 @@ std::string CalculatorPopup(console::Screen& screen, input::KeyReader& keys,
   const std::string& terminal_dir = session.Settings().TerminalDir;
   Popup popup(screen, keys, session, LoadCalculatorState(terminal_dir));
   const unsigned ending = popup.Run();
-  // Losing the tape costs the operator nothing typed into the field; the pop-up closes anyway.
-  (void)SaveCalculatorState(terminal_dir, popup.Machine().State());
+  // Losing the tape costs the operator nothing typed into the field, so the pop-up closes anyway;
+  // but the operator hears why the next one will not show this tape.
+  if (util::Status saved = SaveCalculatorState(terminal_dir, popup.Machine().State());
+      !saved.ok()) {
+    std::string message = util::FromUtf8(util::CannotWriteFileText(session.Settings().Language())) +
+                          terminal_dir + std::string(kStateFileName) + " (" + saved.reason() + ")";
+    console::MessageBox(screen, kSaveMessageRow, message);
+    screen.Console.Beep();
+    keys.FlushKeys();
+    keys.WaitKey();
+    screen.Windows.PopWindow();
+  }
   return (ending & kEffectFinish) ? popup.Machine().FinishText() : std::string();
 }
 

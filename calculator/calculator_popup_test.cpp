@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -143,6 +144,17 @@ TEST_F(CalculatorPopupTest, PutsBackWhatItChanged) {
   EXPECT_EQ(screen_.Colours.StackDepth(), 0u);
   EXPECT_EQ(screen_.Windows.Depth(), 0);
   EXPECT_EQ(console_.CursorShape(), 50);
+}
+
+TEST_F(CalculatorPopupTest, ATapeThatCannotBeSavedIsToldAndTheResultStillGoesToTheField) {
+  std::filesystem::create_directory(dir_.Path() / "KIVCALC.TMP");
+  EXPECT_EQ(Run("12F"), "1200");
+  // The last screen the idle handler saw is the message, over the form.
+  EXPECT_NE(shown_.find("NO ES POT ESCRIURE EL FITXER " + dir_.Prefix() + "KIVCALC.TMP ("),
+            std::string::npos)
+      << shown_;
+  EXPECT_EQ(console_.Beeps(), 1);
+  EXPECT_EQ(screen_.Windows.Depth(), 0);
 }
 
 TEST_F(CalculatorPopupTest, OpensFromTheHotKey) {

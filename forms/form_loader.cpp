@@ -69,7 +69,7 @@ class FormParser {
     line_ = reader_.LineNumber();
     if (reader_.AtEnd()) return FailAt(std::string("the file ends before ") + std::string(name), line_);
     const util::Result<int16_t> number = reader_.ReadNumber();
-    if (!number.ok()) return FailAt(std::string(name) + " is not a 16-bit number", line_);
+    if (!number.ok()) return FailAt(std::string(name) + " is " + number.status().reason(), line_);
     out = *number;
     return true;
   }

@@ -127,8 +127,6 @@ void Engine::ForgetAfterFork() {
     handle->Locks->Abandon();
   }
   table_->Handles.clear();
-  // The child's one thread is the one that held the table across fork().
-  table_->Mutex.unlock();
 }
 
 int16_t Engine::Call(int16_t operation, void* block, void* data_buffer, uint32_t* data_length,

@@ -33,7 +33,8 @@ class Engine final : public RecordManager {
                void* key_buffer, uint8_t key_length, int8_t key_number) override;
 
   // Around fork(), so that no other thread is halfway through a call when the child is made:
-  // HoldForFork before it, then ReleaseAfterFork in the parent and ForgetAfterFork in the child.
+  // HoldForFork before it, ReleaseAfterFork after it in both processes (in the child, after
+  // ForgetAfterFork).
   void HoldForFork();
   void ReleaseAfterFork();
   // For a child process after fork(): it starts with no open files, and its parent's stay

@@ -17,7 +17,6 @@
 #include "platform/files.h"
 #include "recordmanager/postgres/server_engine.h"
 #include "terminal/terminal_console.h"
-#include "terminal/terminal_type.h"
 #include "terminal/tty_guard.h"
 #include "popups/calendar_popup.h"
 #include "popups/help.h"
@@ -61,9 +60,7 @@ int ExitCodeOf(HandOff outcome) {
 std::string HandOffMessage(util::Language language, const HandOffResult& handed) {
   const std::string_view text =
       handed.Outcome == HandOff::kNotWritten
-          ? util::InLanguage(language, "NO ES POT ESCRIURE EL FITXER ",
-                             "NO SE PUEDE ESCRIBIR EL FICHERO ", "NOM SE PODE ESCREVER O FICHEIRO ",
-                             "NON SE PÒT ESCRÍUER ETH FICHÈR ")
+          ? util::CannotWriteFileText(language)
           : util::InLanguage(language, "NO ES POT EXECUTAR EL PROGRAMA ",
                              "NO SE PUEDE EJECUTAR EL PROGRAMA ", "NOM SE PODE EXECUTAR O PROGRAMA ",
                              "NON SE PÒT EXECUTAR ETH PROGRAMA ");
@@ -200,14 +197,6 @@ int RunProgram() {
   // terminal's restore (std::exit runs its hooks last registered first).
   platform::PrepareExitMessage();
   const char* term = std::getenv("TERM");
-  // Refused before anything is written, which such a terminal would show as garbage.
-  if (util::Status usable = terminal::CheckTerminalType(
-          term != nullptr ? term : "",
-          terminal::TerminfoFolders(terminal::TerminfoVariablesOfEnvironment()));
-      !usable.ok()) {
-    std::fprintf(stderr, "texlista: %s\n", usable.reason().c_str());
-    return kExitBadForm;
-  }
   auto opened = terminal::TerminalConsole::Open(term != nullptr ? term : "",
                                                  session.Settings().Language());
   if (!opened.ok()) {

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "console/scan_codes.h"
+#include "terminal/terminal_type.h"
 #include "terminal/tty_guard.h"
 #include "util/cp850.h"
 
@@ -86,11 +87,12 @@ bool HasDeviceAttributes(std::string_view bytes) {
 
 util::Result<std::unique_ptr<TerminalConsole>> TerminalConsole::Open(std::string_view term,
                                                                      util::Language language) {
-  // A terminal that cannot move its cursor would show every escape sequence as garbage.
-  if (term.empty() || term == "dumb") {
-    return util::Status::Failure("TERM=" + std::string(term) +
-                                 ": this terminal cannot position its cursor; run the program in "
-                                 "a terminal such as xterm, the Linux console, tmux or screen");
+  // Refused before anything is written: a terminal that cannot move its cursor, or one this
+  // machine does not know, would show every escape sequence as garbage.
+  if (util::Status usable =
+          CheckTerminalType(term, TerminfoFolders(TerminfoVariablesOfEnvironment()));
+      !usable.ok()) {
+    return usable;
   }
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return util::Status::Failure(std::string("no terminal: ") + std::strerror(errno));

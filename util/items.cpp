@@ -93,7 +93,7 @@ Result<int16_t> ItemReader::ReadNumber() {
   const bool clean = pos_ >= text_.size() || text_[pos_] == ',' || IsLineEnd(text_[pos_]);
   SkipToItemEnd();
   if (!digits || !clean) return Status::Failure("not a number");
-  if (!fits) return Status::Failure("out of range");
+  if (!fits) return Status::Failure("not a 16-bit number");
   return static_cast<int16_t>(value);
 }
 

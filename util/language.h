@@ -31,6 +31,13 @@ constexpr std::string_view InLanguage(Language language, std::string_view catala
   return catalan;
 }
 
+// The start of the operator's message for a file the program could not write (UTF-8; the file's
+// name and the reason follow).
+constexpr std::string_view CannotWriteFileText(Language language) {
+  return InLanguage(language, "NO ES POT ESCRIURE EL FITXER ", "NO SE PUEDE ESCRIBIR EL FICHERO ",
+                    "NOM SE PODE ESCREVER O FICHEIRO ", "NON SE PÒT ESCRÍUER ETH FICHÈR ");
+}
+
 }  // namespace texlista::util
 
 #endif  // TEXLISTA_UTIL_LANGUAGE_H_

@@ -143,7 +143,10 @@ class ServerRecordManager final : public RecordManager {
             engines_mutex.unlock();
           },
           [] {
-            for (Engine* engine : Engines()) engine->ForgetAfterFork();
+            for (Engine* engine : Engines()) {
+              engine->ForgetAfterFork();
+              engine->ReleaseAfterFork();
+            }
             engines_mutex.unlock();
           });
       return true;

@@ -18,7 +18,10 @@ Engine& TheEngine() {
                                [](RecordStore&) { return std::make_unique<LockFile>(); });
     // A child of fork() shares its parent's lock descriptions and must not use its connections.
     pthread_atfork([] { TheEngine().HoldForFork(); }, [] { TheEngine().ReleaseAfterFork(); },
-                   [] { TheEngine().ForgetAfterFork(); });
+                   [] {
+                     TheEngine().ForgetAfterFork();
+                     TheEngine().ReleaseAfterFork();
+                   });
     return created;
   }();
   return *engine;
