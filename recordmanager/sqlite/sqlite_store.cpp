@@ -355,21 +355,34 @@ int16_t SqliteStore::Run(int key, Query query, std::string_view bound, uint32_t 
   }
   int rc = sqlite3_step(statement);
   if (rc == SQLITE_DONE && query != Query::kAt) {
-    // The seek is read again with the far end of the key in one snapshot, so that a record
-    // another program adds meanwhile is not taken for damage.
+    // The far end of the key first, which is cheap; only an end beyond the seek is looked at
+    // again with the seek in one snapshot, so that a record another program added between the
+    // two reads is not taken for damage.
+    int16_t status = ConfirmEnd(key, query, bound);
+    if (status != kStatusIoError) return status;
     const bool own = !in_transaction_ && sqlite3_get_autocommit(db_);
-    if (own && Step("BEGIN") != kStatusSuccess) return kStatusEndOfFile;
+    if (own) {
+      if (const int16_t begun = Step("BEGIN"); begun != kStatusSuccess) return begun;
+    }
     sqlite3_reset(statement);
     rc = sqlite3_step(statement);
-    int16_t status = kStatusSuccess;
-    if (rc == SQLITE_DONE) status = ConfirmEnd(key, query, bound);
-    if (own && rc != SQLITE_ROW) Step("COMMIT");
-    if (rc == SQLITE_DONE) return status;
-    if (rc == SQLITE_ROW) {
+    if (rc == SQLITE_DONE) {
+      status = ConfirmEnd(key, query, bound);
+    } else if (rc == SQLITE_ROW) {
       status = Row(statement, row);
-      if (own) Step("COMMIT");
-      return status;
+    } else {
+      status = StatusFromSqlite(rc);
     }
+    // Ended before the commit, which would otherwise wait for the statement to let go.
+    sqlite3_reset(statement);
+    if (own) {
+      if (const int16_t committed = Step("COMMIT"); committed != kStatusSuccess) {
+        // A read snapshot left open would hold back every later read on this connection.
+        (void)Step("ROLLBACK");
+        if (status == kStatusSuccess) status = committed;
+      }
+    }
+    return status;
   }
   if (rc == SQLITE_DONE) return kStatusNoRecordAtPosition;
   if (rc != SQLITE_ROW) return StatusFromSqlite(rc);
