@@ -132,6 +132,9 @@ class ServerRecordManager final : public RecordManager {
  public:
   explicit ServerRecordManager(std::unique_ptr<Engine> engine) : engine_(std::move(engine)) {
     static const bool registered = [] {
+      // A block gives its session back while its engine is held: the engines first, then the
+      // kept sessions, before fork().
+      Session::SetUpKeptSessions();
       // The list and every engine are held across fork(), so the child finds none halfway.
       pthread_atfork(
           [] {

@@ -59,11 +59,14 @@ std::mutex kept_mutex;
 using KeptSessions = std::vector<std::pair<std::string, std::unique_ptr<Session>>>;
 KeptSessions& Kept() {
   static KeptSessions* kept = [] {
-    pthread_atfork(nullptr, nullptr, [] {
-      // The child holds no lock of these; they are its parent's connections.
-      for (auto& [conninfo, session] : Kept()) session->Abandon();
-      Kept().clear();
-    });
+    // Held across fork(), so the child never finds the list halfway changed or its mutex taken.
+    pthread_atfork([] { kept_mutex.lock(); }, [] { kept_mutex.unlock(); },
+                   [] {
+                     // The child holds no lock of these; they are its parent's connections.
+                     for (auto& [conninfo, session] : Kept()) session->Abandon();
+                     Kept().clear();
+                     kept_mutex.unlock();
+                   });
     return new KeptSessions;
   }();
   return *kept;
@@ -208,8 +211,12 @@ std::unique_ptr<Session> Session::Take(const std::string& conninfo) {
     // A server restarted since, or a connection cut while it lay idle: one round trip tells,
     // and such a session is dropped rather than handed to a block that would fail on it.
     if (session->Simple("SELECT 1") == kStatusSuccess) return session;
+    // The dropped session's loss is no news about the call that will connect afresh.
+    NoteServerError({});
   }
 }
+
+void Session::SetUpKeptSessions() { (void)Kept(); }
 
 void Session::GiveBack(const std::string& conninfo, std::unique_ptr<Session> session) {
   if (session == nullptr || session->broken() || session->in_transaction()) return;

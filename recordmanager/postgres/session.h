@@ -102,6 +102,11 @@ class Session {
   // forgets the kept sessions without ending them (they are its parent's).
   static std::unique_ptr<Session> Take(const std::string& conninfo);
   static void GiveBack(const std::string& conninfo, std::unique_ptr<Session> session);
+  // Sets up the kept sessions and their fork() handlers now. Whoever gives sessions back while
+  // holding a lock of its own, and holds that lock across fork(), registers its handlers after
+  // this call: handlers registered later run first before fork(), so the locks are taken in the
+  // order the calls take them.
+  static void SetUpKeptSessions();
 
  private:
   explicit Session(pg_conn* conn) : conn_(conn) {}
