@@ -25,6 +25,8 @@
 #include "recordmanager/postgres/server_verify.h"
 #include "recordmanager/protocol.h"
 #include "recordmanager/sqlite/engine_record_manager.h"
+#include "recordmanager/sqlite/sqlite_store.h"
+#include "recordmanager/storage.h"
 #include "session/session_settings.h"
 #include "tools/definition_text.h"
 #include "tools/progress_bar.h"
@@ -572,19 +574,27 @@ std::string TemporaryName(const std::string& name) {
   return name + ".recfile-" + std::to_string(getpid());
 }
 
-// The source's records, along key 0; once it stops, `Status` says why (9: the end).
+// The source's records, along key 0; once it stops, `status` says why (9: the end). A local
+// source is read in one walk of one snapshot (`walk`), beside the engine's open of it that holds
+// its gate; a server source by the engine, whose steps read ahead.
 class SourceReader {
  public:
-  SourceReader(RecordFile& file, std::size_t record_length, ProgressBar& progress)
-      : file_(file), record_length_(record_length), progress_(progress) {}
+  SourceReader(RecordFile& file, rm::sqlite::SqliteStore* walk, std::size_t record_length,
+               ProgressBar& progress)
+      : file_(file), walk_(walk), record_length_(record_length), progress_(progress) {}
 
   int16_t Next(std::string* record) {
-    record->resize(record_length_);
-    auto length = static_cast<uint32_t>(record->size());
-    status_ = file_.Call(read_ == 0 ? rm::kOpGetFirst : rm::kOpGetNext, record->data(), &length,
-                         key_, 0, 0);
+    if (walk_ != nullptr) {
+      status_ = walk_->WalkNext(&row_);
+      if (status_ == rm::kStatusSuccess) record->swap(row_.Data);
+    } else {
+      record->resize(record_length_);
+      auto length = static_cast<uint32_t>(record->size());
+      status_ = file_.Call(read_ == 0 ? rm::kOpGetFirst : rm::kOpGetNext, record->data(), &length,
+                           key_, 0, 0);
+      if (status_ == rm::kStatusSuccess) record->resize(length);
+    }
     if (status_ != rm::kStatusSuccess) return status_;
-    record->resize(length);
     ++read_;
     progress_.Update(read_ * record_length_, read_);
     return status_;
@@ -594,8 +604,10 @@ class SourceReader {
 
  private:
   RecordFile& file_;
+  rm::sqlite::SqliteStore* walk_;
   std::size_t record_length_;
   ProgressBar& progress_;
+  rm::StoredRecord row_;
   char key_[256] = {};
   uint64_t read_ = 0;
   int16_t status_ = rm::kStatusSuccess;
@@ -754,8 +766,15 @@ int CopyCommand(const std::string& source, const std::string& destination,
   status = records.Stat(&file_spec);
   if (status != rm::kStatusSuccess) return Fail(io, source + ": stat: " + StatusText(status));
 
+  rm::sqlite::SqliteStore walk;
+  if (!src->OnServer) {
+    status = walk.Open(src->Host, true);
+    if (status == rm::kStatusSuccess) status = walk.BeginWalk(0);
+    if (status != rm::kStatusSuccess) return Fail(io, source + ": reading: " + StatusText(status));
+  }
+
   ProgressBar progress(io.Err, io.Progress, io.Now, file_spec.Records * file_spec.RecordLength);
-  SourceReader reader(records, file_spec.RecordLength, progress);
+  SourceReader reader(records, src->OnServer ? nullptr : &walk, file_spec.RecordLength, progress);
   const CopyOutcome outcome =
       dst->OnServer
           ? CopyToServer(reader, *dst, file_spec.Bytes, system_owner->Owner, *server)

@@ -642,6 +642,22 @@ TEST_F(RecfileTest, CopyMakesANewFileWithTheSameRecordsOrRefuses) {
   }
 }
 
+// The copy reads its source in one walk of its own: a source whose index lost records or holds
+// them out of order must fail the copy, not give a shorter file.
+TEST_F(RecfileTest, CopyOfADamagedSourceMakesNothing) {
+  const std::filesystem::path corpus =
+      std::filesystem::path(TEXLISTA_SOURCE_ROOT) / "fuzz/corpus/record_file_fuzz";
+  for (const char* damaged : {"index-lost-rows.dat", "rows-out-of-order.dat"}) {
+    SCOPED_TRACE(damaged);
+    std::filesystem::copy_file(corpus / damaged, Path(damaged));
+    const std::string copy = Path("Copia.dat");
+    const Result refused = Run({"copy", Path(damaged), copy});
+    EXPECT_EQ(refused.Code, kExitFailed) << refused.Out;
+    EXPECT_NE(refused.Err.find("nothing was copied"), std::string::npos) << refused.Err;
+    EXPECT_FALSE(std::filesystem::exists(copy));
+  }
+}
+
 TEST_F(RecfileTest, SaveThatFailsPartwayKeepsTheOldOutput) {
   ASSERT_EQ(Run({"create", file_, Path("Textos.xdf")}).Code, kExitOk);
   std::string input;

@@ -199,6 +199,7 @@ void SqliteStore::Close() {
   cached_.clear();
   seeks_.clear();
   insert_ = nullptr;
+  walk_ = nullptr;
   ForgetWrites();
   sqlite3_close(db_);
   db_ = nullptr;
@@ -387,6 +388,48 @@ int16_t SqliteStore::Run(int key, Query query, std::string_view bound, uint32_t 
   if (rc == SQLITE_DONE) return kStatusNoRecordAtPosition;
   if (rc != SQLITE_ROW) return StatusFromSqlite(rc);
   return Row(statement, row);
+}
+
+int16_t SqliteStore::BeginWalk(int key) {
+  if (in_transaction_ || walk_ != nullptr || key < 0 || key >= int(spec_.Keys.size())) {
+    return kStatusInvalidOperation;
+  }
+  if (const int16_t begun = Step("BEGIN"); begun != kStatusSuccess) return begun;
+  // The count in the same snapshot as the records, so that the two must agree.
+  sqlite3_stmt* count = Cached("SELECT record_count FROM record_file");
+  int16_t status = count == nullptr ? StatusFromSqlite(sqlite3_errcode(db_)) : int16_t{kStatusSuccess};
+  if (status == kStatusSuccess) {
+    Reset reset(count);
+    const int rc = sqlite3_step(count);
+    if (rc == SQLITE_ROW) {
+      walk_left_ = sqlite3_column_int64(count, 0);
+    } else {
+      status = rc == SQLITE_DONE ? int16_t{kStatusIoError} : StatusFromSqlite(rc);
+    }
+  }
+  if (status == kStatusSuccess) {
+    const std::string k = Column(key);
+    walk_ = Cached("SELECT position, data, " + k + " FROM records ORDER BY " + k);
+    if (walk_ == nullptr) status = StatusFromSqlite(sqlite3_errcode(db_));
+  }
+  if (status != kStatusSuccess) EndWalk();
+  return status;
+}
+
+int16_t SqliteStore::WalkNext(StoredRecord* row) {
+  if (walk_ == nullptr) return kStatusInvalidOperation;
+  const int rc = sqlite3_step(walk_);
+  if (rc == SQLITE_DONE) return walk_left_ == 0 ? kStatusEndOfFile : kStatusIoError;
+  if (rc != SQLITE_ROW) return StatusFromSqlite(rc);
+  if (--walk_left_ < 0) return kStatusIoError;
+  return Row(walk_, row);
+}
+
+void SqliteStore::EndWalk() {
+  if (walk_ != nullptr) sqlite3_reset(walk_);
+  walk_ = nullptr;
+  walk_left_ = 0;
+  if (db_ != nullptr && !sqlite3_get_autocommit(db_)) (void)Step("COMMIT");
 }
 
 // A damaged index can end a walk early without an error: a seek past the last record it still

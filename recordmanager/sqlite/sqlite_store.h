@@ -123,6 +123,15 @@ class SqliteStore final : public RecordStore {
 
   int16_t Stat(std::string* out) override;
 
+  // Every record along `key` in one read snapshot, for a reader of the whole file (the data
+  // utility's copy): one statement and one read lock for the walk, where a walk of Finds takes
+  // one of each per record. The store serves nothing else until EndWalk.
+  int16_t BeginWalk(int key);
+  // 0 with `row` filled; 9 after the last record; 2 when the walk ends short of the file's record
+  // count or beyond it (an index that lost or repeats records).
+  int16_t WalkNext(StoredRecord* row);
+  void EndWalk();
+
   sqlite3* connection() const { return db_; }
 
  private:
@@ -170,6 +179,8 @@ class SqliteStore final : public RecordStore {
   std::vector<int64_t> counts_before_write_;  // to undo a failed write's moves
   bool savepoint_open_ = false;
   int64_t next_position_ = 0;  // 0 when not known; known only under the write lock
+  sqlite3_stmt* walk_ = nullptr;  // one of cached_, stepped between BeginWalk and EndWalk
+  int64_t walk_left_ = 0;         // records the file counts that the walk has not yet given
   sqlite3_stmt* insert_ = nullptr;  // one of cached_
   std::vector<std::string> columns_;  // reused by Insert
   std::vector<std::array<sqlite3_stmt*, static_cast<int>(Query::kCount)>> seeks_;
