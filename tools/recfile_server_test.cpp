@@ -212,6 +212,19 @@ TEST_F(RecfileServerTest, CheckOnTheServerFindsRowsCountsAndIndexesThatDisagree)
   EXPECT_EQ(damaged.Code, kExitFailed);
   for (const auto& c : cases) EXPECT_NE(damaged.Out.find(c.Finding + "\n"), std::string::npos) << damaged.Out;
   EXPECT_NE(damaged.Err.find("damaged (see the report above)"), std::string::npos) << damaged.Err;
+
+  // A role that may find the file but not read its rows: the server's refusal, not a verdict.
+  admin->Simple("DROP OWNED BY texlista_reader; DROP ROLE IF EXISTS texlista_reader");
+  ASSERT_EQ(admin->Simple("CREATE ROLE texlista_reader LOGIN; "
+                          "GRANT SELECT ON texlista_file TO texlista_reader"), 0);
+  setenv("TEXLISTA_RECORD_SERVER", (server::ServerConninfo() + " user=texlista_reader").c_str(), 1);
+  const Result refused = Run({"check", on_server});
+  setenv("TEXLISTA_RECORD_SERVER", server::ServerConninfo().c_str(), 1);
+  admin->Simple("DROP OWNED BY texlista_reader; DROP ROLE texlista_reader");
+  EXPECT_EQ(refused.Code, kExitFailed);
+  EXPECT_EQ(refused.Out, "");
+  EXPECT_EQ(refused.Err.find("damaged"), std::string::npos) << refused.Err;
+  EXPECT_NE(refused.Err.find("permission denied"), std::string::npos) << refused.Err;
 }
 
 }  // namespace

@@ -105,12 +105,19 @@ int16_t VerifyServerFile(const std::string& conninfo, const std::string& root,
   if (!locks.Open(path)) return kStatusIoError;
   if (!locks.LockGate(false)) return kStatusFileInUse;
   Findings findings(report);
+  // A statement the server refused, or a connection that went away, says nothing of the file:
+  // the caller reports the status with the server's reason, not as damage.
+  auto server_fault = [&store] {
+    const Session* session = store.session();
+    return session != nullptr && (session->broken() || !session->LastErrorText().empty());
+  };
   status = store.Open(path, true);
-  if (status == kStatusIoError) {
-    findings.Add("the stored file specification does not decode");
-    return kStatusIoError;
+  if (status != kStatusSuccess) {
+    if (status == kStatusIoError && !server_fault()) {
+      findings.Add("the stored file specification does not decode");
+    }
+    return status;
   }
-  if (status != kStatusSuccess) return status;
   Session& session = *store.session();
   const FileSpecification& file_spec = store.Specification();
   const std::string table = "texlista_records_" + std::to_string(store.file_id());
@@ -138,10 +145,12 @@ int16_t VerifyServerFile(const std::string& conninfo, const std::string& root,
   }
   std::string stat;
   if (status == kStatusSuccess) status = store.Stat(&stat);
-  session.Simple("ROLLBACK");
+  const bool refused = status != kStatusSuccess && server_fault();
+  (void)session.Simple("ROLLBACK");
+  if (refused) return status;
   if (status != kStatusSuccess) {
     findings.Add("cannot be read to the end (status " + std::to_string(status) + ")");
-    return status == kStatusAccessDenied ? status : int16_t{kStatusIoError};
+    return kStatusIoError;
   }
   FileSpecification counted;
   if (DecodeSpecification(stat, &counted) != kStatusSuccess) {
