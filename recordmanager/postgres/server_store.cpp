@@ -30,7 +30,7 @@ std::vector<int64_t> UnpackCounts(std::string_view bytes, size_t keys) {
 }
 
 std::string TableSql(int32_t id, const FileSpecification& file) {
-  const std::string table = "texlista_records_" + std::to_string(id);
+  const std::string table = RecordsTable(id);
   std::string sql = "CREATE TABLE " + table + "(position int8 PRIMARY KEY, data bytea NOT NULL";
   for (size_t k = 0; k < file.Keys.size(); ++k) sql += ", " + sqlite::KeyColumnName(int(k)) + " bytea NOT NULL";
   sql += ");";
@@ -47,6 +47,18 @@ constexpr const char* kCatalogueSql =
     " last_position int8 NOT NULL, unique_values bytea NOT NULL)";
 
 }  // namespace
+
+std::string RecordsTable(int32_t id) { return "texlista_records_" + std::to_string(id); }
+
+int16_t CountUniqueValues(Session& session, const std::string& table, int key, int length,
+                          int64_t* count) {
+  Result counted;
+  const std::string sql = "SELECT count(DISTINCT substring(" + sqlite::KeyColumnName(key) +
+                          " FROM 1 FOR $1))::int8 FROM " + table;
+  const int16_t status = session.Exec(sql, {Param::Int4(length)}, &counted);
+  if (status == kStatusSuccess) *count = counted.int8(0, 0);
+  return status;
+}
 
 bool ServerName(std::string_view root, std::string_view path, std::string* name) {
   // Both folded the same way, so the comparison is as blind to case and separators as the name.
@@ -107,7 +119,7 @@ int16_t CreateServerFile(Session& session, std::string_view name, const FileSpec
     if (!got.boolean(0, 0)) return finish(kStatusFileInUse);
     gated = true;
     gated_id = id;
-    status = session.Simple(("DROP TABLE IF EXISTS texlista_records_" + std::to_string(id)).c_str());
+    status = session.Simple(("DROP TABLE IF EXISTS " + RecordsTable(id)).c_str());
     if (status == kStatusSuccess) {
       status = session.Exec(
           "UPDATE texlista_file SET specification = $2, owner = ''::bytea, record_count = 0,"
@@ -161,7 +173,7 @@ int16_t RemoveServerFile(Session& session, std::string_view name) {
     status = session.Exec("DELETE FROM texlista_file WHERE id = $1", {Param::Int4(id)});
   }
   if (status == kStatusSuccess) {
-    status = session.Simple(("DROP TABLE IF EXISTS texlista_records_" + std::to_string(id)).c_str());
+    status = session.Simple(("DROP TABLE IF EXISTS " + RecordsTable(id)).c_str());
   }
   if (status == kStatusSuccess) status = session.Simple("COMMIT");
   if (status != kStatusSuccess) session.Simple("ROLLBACK");
@@ -595,11 +607,9 @@ int16_t ServerStore::Load(const std::function<int16_t(std::string* record)>& nex
   }
   status = session_->Simple(build.c_str());
   for (size_t k = 0; k < spec_.Keys.size() && status == kStatusSuccess; ++k) {
-    if (!spec_.Keys[k].Duplicates) continue;
-    Result counted;
-    status = session_->Exec("SELECT count(DISTINCT substring(" + sqlite::KeyColumnName(int(k)) + " FROM 1 FOR $1))::int8 FROM " + Table(),
-                            {Param::Int4(spec_.Keys[k].Length)}, &counted);
-    if (status == kStatusSuccess) unique[k] = counted.int8(0, 0);
+    if (spec_.Keys[k].Duplicates) {
+      status = CountUniqueValues(*session_, Table(), int(k), spec_.Keys[k].Length, &unique[k]);
+    }
   }
   if (status == kStatusSuccess) status = SaveCounts(position, records + (position - last), unique);
   return WriteEnd(status);

@@ -36,6 +36,15 @@ inline constexpr int kReadAhead = 32;
 // letters folded as the local engine matches names. False when `path` lies outside `root`.
 bool ServerName(std::string_view root, std::string_view path, std::string* name);
 
+// The table of the records of the catalogue's file `id`; its key k's index is the table's name
+// followed by "_k<k>".
+std::string RecordsTable(int32_t id);
+
+// How many distinct values key `key` (of `length` bytes) has among the rows of `table`, counted
+// by the server. The key column's bytes past the key's length tell duplicates apart.
+int16_t CountUniqueValues(Session& session, const std::string& table, int key, int length,
+                          int64_t* count);
+
 // Where a server query starts: the key column bound is taken as it stands.
 enum class Query { kFirst, kLast, kGreaterOrEqual, kGreater, kLessOrEqual, kLess, kAt };
 
@@ -109,7 +118,7 @@ class ServerStore final : public RecordStore {
   int16_t Reach(const std::filesystem::path& path);
   // Looks name_ up: 0 with id_ set, 12 when the server has no such file.
   int16_t LookUp();
-  std::string Table() const { return "texlista_records_" + std::to_string(id_); }
+  std::string Table() const { return RecordsTable(id_); }
   int16_t Fetch(int key, Query query, std::string_view bound, uint32_t position, int limit,
                 std::vector<StoredRecord>* rows);
   int16_t Step(int key, Query query, std::string_view bound, StoredRecord* found);

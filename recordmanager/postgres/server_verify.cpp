@@ -18,24 +18,9 @@ namespace {
 // Rows read at once: each batch is one statement, well inside the session's statement limit.
 constexpr int kBatch = 5000;
 
-class Findings {
- public:
-  explicit Findings(std::string* report) : report_(report) {}
-  void Add(const std::string& line) {
-    ++count_;
-    if (report_ != nullptr && count_ <= kMaxLines) *report_ += line + "\n";
-  }
-  int count() const { return count_; }
-
- private:
-  static constexpr int kMaxLines = 100;  // a wrecked file must not fill the screen
-  std::string* report_;
-  int count_ = 0;
-};
-
 // Every row of `table`, by position: where it stands, its length, its key columns.
 int16_t CheckRecords(Session& session, const std::string& table, const FileSpecification& file_spec,
-                     int64_t last_position, Findings& findings, int64_t* records) {
+                     int64_t last_position, sqlite::Findings& findings, int64_t* records) {
   std::string sql = "SELECT position, data";
   for (size_t k = 0; k < file_spec.Keys.size(); ++k) sql += ", " + sqlite::KeyColumnName(int(k));
   sql += " FROM " + table + " WHERE position > $1 ORDER BY position LIMIT " + std::to_string(kBatch);
@@ -71,7 +56,7 @@ int16_t CheckRecords(Session& session, const std::string& table, const FileSpeci
 }
 
 // Each key's unique index, present and valid.
-int16_t CheckIndexes(Session& session, const std::string& table, size_t keys, Findings& findings) {
+int16_t CheckIndexes(Session& session, const std::string& table, size_t keys, sqlite::Findings& findings) {
   Result indexes;
   const int16_t status = session.Exec(
       "SELECT c.relname::text::bytea, i.indisvalid AND i.indisunique FROM pg_index i"
@@ -104,7 +89,7 @@ int16_t VerifyServerFile(const std::string& conninfo, const std::string& root,
   ServerLocks locks(store);
   if (!locks.Open(path)) return kStatusIoError;
   if (!locks.LockGate(false)) return kStatusFileInUse;
-  Findings findings(report);
+  sqlite::Findings findings(report);
   // A statement the server refused, or a connection that went away, says nothing of the file:
   // the caller reports the status with the server's reason, not as damage.
   auto server_fault = [&store] {
@@ -120,7 +105,7 @@ int16_t VerifyServerFile(const std::string& conninfo, const std::string& root,
   }
   Session& session = *store.session();
   const FileSpecification& file_spec = store.Specification();
-  const std::string table = "texlista_records_" + std::to_string(store.file_id());
+  const std::string table = RecordsTable(store.file_id());
 
   // One snapshot for the rows and the counts: a program writing meanwhile cannot make them
   // disagree.
@@ -137,11 +122,7 @@ int16_t VerifyServerFile(const std::string& conninfo, const std::string& root,
   if (status == kStatusSuccess) status = CheckIndexes(session, table, file_spec.Keys.size(), findings);
   std::vector<int64_t> unique(file_spec.Keys.size(), 0);
   for (size_t k = 0; k < file_spec.Keys.size() && status == kStatusSuccess; ++k) {
-    Result counted;
-    status = session.Exec("SELECT count(DISTINCT substring(" + sqlite::KeyColumnName(int(k)) +
-                              " FROM 1 FOR $1))::int8 FROM " + table,
-                          {Param::Int4(file_spec.Keys[k].Length)}, &counted);
-    if (status == kStatusSuccess) unique[k] = counted.int8(0, 0);
+    status = CountUniqueValues(session, table, int(k), file_spec.Keys[k].Length, &unique[k]);
   }
   std::string stat;
   if (status == kStatusSuccess) status = store.Stat(&stat);

@@ -10,21 +10,6 @@
 namespace texlista::recordmanager::sqlite {
 namespace {
 
-class Findings {
- public:
-  explicit Findings(std::string* report) : report_(report) {}
-  void Add(const std::string& line) {
-    ++count_;
-    if (report_ != nullptr && count_ <= kMaxLines) *report_ += line + "\n";
-  }
-  int count() const { return count_; }
-
- private:
-  static constexpr int kMaxLines = 100;  // a wrecked file must not fill the screen
-  std::string* report_;
-  int count_ = 0;
-};
-
 int16_t CheckIntegrity(sqlite3* db, Findings& findings) {
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) != SQLITE_OK) {

@@ -10,6 +10,23 @@
 
 namespace texlista::recordmanager::sqlite {
 
+// What a check found, a line each; the report keeps the first 100, for a wrecked file must not
+// fill the screen, and the count keeps them all.
+class Findings {
+ public:
+  explicit Findings(std::string* report) : report_(report) {}
+  void Add(const std::string& line) {
+    ++count_;
+    if (report_ != nullptr && count_ <= kMaxLines) *report_ += line + "\n";
+  }
+  int count() const { return count_; }
+
+ private:
+  static constexpr int kMaxLines = 100;
+  std::string* report_;
+  int count_ = 0;
+};
+
 // Checks the record file at `path` (a host path). Returns 0 when the file is sound, 12 when it
 // does not exist, 30 when it is not a record file, 2 when it is damaged (a key that does not
 // match its record, an unsound index, counts that disagree), 85 when another process holds it
