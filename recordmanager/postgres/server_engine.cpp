@@ -164,7 +164,7 @@ class ServerRecordManager final : public RecordManager {
   }
   int16_t Call(int16_t operation, void* position_block, void* data_buffer, uint32_t* data_length,
                void* key_buffer, uint8_t key_length, int8_t key_number) override {
-    // The server's reason is noted process-wide; only one given during this call is this call's.
+    // The server's reason is noted per thread; only one given during this call is this call's.
     NoteServerError({});
     const int16_t status = engine_->Call(operation, position_block, data_buffer, data_length,
                                          key_buffer, key_length, key_number);

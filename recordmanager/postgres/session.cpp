@@ -45,10 +45,10 @@ std::string TrimmedMessage(const char* text) {
 
 std::atomic<uint64_t> all_round_trips{0};
 
-std::mutex last_error_mutex;
+// Per thread: a call's reason is the one its own thread met, whatever other threads do meanwhile.
 std::string& LastError() {
-  static auto* text = new std::string;
-  return *text;
+  thread_local std::string text;
+  return text;
 }
 
 }  // namespace
@@ -74,15 +74,9 @@ KeptSessions& Kept() {
 
 uint64_t ServerRoundTrips() { return all_round_trips.load(std::memory_order_relaxed); }
 
-std::string LastServerError() {
-  std::lock_guard<std::mutex> guard(last_error_mutex);
-  return LastError();
-}
+std::string LastServerError() { return LastError(); }
 
-void NoteServerError(std::string_view reason) {
-  std::lock_guard<std::mutex> guard(last_error_mutex);
-  LastError().assign(reason);
-}
+void NoteServerError(std::string_view reason) { LastError().assign(reason); }
 
 Param Param::Bytes(std::string_view value) { return Param{Type::kBytes, std::string(value)}; }
 Param Param::Int8(int64_t value) {

@@ -121,8 +121,9 @@ class Session {
   uint64_t round_trips_ = 0;
 };
 
-// The reason of the process's last failure on any record-server session, for the operator's
-// message (never a password: libpq takes those from ~/.pgpass only). Empty when none failed.
+// The reason of the calling thread's last failure on any record-server session, for the
+// operator's message (never a password: libpq takes those from ~/.pgpass only). Empty when none
+// failed.
 std::string LastServerError();
 // The round trips of every session of the process so far, for measuring what a call costs.
 uint64_t ServerRoundTrips();
