@@ -620,7 +620,7 @@ TEST_F(RecfileTest, CopyMakesANewFileWithTheSameRecordsOrRefuses) {
   const std::string other = Path("Altre.dat");
   ASSERT_EQ(Run({"create", other, Path("Textos.xdf")}).Code, kExitOk);
   struct Case {
-    std::string source, destination, Error;
+    std::string Source, Destination, Error;
   } cases[] = {
       {file_, other, "exists already"},
       {file_, "server:DADES/Textos", "no record server is set"},
@@ -628,8 +628,8 @@ TEST_F(RecfileTest, CopyMakesANewFileWithTheSameRecordsOrRefuses) {
       {Path("Cap.dat"), Path("Nou.dat"), "cannot open"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.destination);
-    const Result refused = Run({"copy", c.source, c.destination});
+    SCOPED_TRACE(c.Destination);
+    const Result refused = Run({"copy", c.Source, c.Destination});
     EXPECT_EQ(refused.Code, kExitFailed);
     EXPECT_NE(refused.Err.find(c.Error), std::string::npos) << refused.Err;
   }
