@@ -133,28 +133,7 @@ int16_t VerifyServerFile(const std::string& conninfo, const std::string& root,
     findings.Add("cannot be read to the end (status " + std::to_string(status) + ")");
     return kStatusIoError;
   }
-  FileSpecification counted;
-  if (DecodeSpecification(stat, &counted) != kStatusSuccess) {
-    findings.Add("the stored file specification does not decode");
-    return kStatusIoError;
-  }
-  if (counted.Records != records) {
-    findings.Add("record count " + std::to_string(counted.Records) + ", records found " +
-                 std::to_string(records));
-  }
-  for (size_t k = 0; k < unique.size(); ++k) {
-    const uint32_t stored = counted.Keys[k].Segments.front().UniqueValues;
-    if (stored != unique[k]) {
-      findings.Add("key " + std::to_string(k) + ": unique values " + std::to_string(stored) +
-                   ", found " + std::to_string(unique[k]));
-    }
-  }
-  if (findings.count() > 0) return kStatusIoError;
-  if (report != nullptr) {
-    *report += std::to_string(records) + " records, " + std::to_string(unique.size()) +
-               " keys: sound\n";
-  }
-  return kStatusSuccess;
+  return sqlite::CheckCounts(stat, records, unique, findings, report);
 }
 
 int16_t VerifyInstallationFile(std::string_view root, const std::string& path, std::string* report) {

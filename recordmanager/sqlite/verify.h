@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace texlista::recordmanager::sqlite {
 
@@ -26,6 +28,12 @@ class Findings {
   std::string* report_;
   int count_ = 0;
 };
+
+// The counts a file keeps (`stat`, the bytes of its Stat) against the `records` and each key's
+// `unique` values its rows hold: a finding for each that disagrees. Returns 2 when there is any
+// finding, earlier ones included; else 0, with the summary line added to `report`.
+int16_t CheckCounts(std::string_view stat, int64_t records, const std::vector<int64_t>& unique,
+                    Findings& findings, std::string* report);
 
 // Checks the record file at `path` (a host path). Returns 0 when the file is sound, 12 when it
 // does not exist, 30 when it is not a record file, 2 when it is damaged (a key that does not
