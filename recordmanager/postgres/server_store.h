@@ -36,6 +36,14 @@ inline constexpr int kReadAhead = 32;
 // letters folded as the local engine matches names. False when `path` lies outside `root`.
 bool ServerName(std::string_view root, std::string_view path, std::string* name);
 
+// The highest position a record can have.
+inline constexpr int64_t kLastPosition = 0xFFFFFFFF;
+
+// The catalogue's unique-value counts: 8 bytes a key, most significant first. Missing keys
+// unpack as 0.
+std::string PackCounts(const std::vector<int64_t>& counts);
+std::vector<int64_t> UnpackCounts(std::string_view bytes, size_t keys);
+
 // The table of the records of the catalogue's file `id`; its key k's index is the table's name
 // followed by "_k<k>".
 std::string RecordsTable(int32_t id);

@@ -1,0 +1,341 @@
+// recfile copy: a record file between the local engine and the record server, all or nothing.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/environment.h"
+#include "platform/files.h"
+#include "recordmanager/engine.h"
+#include "recordmanager/postgres/server_engine.h"
+#include "recordmanager/postgres/server_setting.h"
+#include "recordmanager/postgres/server_store.h"
+#include "recordmanager/protocol.h"
+#include "recordmanager/sqlite/engine_record_manager.h"
+#include "recordmanager/sqlite/sqlite_store.h"
+#include "recordmanager/storage.h"
+#include "session/session_settings.h"
+#include "tools/progress_bar.h"
+#include "tools/recfile.h"
+#include "tools/recfile_shared.h"
+#include "tools/record_file.h"
+
+namespace texlista::tools {
+namespace rm = recordmanager;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view kServerPrefix = "server:";
+
+class EngineManager final : public rm::RecordManager {
+ public:
+  explicit EngineManager(std::unique_ptr<rm::Engine> engine) : engine_(std::move(engine)) {}
+  int16_t Call(int16_t operation, void* position_block, void* data_buffer, uint32_t* data_length,
+               void* key_buffer, uint8_t key_length, int8_t key_number) override {
+    return engine_->Call(operation, position_block, data_buffer, data_length, key_buffer,
+                         key_length, key_number);
+  }
+
+ private:
+  std::unique_ptr<rm::Engine> engine_;
+};
+
+// One side of a copy: a local record file, or `server:NAME`, a file on the installation's record
+// server named by its path under the root.
+struct CopySide {
+  std::string Shown;   // as the command line gave it
+  bool OnServer = false;
+  std::string System;  // the path the record manager is given (code page 850)
+  std::string Host;    // the same path as the host names it
+};
+
+// The installation's record server and root, asked for once, and only when a side names it.
+struct ServerPlace {
+  std::string Conninfo;
+  std::string Root;      // KIVROOT, a system path prefix; "/" when unset
+  std::string HostRoot;
+  std::unique_ptr<EngineManager> Manager;
+};
+
+std::optional<CopySide> ParseSide(RecfileIo& io, const std::string& text,
+                                  std::optional<ServerPlace>& server) {
+  CopySide side;
+  side.Shown = text;
+  if (!text.starts_with(kServerPrefix)) {
+    auto system = SystemPath(text);
+    if (!system.ok()) {
+      Fail(io, system.status().reason());
+      return std::nullopt;
+    }
+    side.System = std::move(*system);
+    side.Host = text;
+    return side;
+  }
+  const std::string name = text.substr(kServerPrefix.size());
+  // The name stays under the root: nothing absolute, no step up out of it.
+  const bool escapes = name.find("..") != std::string::npos;
+  if (name.empty() || name.front() == '/' || name.front() == '\\' || escapes) {
+    Fail(io, text + ": NAME must be a path under the installation's root, such as "
+                    "server:DADES/Textos");
+    return std::nullopt;
+  }
+  if (!server) {
+    ServerPlace place;
+    const std::string root = platform::ProcessEnvironment().Get("KIVROOT");
+    place.Root = root.empty() ? std::string(1, '/') : session::CompleteDirectory(root);
+    place.Conninfo =
+        rm::postgres::RecordServerSetting(std::getenv(rm::postgres::kServerVariable), place.Root);
+    if (place.Conninfo.empty()) {
+      Fail(io, text + ": no record server is set (TEXLISTA_RECORD_SERVER, or Servidor in [Dades] "
+                      "of Orvo.ini under KIVROOT)");
+      return std::nullopt;
+    }
+    place.HostRoot = platform::HostPath(place.Root).string();
+    place.Manager = std::make_unique<EngineManager>(
+        rm::postgres::MakeServerEngine(place.Conninfo, place.HostRoot));
+    server = std::move(place);
+  }
+  auto system = SystemPath(name);
+  if (!system.ok()) {
+    Fail(io, text + ": " + system.status().reason());
+    return std::nullopt;
+  }
+  if (server->Root.size() + system->size() > kMaxSystemPathLength) {
+    Fail(io, text + ": the name is longer than " + std::to_string(kMaxSystemPathLength) +
+                 " bytes with the root");
+    return std::nullopt;
+  }
+  side.OnServer = true;
+  side.System = server->Root + *system;
+  side.Host = platform::HostPath(side.System).string();
+  return side;
+}
+
+// Where the copy is written until it is complete, beside the destination's name.
+std::string TemporaryName(const std::string& name) {
+  return name + ".recfile-" + std::to_string(getpid());
+}
+
+// The source's records, along key 0; once it stops, `status` says why (9: the end). A local
+// source is read in one walk of one snapshot (`walk`), beside the engine's open of it that holds
+// its gate; a server source by the engine, whose steps read ahead.
+class SourceReader {
+ public:
+  SourceReader(RecordFile& file, rm::sqlite::SqliteStore* walk, std::size_t record_length,
+               ProgressBar& progress)
+      : file_(file), walk_(walk), record_length_(record_length), progress_(progress) {}
+
+  int16_t Next(std::string* record) {
+    if (walk_ != nullptr) {
+      status_ = walk_->WalkNext(&row_);
+      if (status_ == rm::kStatusSuccess) record->swap(row_.Data);
+    } else {
+      record->resize(record_length_);
+      auto length = static_cast<uint32_t>(record->size());
+      status_ = file_.Call(read_ == 0 ? rm::kOpGetFirst : rm::kOpGetNext, record->data(), &length,
+                           key_, 0, 0);
+      if (status_ == rm::kStatusSuccess) record->resize(length);
+    }
+    if (status_ != rm::kStatusSuccess) return status_;
+    ++read_;
+    progress_.Update(read_ * record_length_, read_);
+    return status_;
+  }
+  int16_t status() const { return status_; }
+  uint64_t read() const { return read_; }
+
+ private:
+  RecordFile& file_;
+  rm::sqlite::SqliteStore* walk_;
+  std::size_t record_length_;
+  ProgressBar& progress_;
+  rm::StoredRecord row_;
+  char key_[256] = {};
+  uint64_t read_ = 0;
+  int16_t status_ = rm::kStatusSuccess;
+};
+
+// Why a copy stopped; empty when it did not.
+struct CopyOutcome {
+  std::string Why;
+  uint64_t Records = 0;
+};
+
+// Writes the records into a new local file named `temporary`, in one transaction, then gives it
+// the destination's name unless something took that name meanwhile.
+CopyOutcome CopyToLocal(SourceReader& reader, const CopySide& dst, const std::string& spec_bytes,
+                        const std::string& owner) {
+  rm::sqlite::EngineRecordManager local;
+  const std::string temporary_host = TemporaryName(dst.Host);
+  const std::string temporary = TemporaryName(dst.System);
+  std::error_code ignored;
+  fs::remove(temporary_host, ignored);
+  int16_t status = RecordFile::Create(temporary, spec_bytes, &local);
+  if (status != rm::kStatusSuccess) return {"cannot create: " + StatusText(status)};
+  CopyOutcome outcome;
+  {
+    RecordFile file(local);
+    status = file.Open(temporary, rm::kOpenExclusive, "");
+    if (status == rm::kStatusSuccess) status = Transaction(file, rm::kOpBeginTransaction);
+    if (status != rm::kStatusSuccess) outcome.Why = "cannot open the new file: " + StatusText(status);
+    std::string record;
+    char key[256] = {};
+    while (outcome.Why.empty() && reader.Next(&record) == rm::kStatusSuccess) {
+      auto length = static_cast<uint32_t>(record.size());
+      status = file.Call(rm::kOpInsert, record.data(), &length, key, 0, 0);
+      if (status != rm::kStatusSuccess) {
+        outcome.Why = "record " + std::to_string(reader.read()) + ": insert: " + StatusText(status);
+      }
+    }
+    if (outcome.Why.empty() && reader.status() != rm::kStatusEndOfFile) {
+      outcome.Why = "reading record " + std::to_string(reader.read() + 1) + " of the source: " +
+                    StatusText(reader.status());
+    }
+    if (outcome.Why.empty()) {
+      status = Transaction(file, rm::kOpEndTransaction);
+      if (status != rm::kStatusSuccess) outcome.Why = "completing the copy: " + StatusText(status);
+    }
+    if (outcome.Why.empty() && !owner.empty()) {
+      std::string with_zero = owner + '\0';
+      auto length = static_cast<uint32_t>(with_zero.size());
+      status = file.Call(rm::kOpSetOwner, with_zero.data(), &length, key, 0, 0);
+      if (status != rm::kStatusSuccess) outcome.Why = "setting the owner: " + StatusText(status);
+    }
+    status = file.Close();
+    if (outcome.Why.empty() && status != rm::kStatusSuccess) {
+      outcome.Why = "closing the new file: " + StatusText(status);
+    }
+  }
+  // Closing the last connection folds the write-ahead log into the file; a log that still holds
+  // pages would be lost when only the file takes the new name.
+  if (outcome.Why.empty() && fs::file_size(temporary_host + "-wal", ignored) > 0 && !ignored) {
+    outcome.Why = "the new file was not completed on disk";
+  }
+  // link() never replaces: a destination that appeared meanwhile is left as it is.
+  if (outcome.Why.empty() && ::link(temporary_host.c_str(), dst.Host.c_str()) != 0) {
+    outcome.Why = errno == EEXIST ? "exists already; it was left as it is"
+                                  : "cannot give the copy its name: " + ErrnoText();
+  }
+  for (const char* suffix : {"", "-wal", "-shm", "-lock", "-journal"}) {
+    fs::remove(temporary_host + suffix, ignored);
+  }
+  outcome.Records = reader.read();
+  return outcome;
+}
+
+// Creates the file under a temporary name on the server, adds every record in one COPY, and
+// renames it to the destination in one statement; a failure removes it again.
+CopyOutcome CopyToServer(SourceReader& reader, const CopySide& dst, const std::string& spec_bytes,
+                         const std::string& owner, ServerPlace& server) {
+  rm::postgres::ServerStore store(server.Conninfo, server.HostRoot);
+  int16_t status = store.ProbeCreate(dst.Host, false);
+  if (status == rm::kStatusFileExists) return {"exists already; it was left as it is"};
+  if (status != rm::kStatusSuccess) return {"cannot reach it on the server: " + StatusText(status)};
+  const std::string final_name = store.name();
+  const std::string temporary = TemporaryName(dst.System);
+  status = RecordFile::Create(temporary, spec_bytes, server.Manager.get());
+  if (status == rm::kStatusFileExists) {
+    // A copy of an earlier run of this process number that was killed; nobody else uses the name.
+    if (store.Probe(platform::HostPath(temporary)) == rm::kStatusSuccess) {
+      rm::postgres::RemoveServerFile(*store.session(), store.name());
+    }
+    status = RecordFile::Create(temporary, spec_bytes, server.Manager.get());
+  }
+  if (status != rm::kStatusSuccess) return {"cannot create: " + StatusText(status)};
+  CopyOutcome outcome;
+  status = store.Open(platform::HostPath(temporary), false);
+  const std::string temporary_name = store.name();
+  if (status != rm::kStatusSuccess) outcome.Why = "cannot open the new file: " + StatusText(status);
+  if (outcome.Why.empty()) {
+    status = store.Load([&reader](std::string* record) { return reader.Next(record); });
+    if (reader.status() != rm::kStatusSuccess && reader.status() != rm::kStatusEndOfFile) {
+      outcome.Why = "reading record " + std::to_string(reader.read() + 1) + " of the source: " +
+                    StatusText(reader.status());
+    } else if (status != rm::kStatusSuccess) {
+      outcome.Why = "adding the records: " + StatusText(status);
+      // The server's own reason, for the operator: a permission, a full disk, a lost connection.
+      if (store.session() != nullptr && !store.session()->LastErrorText().empty()) {
+        outcome.Why += " (" + store.session()->LastErrorText() + ")";
+      }
+    }
+  }
+  if (outcome.Why.empty() && !owner.empty()) {
+    status = store.SetOwner(owner);
+    if (status != rm::kStatusSuccess) outcome.Why = "setting the owner: " + StatusText(status);
+  }
+  if (outcome.Why.empty()) {
+    status = rm::postgres::RenameServerFile(*store.session(), temporary_name, final_name);
+    if (status == rm::kStatusFileExists) {
+      outcome.Why = "exists already; it was left as it is";
+    } else if (status != rm::kStatusSuccess) {
+      outcome.Why = "cannot give the copy its name: " + StatusText(status);
+    }
+  }
+  if (!outcome.Why.empty() && store.session() != nullptr && !store.session()->broken()) {
+    rm::postgres::RemoveServerFile(*store.session(), temporary_name);
+  }
+  outcome.Records = reader.read();
+  return outcome;
+}
+
+}  // namespace
+
+int CopyCommand(const std::string& source, const std::string& destination,
+                const std::string& owner, RecfileIo& io) {
+  std::optional<ServerPlace> server;
+  auto src = ParseSide(io, source, server);
+  if (!src) return kExitFailed;
+  auto dst = ParseSide(io, destination, server);
+  if (!dst) return kExitFailed;
+  auto system_owner = ToTarget(io, destination, owner);
+  if (!system_owner) return kExitFailed;
+  if (!system_owner->Owner.empty() && !session::IsOwnerName(system_owner->Owner)) {
+    return Fail(io, "the owner name must be four characters, none of them a control character "
+                    "or \";\" (" + destination + " was not created)");
+  }
+  if (!dst->OnServer) {
+    std::error_code error;
+    if (fs::exists(dst->Host, error)) {
+      return Fail(io, destination + ": exists already; it was left as it is");
+    }
+  }
+
+  rm::sqlite::EngineRecordManager local;
+  RecordFile records(src->OnServer ? static_cast<rm::RecordManager&>(*server->Manager) : local);
+  int16_t status = records.Open(src->System, rm::kOpenReadOnly, system_owner->Owner);
+  if (status != rm::kStatusSuccess) return OpenFailed(io, source, status);
+  rm::FileSpecification file_spec;
+  status = records.Stat(&file_spec);
+  if (status != rm::kStatusSuccess) return Fail(io, source + ": stat: " + StatusText(status));
+
+  rm::sqlite::SqliteStore walk;
+  if (!src->OnServer) {
+    status = walk.Open(src->Host, true);
+    if (status == rm::kStatusSuccess) status = walk.BeginWalk(0);
+    if (status != rm::kStatusSuccess) return Fail(io, source + ": reading: " + StatusText(status));
+  }
+
+  ProgressBar progress(io.Err, io.Progress, io.Now, file_spec.Records * file_spec.RecordLength);
+  SourceReader reader(records, src->OnServer ? nullptr : &walk, file_spec.RecordLength, progress);
+  const CopyOutcome outcome =
+      dst->OnServer
+          ? CopyToServer(reader, *dst, file_spec.Bytes, system_owner->Owner, *server)
+          : CopyToLocal(reader, *dst, file_spec.Bytes, system_owner->Owner);
+  progress.Finish(outcome.Records * file_spec.RecordLength, outcome.Records);
+  records.Close();
+  if (!outcome.Why.empty()) {
+    return Fail(io, destination + ": " + outcome.Why + "; nothing was copied");
+  }
+  io.Out << "copied " << outcome.Records << " records of " << source << " to " << destination
+         << '\n';
+  return kExitOk;
+}
+
+}  // namespace texlista::tools
