@@ -223,4 +223,125 @@ int16_t SqliteStore::Stat(std::string* out) {
   return kStatusSuccess;
 }
 
+void SqliteStore::ForgetWrites() {
+  std::fill(pending_counts_.begin(), pending_counts_.end(), 0);
+  next_position_ = 0;
+  savepoint_open_ = false;
+}
+
+int16_t SqliteStore::FlushCounts() {
+  for (size_t i = 0; i < pending_counts_.size(); ++i) {
+    if (pending_counts_[i] == 0) continue;
+    sqlite3_stmt* statement =
+        i == 0 ? Cached("UPDATE record_file SET record_count = record_count + ?2")
+               : Cached("UPDATE key_stats SET unique_values = unique_values + ?2"
+                        " WHERE key_number = ?1");
+    if (statement == nullptr) return kStatusIoError;
+    StatementReset reset(statement);
+    if (i > 0) sqlite3_bind_int64(statement, 1, int64_t(i) - 1);
+    sqlite3_bind_int64(statement, 2, pending_counts_[i]);
+    const int16_t status = StatusFromSqlite(sqlite3_step(statement));
+    if (status != kStatusSuccess) return status;
+    pending_counts_[i] = 0;
+  }
+  return kStatusSuccess;
+}
+
+int16_t SqliteStore::Begin() {
+  if (!writable_) return kStatusAccessDenied;
+  if (in_transaction_) return kStatusInvalidOperation;
+  ForgetWrites();
+  const int16_t status = Step("BEGIN IMMEDIATE");
+  if (status == kStatusSuccess) in_transaction_ = true;
+  return status;
+}
+
+int16_t SqliteStore::Commit() {
+  if (!in_transaction_) return kStatusInvalidOperation;
+  in_transaction_ = false;
+  // SQLite rolls a transaction back by itself on some failures (a full disk, an I/O error):
+  // writing the counts then would commit them alone.
+  if (sqlite3_get_autocommit(db_)) {
+    ForgetWrites();
+    return kStatusIoError;
+  }
+  int16_t status = FlushCounts();
+  if (status == kStatusSuccess) status = Step("COMMIT");
+  if (status != kStatusSuccess) {
+    Step("ROLLBACK");
+    ForgetWrites();
+    return status == kStatusFileInUse ? status : int16_t{kStatusIoError};
+  }
+  ForgetWrites();
+  return status;
+}
+
+int16_t SqliteStore::Rollback() {
+  if (!in_transaction_) return kStatusInvalidOperation;
+  in_transaction_ = false;
+  ForgetWrites();
+  if (sqlite3_get_autocommit(db_)) return kStatusSuccess;  // already undone by SQLite
+  return Step("ROLLBACK");
+}
+
+int16_t SqliteStore::WriteBegin(bool one_statement) {
+  if (!writable_) return kStatusAccessDenied;
+  counts_before_write_ = pending_counts_;
+  if (in_transaction_) {
+    // A transaction SQLite has already undone must not let later writes commit one by one.
+    if (sqlite3_get_autocommit(db_)) return kStatusIoError;
+    if (one_statement) return kStatusSuccess;
+    const int16_t status = Step("SAVEPOINT write");
+    savepoint_open_ = status == kStatusSuccess;
+    return status;
+  }
+  return Step("BEGIN IMMEDIATE");
+}
+
+int16_t SqliteStore::WriteEnd(int16_t status) {
+  if (status != kStatusSuccess) pending_counts_.swap(counts_before_write_);
+  if (in_transaction_) {
+    if (!savepoint_open_) return status;
+    savepoint_open_ = false;
+    if (status != kStatusSuccess) Step("ROLLBACK TO write");
+    const int16_t released = Step("RELEASE write");
+    return status != kStatusSuccess ? status : released;
+  }
+  if (status == kStatusSuccess) status = FlushCounts();
+  if (status == kStatusSuccess) status = Step("COMMIT");
+  if (status != kStatusSuccess && !sqlite3_get_autocommit(db_)) Step("ROLLBACK");
+  ForgetWrites();
+  return status;
+}
+
+int16_t SqliteStore::NextPosition(int64_t* position) {
+  if (next_position_ > 0) {
+    *position = next_position_;
+    return kStatusSuccess;
+  }
+  sqlite3_stmt* next = Cached("SELECT coalesce(max(position), 0) + 1 FROM records");
+  if (next == nullptr) return kStatusIoError;
+  StatementReset reset(next);
+  const int rc = sqlite3_step(next);
+  if (rc != SQLITE_ROW) return rc == SQLITE_DONE ? int16_t{kStatusIoError} : StatusFromSqlite(rc);
+  *position = sqlite3_column_int64(next, 0);
+  // Under the transaction's write lock nobody else can insert; outside it the next write asks again.
+  if (in_transaction_) next_position_ = *position;
+  return kStatusSuccess;
+}
+
+int16_t SqliteStore::ValueExists(int key, std::string_view column, bool* exists) {
+  sqlite3_stmt* statement = Statement(key, Query::kExists);
+  if (statement == nullptr) return kStatusIoError;
+  StatementReset reset(statement);
+  // The column of a duplicates key ends in the position; the value is what stands before it.
+  const std::string_view form = column.substr(0, column.size() - 4);
+  const std::string upper = UpperBound(form);
+  sqlite3_bind_blob(statement, 1, form.empty() ? "" : form.data(), int(form.size()), SQLITE_STATIC);
+  sqlite3_bind_blob(statement, 2, upper.data(), int(upper.size()), SQLITE_STATIC);
+  const int rc = sqlite3_step(statement);
+  *exists = rc == SQLITE_ROW;
+  return rc == SQLITE_ROW || rc == SQLITE_DONE ? int16_t{kStatusSuccess} : StatusFromSqlite(rc);
+}
+
 }  // namespace texlista::recordmanager::sqlite
