@@ -1,13 +1,19 @@
 #include "tools/record_file.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
 #include <utility>
 
 #include "recordmanager/protocol.h"
 #include "platform/environment.h"
 #include "session/session_settings.h"
 #include "recordmanager/postgres/server_engine.h"
+#include "recordmanager/postgres/server_setting.h"
 #include "util/cp850.h"
 
 namespace texlista::tools {
@@ -15,12 +21,19 @@ namespace rm = recordmanager;
 
 namespace {
 
-// The files under KIVROOT are the record server's when the installation names one; chosen once.
+// The files under KIVROOT are the record server's when the installation names one. Chosen anew
+// for each Create and Open, from the root and the setting as they stand then, and kept, one for
+// each pair seen: a command sees one pair, the tests that run commands in one process several.
 rm::RecordManager& TheRecordManager() {
-  static rm::RecordManager* manager =
-      rm::postgres::ChooseRecordManager(
-          session::CompleteDirectory(platform::ProcessEnvironment().Get("KIVROOT")))
-          .release();
+  static std::mutex mutex;
+  static auto* managers = new std::map<std::string, std::unique_ptr<rm::RecordManager>>;
+  const std::string root =
+      session::CompleteDirectory(platform::ProcessEnvironment().Get("KIVROOT"));
+  const std::string setting =
+      rm::postgres::RecordServerSetting(std::getenv(rm::postgres::kServerVariable), root);
+  std::lock_guard<std::mutex> guard(mutex);
+  std::unique_ptr<rm::RecordManager>& manager = (*managers)[root + '\n' + setting];
+  if (manager == nullptr) manager = rm::postgres::ChooseRecordManager(root);
   return *manager;
 }
 
@@ -101,6 +114,7 @@ int16_t RecordFile::Open(const std::string& system_path, int8_t mode, std::strin
   std::array<char, 256> key{};
   std::memcpy(key.data(), system_path.data(), system_path.size());
   position_block_.fill(0);
+  if (manager_ == nullptr) manager_ = &TheRecordManager();
   const int16_t status =
       Manager().Call(rm::kOpOpen, position_block_.data(), data.data(), &length, key.data(),
                             static_cast<uint8_t>(system_path.size()), mode);

@@ -63,7 +63,8 @@ class RecordFile {
 
   std::array<unsigned char, recordmanager::kPositionBlockSize> position_block_{};
   bool open_ = false;
-  recordmanager::RecordManager* manager_ = nullptr;  // null: the utility's own
+  // Given, or the utility's own for the installation chosen at Open.
+  recordmanager::RecordManager* manager_ = nullptr;
 };
 
 }  // namespace texlista::tools
