@@ -21,13 +21,14 @@
 #include "recordmanager/postgres/server_test_util.h"
 #include "testing/temp_dir.h"
 #include "tools/recfile.h"
+#include "tools/recfile_test_rig.h"
 
 namespace texlista::tools {
 namespace {
 
 namespace server = recordmanager::postgres::testing;
 
-class RecfileServerTest : public ::testing::Test {
+class RecfileServerTest : public testing::RecfileRig {
  protected:
   void SetUp() override {
     TEXLISTA_REQUIRE_RECORD_SERVER();
@@ -39,25 +40,6 @@ class RecfileServerTest : public ::testing::Test {
     dir_.Write("t.def", "record-length 40\npage-size 512\nkey 0 1 6\nkey 1 7 4 duplicates\n");
     ASSERT_EQ(Run({"define", Path("t.xdf"), Path("t.def")}).Code, kExitOk);
   }
-
-  struct Result {
-    int Code = 0;
-    std::string Out;
-    std::string Err;
-  };
-
-  Result Run(const std::vector<std::string>& args) {
-    std::ostringstream out;
-    std::ostringstream err;
-    RecfileIo io{out, err};
-    Result result;
-    result.Code = RunRecfile(args, io);
-    result.Out = out.str();
-    result.Err = err.str();
-    return result;
-  }
-
-  std::string Path(const std::string& name) const { return dir_.Prefix() + name; }
 
   // A local record file of `count` records, loaded out of key order.
   void MakeLocal(const std::string& file, int count) {
@@ -75,14 +57,6 @@ class RecfileServerTest : public ::testing::Test {
     const Result load = Run({"load", file, Path("in.seq")});
     ASSERT_EQ(load.Code, kExitOk) << load.Err;
   }
-
-  std::string Saved(const std::string& file) {
-    const Result save = Run({"save", file, Path("saved.seq")});
-    EXPECT_EQ(save.Code, kExitOk) << save.Err;
-    return dir_.Read("saved.seq");
-  }
-
-  testing::TempDir dir_;
 };
 
 TEST_F(RecfileServerTest, CopyThereAndBackKeepsEveryRecordInKeyOrder) {

@@ -22,6 +22,7 @@
 
 #include "recordmanager/protocol.h"
 #include "testing/temp_dir.h"
+#include "tools/recfile_test_rig.h"
 #include "tools/record_file.h"
 
 namespace texlista::tools {
@@ -80,14 +81,8 @@ const std::string kR2 = std::string("0002AA\x02\x00\x1A\x1A\r\n", 12);
 const std::string kR3 = std::string("0003BB\x00\x01" "1234", 12);
 const std::string kR4 = std::string("0004BB\x00\x02" "abcd", 12);
 
-class RecfileTest : public ::testing::Test {
+class RecfileTest : public testing::RecfileRig {
  protected:
-  struct Result {
-    int Code = 0;
-    std::string Out;
-    std::string Err;
-  };
-
   RecfileTest() {
     file_ = dir_.Prefix() + "Textos.dat";
     dir_.Write("Textos.xdf",
@@ -97,21 +92,6 @@ class RecfileTest : public ::testing::Test {
                           "UPPER"));
   }
 
-  Result Run(const std::vector<std::string>& args, RecfileIo* io = nullptr) {
-    std::ostringstream out;
-    std::ostringstream err;
-    RecfileIo plain{out, err};
-    if (io == nullptr) io = &plain;
-    RecfileIo wired{out, err, io->Progress, io->Now};
-    Result result;
-    result.Code = RunRecfile(args, wired);
-    result.Out = out.str();
-    result.Err = err.str();
-    return result;
-  }
-
-  std::string Path(const std::string& name) const { return dir_.Prefix() + name; }
-
   // Creates the file and loads `records`; the test stops on failure.
   void CreateWith(const std::vector<std::string>& records) {
     ASSERT_EQ(Run({"create", file_, Path("Textos.xdf")}).Code, kExitOk);
@@ -120,14 +100,6 @@ class RecfileTest : public ::testing::Test {
     ASSERT_EQ(load.Code, kExitOk) << load.Err;
   }
 
-  // The file's records along key 0, in the sequential format.
-  std::string Saved(const std::string& file) {
-    const Result save = Run({"save", file, Path("saved.seq")});
-    EXPECT_EQ(save.Code, kExitOk) << save.Err;
-    return dir_.Read("saved.seq");
-  }
-
-  testing::TempDir dir_;
   std::string file_;
 };
 
