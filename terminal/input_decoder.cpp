@@ -137,7 +137,7 @@ bool InputDecoder::StepEscape(std::string_view s, bool waited, std::optional<Dec
   const auto b = static_cast<uint8_t>(kind);
   if (b < 0x80) {
     Consume(2);
-    const bool keypad_digit = b >= '0' && b <= '9' && !keyboard_protocol_;
+    const bool keypad_digit = b >= '0' && b <= '9' && !sequences_.keyboard_protocol();
     *out = AsEvent(keypad_digit ? std::optional(keys::KeypadDigitWithAlt(b - '0', 0))
                                 : keys::AsciiEvent(b, console::kLeftAlt));
     return true;

@@ -97,10 +97,7 @@ class InputDecoder {
   // Whether the terminal reports keys by the kitty keyboard protocol (off at start). The console
   // says so when it has switched the protocol on, and again when a terminal that was someone
   // else's in between must be asked anew.
-  void SetKeyboardProtocol(bool on) {
-    keyboard_protocol_ = on;
-    sequences_.SetKeyboardProtocol(on);
-  }
+  void SetKeyboardProtocol(bool on) { sequences_.SetKeyboardProtocol(on); }
 
   // The next decoded input, or nothing when the bytes fed so far hold no complete one.
   // `elapsed_ms` is the time since the last Feed(); bytes held back are decided once it reaches
@@ -145,7 +142,6 @@ class InputDecoder {
   Mode mode_ = Mode::kGround;
   std::string paste_;
   SequenceDecoder sequences_;
-  bool keyboard_protocol_ = false;
   Charset charset_;
 };
 

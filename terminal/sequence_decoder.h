@@ -26,6 +26,7 @@ class SequenceDecoder {
   // Whether the kitty keyboard protocol is on: then the keypad has codes of its own, and Alt
   // with a digit is the top row's; otherwise it is taken for the keypad's, as ESC digit is.
   void SetKeyboardProtocol(bool on) { keyboard_protocol_ = on; }
+  bool keyboard_protocol() const { return keyboard_protocol_; }
 
  private:
   std::optional<console::InputEvent> Ss3Key(const ControlSequence& seq) const;
