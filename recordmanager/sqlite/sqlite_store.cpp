@@ -397,8 +397,10 @@ int16_t SqliteStore::BeginWalk(int key) {
   if (const int16_t begun = Step("BEGIN"); begun != kStatusSuccess) return begun;
   // The count in the same snapshot as the records, so that the two must agree.
   sqlite3_stmt* count = Cached("SELECT record_count FROM record_file");
-  int16_t status = count == nullptr ? StatusFromSqlite(sqlite3_errcode(db_)) : int16_t{kStatusSuccess};
-  if (status == kStatusSuccess) {
+  int16_t status = kStatusSuccess;
+  if (count == nullptr) {
+    status = StatusFromSqlite(sqlite3_errcode(db_));
+  } else {
     Reset reset(count);
     const int rc = sqlite3_step(count);
     if (rc == SQLITE_ROW) {
