@@ -12,10 +12,15 @@ install(TARGETS texlista recfile texlista_sample_data texlista_help_pages
 find_program(GZIP_PROGRAM gzip REQUIRED)
 set(texlista_man_pages)
 foreach(page texlista.1 recfile.1 texlista_sample_data.1 texlista_help_pages.1)
+  # The version stands once, in project(): each page's header ("texlista X.Y.Z") is given it
+  # here, so the installed pages never tell another version than --version.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/man/${page})
+  file(READ ${CMAKE_SOURCE_DIR}/man/${page} text)
+  string(REGEX REPLACE "\"texlista [0-9.]+\"" "\"texlista ${PROJECT_VERSION}\"" text "${text}")
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/man/${page} CONTENT "${text}" @ONLY)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/man/${page}.gz
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND ${GZIP_PROGRAM} -9n -c ${CMAKE_SOURCE_DIR}/man/${page} > ${CMAKE_BINARY_DIR}/man/${page}.gz
-    DEPENDS ${CMAKE_SOURCE_DIR}/man/${page}
+    COMMAND ${GZIP_PROGRAM} -9n -c ${CMAKE_BINARY_DIR}/man/${page} > ${CMAKE_BINARY_DIR}/man/${page}.gz
+    DEPENDS ${CMAKE_BINARY_DIR}/man/${page}
     VERBATIM)
   list(APPEND texlista_man_pages ${CMAKE_BINARY_DIR}/man/${page}.gz)
 endforeach()
