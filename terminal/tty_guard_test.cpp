@@ -4,13 +4,8 @@
 // one of them), so these tests read the bytes themselves: every mode the console switched away
 // from the terminal's default while it ran must be switched back by what is written on the way
 // out, whichever way out it is.
-#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +18,7 @@
 
 #include "terminal/terminal_console.h"
 #include "terminal/tty_guard.h"
+#include "testing/pty_child.h"
 
 namespace texlista::terminal {
 namespace {
@@ -114,26 +110,10 @@ struct CursorAnswer {
 // wrote to the terminal.
 std::string RunConsole(const std::string& term, WayOut way_out, const CursorAnswer& answer = {},
                        bool shows_cursor = true) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-    ADD_FAILURE() << "no pseudo-terminal";
-    return {};
-  }
-  const std::string slave_name = ptsname(master);
-  winsize size{};
-  size.ws_row = 25;
-  size.ws_col = 80;
-  ioctl(master, TIOCSWINSZ, &size);
-
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(master);
-    setsid();
+  auto child = testing::PtyChild::Start([&]() -> int {
     // A way out by signal needs the signal's default, whatever the test was started with.
     signal(SIGHUP, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
-    const int slave = open(slave_name.c_str(), O_RDWR);  // the controlling terminal from now on
-    if (slave < 0 || ioctl(slave, TIOCSCTTY, 0) != 0) _exit(90);
     auto opened = TerminalConsole::Open(term);
     if (!opened.ok()) _exit(91);
     TerminalConsole& console = **opened;
@@ -157,7 +137,9 @@ std::string RunConsole(const std::string& term, WayOut way_out, const CursorAnsw
       }
     }
     console.Flush();
-    if (write(slave, kMarker.data(), kMarker.size()) != static_cast<ssize_t>(kMarker.size())) {
+    // The child's standard output is its terminal.
+    if (write(STDOUT_FILENO, kMarker.data(), kMarker.size()) !=
+        static_cast<ssize_t>(kMarker.size())) {
       _exit(92);
     }
     switch (way_out) {
@@ -180,8 +162,13 @@ std::string RunConsole(const std::string& term, WayOut way_out, const CursorAnsw
       case WayOut::kAbort:
         std::abort();
     }
-    _exit(93);
+    return 93;
+  });
+  if (child == nullptr) {
+    ADD_FAILURE() << "no pseudo-terminal";
+    return {};
   }
+  const int master = child->MasterDescriptor();
 
   std::string output;
   bool answered = false;
@@ -218,20 +205,12 @@ std::string RunConsole(const std::string& term, WayOut way_out, const CursorAnsw
       answered = write(master, "g", 1) == 1;
     }
   }
-  int status = 0;
-  pid_t ended = 0;
-  for (int waits = 0; waits < 500 && ended == 0; ++waits) {
-    ended = waitpid(pid, &status, WNOHANG);
-    if (ended == 0) usleep(10000);
-  }
-  if (ended == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
+  const int code = child->Wait(5000);
+  if (code == testing::PtyChild::kKilled) {
     ADD_FAILURE() << "the child did not end";
-  } else if (WIFEXITED(status) && WEXITSTATUS(status) >= 90) {
-    ADD_FAILURE() << "the child stopped short of its way out: " << WEXITSTATUS(status);
+  } else if (code >= 90) {
+    ADD_FAILURE() << "the child stopped short of its way out: " << code;
   }
-  close(master);
   return output;
 }
 

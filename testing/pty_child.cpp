@@ -78,7 +78,7 @@ int PtyChild::Wait(int limit_ms) {
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
       ended_ = true;
-      return -1;
+      return kKilled;
     }
     ReadUntilQuiet(10, 50);
   }

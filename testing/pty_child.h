@@ -32,7 +32,8 @@ class PtyChild {
   // `limit_ms` have passed, or it closed the terminal.
   std::string ReadUntilQuiet(int quiet_ms, int limit_ms = 10000) const;
   // Waits up to `limit_ms` for the child to end, reading (and dropping) what it still writes;
-  // its exit code, or -1 when it had to be killed or ended by a signal.
+  // its exit code, -1 when a signal ended it, or kKilled when it had to be killed.
+  static constexpr int kKilled = -2;
   int Wait(int limit_ms = 10000);
 
   int MasterDescriptor() const { return master_; }
