@@ -137,6 +137,9 @@ const Case kCases[] = {
      {kEnter, Key(9, 0x0F), Key(0, 0x0F, kShift), Key(8, 0x0E), kEsc}},
     {"kitty releases and modifier presses dropped", "\x1b[97;1:3u\x1b[57441;2u\x1b[1;1:3A\x1b[57358u",
      {}},
+    // kitty before 0.27 sends F3 as CSI R, which a cursor position report (always a row and a
+    // column) never is; later versions send CSI 13 ~.
+    {"kitty f3", "\x1b[R\x1b[13~\x1b[1;5R", {Key(0, 0x3D), Key(0, 0x3D), Key(0, 0x3D, kCtrl)}},
     {"kitty repeat delivered", "\x1b[97;1:2u\x1b[1;1:2B", {Key('a', 0x1E), Key(0, 0x50)}},
     {"kitty alt+keypad", "\x1b[57443;3u\x1b[57405;3u\x1b[57404;3:3u\x1b[57404;3u\x1b[57443;1:3u",
      {Key(0, 0x4D, kAlt), Key(0, 0x4C, kAlt), Key(0, 0, 0)}},

@@ -73,8 +73,10 @@ std::optional<InputEvent> SequenceDecoder::EventOf(const ControlSequence& seq) {
     case 'd':  // rxvt's Shift+arrows
       return keys::FinalKey(static_cast<char>(seq.Final - 'a' + 'A'), console::kShift);
     case 'R':
-      // Only xterm's F3 with modifiers; anything else is a cursor position report, which the
-      // program never asks for but another program on the terminal might have.
+      // F3: kitty's without parameters (before 0.27, under its keyboard protocol), xterm's with
+      // modifiers. Anything else is a cursor position report, which the program never asks for
+      // but another program on the terminal might have.
+      if (seq.Count == 0) break;
       if (seq.Count != 2 || seq.Value(0) != 1 || mods == 0) return std::nullopt;
       break;
   }
