@@ -50,6 +50,11 @@ gtest_discover_tests(texlista_tests DISCOVERY_TIMEOUT 60
 add_test(NAME command_line_options
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/options_test.sh $<TARGET_FILE:texlista> $<TARGET_FILE:recfile>)
 
+add_test(NAME manual_pages COMMAND ${CMAKE_SOURCE_DIR}/scripts/man_test.sh
+  ${CMAKE_SOURCE_DIR}/man/texlista.1 ${CMAKE_SOURCE_DIR}/man/recfile.1
+  ${CMAKE_SOURCE_DIR}/man/texlista_sample_data.1 ${CMAKE_SOURCE_DIR}/man/texlista_help_pages.1)
+set_tests_properties(manual_pages PROPERTIES SKIP_RETURN_CODE 77)
+
 # What a user and a packager get: the installed tree in a prefix of its own, the installed program
 # on an installation laid out (and laid out again) by the installed script, and the .deb's file
 # list and lintian's verdict.
