@@ -14,6 +14,8 @@ cmake -S . -B build/program -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_COMP
   -DBUILD_TESTING=OFF >/dev/null
 cmake --build build/program
 
+# build/run is this script's own scratch copy, laid out afresh on every start.
+rm -rf build/run
 scripts/prepare-installation.sh build/run "$language" build/program
 run=$(cd build/run && pwd)
 KIVROOT="$run/root/" KIVTMP="$run/tmp/" KIVEXE="$run/root/" exec build/program/texlista

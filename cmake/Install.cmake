@@ -4,8 +4,20 @@
 #   share/texlista/         prepare-installation.sh and the readable sources in install/
 #   share/doc/texlista/     README.md, copyright and changelog.gz, from packaging/
 
-install(TARGETS texlista recfile texlista_sample_data texlista_help_pages
-        RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(texlista_programs texlista recfile texlista_sample_data texlista_help_pages)
+install(TARGETS ${texlista_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# A stripped install (cpack, or cmake --install --strip) also drops the compiler's notes, as
+# Debian's own packaging does: strip keeps .comment and .note, which lintian counts as unneeded.
+if(CMAKE_OBJCOPY)
+  foreach(program ${texlista_programs})
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endforeach()
+endif()
 
 # Manual pages and the changelog go in compressed, as Debian keeps them (-n: no name or time
 # inside, so the same sources give the same bytes).
@@ -39,20 +51,43 @@ install(PROGRAMS scripts/prepare-installation.sh DESTINATION ${CMAKE_INSTALL_DAT
 install(DIRECTORY install/ DESTINATION ${CMAKE_INSTALL_DATADIR}/texlista/install)
 install(FILES README.md packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# What lintian is told about the package, each with its reason (packaging/lintian-overrides).
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME texlista)
+
+# The package's maintainer, on the .deb and in packaging/changelog; whoever publishes the package
+# sets their own, in both.
+set(TEXLISTA_MAINTAINER "texlista maintainers <texlista@example.org>" CACHE STRING
+  "The Debian package's maintainer: a name and a mail address")
 
 set(CPACK_PACKAGE_NAME texlista)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
-set(CPACK_PACKAGE_CONTACT "texlista maintainers <texlista@localhost>")
+# Lines of at most 80 characters, as the control file wants them.
+set(CPACK_PACKAGE_DESCRIPTION [=[texlista is the terminal program in which the operator of a
+property-administration office enters and checks the criteria of a listing of
+stored texts: a date, a range of properties and departments, a range of months,
+the listing variant, a text name and three options. Labels and messages come in
+Catalan, Spanish, Galician or Aranese Occitan. The record files are local
+SQLite files, or are kept on a PostgreSQL server that several workstations
+share.
+.
+The package holds the program; recfile, which creates, loads, saves, checks and
+copies the record files; the two tools that write the sample records and the
+help pages; and the readable sources of an installation, which
+/usr/share/texlista/prepare-installation.sh lays out in a folder of the user's.]=])
+set(CPACK_PACKAGE_CONTACT "${TEXLISTA_MAINTAINER}")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "${TEXLISTA_DEB_DEPENDS}")
-# dpkg-shlibdeps adds the C and C++ run-time libraries in the versions this build needs.
+# dpkg-shlibdeps names every library the programs link, in the versions this build needs; the
+# list of cmake/Dependencies.cmake stands in only without it, for it would name them twice.
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+else()
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${TEXLISTA_DEB_DEPENDS}")
 endif()
 include(CPack)

@@ -50,8 +50,14 @@ gtest_discover_tests(texlista_tests DISCOVERY_TIMEOUT 60
 add_test(NAME command_line_options
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/options_test.sh $<TARGET_FILE:texlista> $<TARGET_FILE:recfile>)
 
+add_test(NAME manual_pages COMMAND ${CMAKE_SOURCE_DIR}/scripts/man_test.sh
+  ${CMAKE_SOURCE_DIR}/man/texlista.1 ${CMAKE_SOURCE_DIR}/man/recfile.1
+  ${CMAKE_SOURCE_DIR}/man/texlista_sample_data.1 ${CMAKE_SOURCE_DIR}/man/texlista_help_pages.1)
+set_tests_properties(manual_pages PROPERTIES SKIP_RETURN_CODE 77)
+
 # What a user and a packager get: the installed tree in a prefix of its own, the installed program
-# on an installation laid out by the installed script, and the .deb's file list.
+# on an installation laid out (and laid out again) by the installed script, and the .deb's file
+# list and lintian's verdict.
 add_test(NAME install_into_prefix
   COMMAND ${CMAKE_COMMAND} -E env CMAKE=${CMAKE_COMMAND}
           ${CMAKE_SOURCE_DIR}/scripts/install_test.sh ${CMAKE_BINARY_DIR})
@@ -61,7 +67,7 @@ if(DPKG_DEB)
   add_test(NAME debian_package
     COMMAND ${CMAKE_COMMAND} -E env CPACK=${CMAKE_CPACK_COMMAND}
             ${CMAKE_SOURCE_DIR}/scripts/package_test.sh ${CMAKE_BINARY_DIR})
-  set_tests_properties(debian_package PROPERTIES TIMEOUT 180)
+  set_tests_properties(debian_package PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
 endif()
 
 if(TEXLISTA_BENCHMARKS)

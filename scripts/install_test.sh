@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build BUILD into a prefix of its own, lays out an installation there with the
-# installed script and programs only, and runs the installed program on it in a real terminal
-# (tmux): the form shows, Esc leaves with exit code 0. Run by ctest; $CMAKE names cmake.
+# installed script and programs only, lays it out again with --replace over an office's records,
+# and runs the installed program on it in a real terminal (tmux): the form shows, Esc leaves with
+# exit code 0. Run by ctest; $CMAKE names cmake.
 # Usage: scripts/install_test.sh BUILD
 set -euo pipefail
 build=$1
@@ -38,6 +39,48 @@ done
 "$prefix/share/texlista/prepare-installation.sh" "$work/inst" CAT
 "$prefix/bin/recfile" check "$work/inst/root/DADES/Textos.dat" > /dev/null ||
   fail "the installed script made an unsound record file"
+
+# The script lays out only a new or empty folder, or its own installation with --replace, and
+# never loses what an office keeps there.
+prepare() { "$prefix/share/texlista/prepare-installation.sh" "$@" > "$work/prepare.log" 2>&1; }
+snapshot() { (cd "$1" && find . -type f -exec sha256sum {} + | sort -k2); }
+mkdir "$work/letters"
+echo "the office's own file" > "$work/letters/letter.txt"
+before=$(snapshot "$work/letters")
+! prepare "$work/letters" CAT || fail "a folder with a file of someone else's was laid out"
+[[ $(snapshot "$work/letters") == "$before" ]] || fail "a refused folder was changed"
+grep -q 'not empty' "$work/prepare.log" || fail "the refusal does not say why: $(cat "$work/prepare.log")"
+before=$(snapshot "$work/inst")
+! prepare "$work/inst" SPA || fail "an installation was laid out again without --replace"
+[[ $(snapshot "$work/inst") == "$before" ]] || fail "an installation refused without --replace was changed"
+prepare --replace "$work/letters" CAT && fail "--replace laid out a folder the script had not laid out"
+
+# An office's records (a Textos.dat of its own), a setting it changed, the suite's listing
+# program and a scratch file, then --replace in another language.
+root=$work/inst/root
+mkdir "$work/lists"
+cp "$prefix/share/texlista/install/data/"*.txt "$work/lists"
+echo 'ACTES;OFICINA;Carta de l'"'"'oficina' > "$work/lists/textos.txt"
+"$prefix/bin/texlista_sample_data" "$work/lists" "$work/lists" > /dev/null
+rm "$root/DADES/Textos.dat"*
+"$prefix/bin/recfile" create "$root/DADES/Textos.dat" "$root/ddf/Textos.xdf" > /dev/null
+"$prefix/bin/recfile" load "$root/DADES/Textos.dat" "$work/lists/Textos.seq" > /dev/null
+"$prefix/bin/recfile" save "$root/DADES/Textos.dat" "$work/records-before" > /dev/null
+printf '[Dades]\r\nServidor=host=srv dbname=oficina\r\n' >> "$root/Orvo.ini"
+echo '#!/bin/sh' > "$root/TEXIMPRA"
+echo 'criteria' > "$work/inst/tmp/pent.tmp"
+prepare --replace "$work/inst" SPA || fail "--replace failed: $(cat "$work/prepare.log")"
+"$prefix/bin/recfile" save "$root/DADES/Textos.dat" "$work/records-after" > /dev/null
+cmp -s "$work/records-before" "$work/records-after" || fail "--replace changed the office's records"
+grep -q 'kept the record file root/DADES/Textos.dat' "$work/prepare.log" ||
+  fail "--replace does not say it kept the record files: $(cat "$work/prepare.log")"
+kept=("$root"/Orvo.ini.kept-*)
+grep -q 'Servidor=host=srv' "${kept[0]}" || fail "--replace lost the changed Orvo.ini"
+grep -q 'Orvo.ini.kept-' "$work/prepare.log" || fail "--replace does not say it kept Orvo.ini"
+grep -q Servidor "$root/Orvo.ini" && fail "--replace did not write Orvo.ini anew"
+[[ -f $root/TEXIMPRA && -f $work/inst/tmp/pent.tmp ]] || fail "--replace removed files it had not laid out"
+grep -q '^Idioma=SPA' "$work/inst/tmp/OrvoTerm.ini" || fail "--replace did not take the new language"
+"$prefix/bin/recfile" check "$root/DADES/FinquesV.dat" > /dev/null || fail "--replace left FinquesV.dat unsound"
 
 if ! command -v tmux > /dev/null; then
   echo "install test: tmux is missing; the program was not run" >&2

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the .deb of the build BUILD with CPack and checks its file list: the programs, the manual
 # pages, the copyright and changelog, the script and the readable sources of the installation,
-# under /usr; and that the changelog and the manual pages name the package's version. Run by ctest;
-# $CPACK names cpack.
+# under /usr; that the changelog and the manual pages name the package's version; and that lintian
+# finds nothing at error or warning level (without lintian, the rest is checked and the test is
+# skipped). Run by ctest; $CPACK names cpack.
 # Usage: scripts/package_test.sh BUILD
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -36,7 +37,10 @@ done
 if grep -E 'texlista_tests|_demo|_bench|_fuzz|/build/|CMakeFiles' <<< "$list"; then
   fail "the package holds files of the tests or the build"
 fi
-dpkg-deb -f "$deb" Depends | grep -q 'libsqlite3-0' || fail "the package does not depend on SQLite"
+depends=$(dpkg-deb -f "$deb" Depends)
+grep -q 'libsqlite3-0' <<< "$depends" || fail "the package does not depend on SQLite"
+twice=$(tr ',' '\n' <<< "$depends" | sed -e 's/^ *//' -e 's/[ (].*//' | sort | uniq -d | paste -sd' ')
+[[ -z $twice ]] || fail "Depends names $twice more than once: $depends"
 
 # The copyright file is in the machine-readable format; the changelog's newest entry and every
 # manual page carry the version the package has.
@@ -52,3 +56,11 @@ for page in "$work"/tree/usr/share/man/man1/*.1.gz; do
   gzip -dc "$page" | grep -q "^\.TH .* \"texlista $version\"" ||
     fail "$(basename "$page") does not name version $version"
 done
+
+if ! command -v lintian > /dev/null; then
+  echo "package test: lintian is missing (scripts/ensure-deps.sh test installs it): the package" \
+       "was built and its files checked, but not against Debian's policy" >&2
+  exit 77
+fi
+lintian --fail-on error,warning --display-level '>=warning' "$deb" > "$work/lintian.log" 2>&1 ||
+  { cat "$work/lintian.log" >&2; fail "lintian finds errors or warnings in the package"; }
