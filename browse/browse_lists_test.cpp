@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "browse/browse_scratch.h"
 #include "browse/browse_test_rig.h"
 #include "platform/files.h"
 #include "recordmanager/protocol.h"
@@ -285,6 +286,25 @@ TEST_F(BrowseListsTest, ScratchFileLayoutAndRemoval) {
   EXPECT_EQ(number(24, 2), 7u);
   EXPECT_EQ(bytes.substr(26), "002  Bc");
   EXPECT_FALSE(platform::FileExists(rig_.BrowseFile()));
+}
+
+// What the ending-signal hook removes: the open list's file, and nothing once the list is closed
+// (a later Browse.tmp is another program's).
+TEST_F(BrowseListsTest, AnEndingRemovesTheOpenListsFileOnly) {
+  rig_.Insert("FinquesV", {PropertyRecord(1, "A")});
+  bool there_while_open = false;
+  bool there_after_ending = true;
+  rig_.Script({input::kEsc}, [&](std::size_t) {
+    there_while_open = platform::FileExists(rig_.BrowseFile());
+    RemoveOpenBrowseFileNow();
+    there_after_ending = platform::FileExists(rig_.BrowseFile());
+  });
+  rig_.Run(1);
+  EXPECT_TRUE(there_while_open);
+  EXPECT_FALSE(there_after_ending);
+  rig_.dir.Write("Browse.tmp", "another program's");
+  RemoveOpenBrowseFileNow();
+  EXPECT_TRUE(platform::FileExists(rig_.BrowseFile()));
 }
 
 TEST_F(BrowseListsTest, PreparedRowsOfAListOverNoFileAreChosenByTheirText) {
