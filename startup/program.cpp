@@ -1,7 +1,6 @@
 #include "startup/program.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "browse/browse_lists.h"
 #include "browse/browse_scratch.h"
@@ -241,8 +240,7 @@ int RunProgram() {
   // Before the terminal is opened, so that a message that ends the program is written after the
   // terminal's restore (std::exit runs its hooks last registered first).
   platform::PrepareExitMessage();
-  const char* term = std::getenv("TERM");
-  auto opened = terminal::TerminalConsole::Open(term != nullptr ? term : "",
+  auto opened = terminal::TerminalConsole::Open(util::ToUtf8(environment.Get("TERM")),
                                                  session.Settings().Language());
   if (!opened.ok()) {
     std::fprintf(stderr, "texlista: %s\n", opened.status().reason().c_str());
