@@ -76,7 +76,7 @@ enum class ListingOutcome {
 struct ListingResult {
   ListingOutcome Outcome = ListingOutcome::kRan;
   HandOffStatus Status;   // for kNotStarted and kFailed: Subject names the program
-  ListingFailure Failure;  // for kFailed
+  ListingFailure Failure = {};  // for kFailed
 };
 
 // Runs the listing program at `host_path` as a child, without a shell, and waits for it.
@@ -96,7 +96,7 @@ enum class HandOff { kListed, kLeftForSuite, kNotWritten, kNotStarted, kListingF
 struct HandOffResult {
   HandOff Outcome = HandOff::kListed;
   HandOffStatus Status;    // the failure, for kNotWritten, kNotStarted and kListingFailed
-  ListingFailure Failure;  // for kListingFailed
+  ListingFailure Failure = {};  // for kListingFailed
 };
 HandOffResult HandOverCriteria(const forms::FormDefinition& form, std::string_view tmp_dir,
                                ListingProgram& listing);
