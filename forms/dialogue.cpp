@@ -102,8 +102,8 @@ class Dialogue {
     context_.Screen.Console.PrintBlanks(field.TrailWidth);
   }
 
-  // The editor shows an option field's "<" on the last cell of its label and blanks it in the
-  // field's colour when the edit ends; the label's cell is put back as the screen drew it.
+  // The editor shows an option field's left arrow on the last cell of its label and blanks it in
+  // the field's colour when the edit ends; the label's cell is put back as the screen drew it.
   void RestoreLabelEnd(const Field& field) {
     if (field.OptionList.empty() || field.Label.empty()) return;
     const console::ColourScope normal(context_.Screen.Colours, "n");
