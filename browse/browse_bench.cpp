@@ -48,7 +48,7 @@ void BM_TextListFirstPage(benchmark::State& state) {
   for (auto _ : state) {
     const auto start = Clock::now();
     Clock::time_point shown;
-    rig.Script({input::kEsc}, [&](std::size_t) { shown = Clock::now(); });
+    rig.GiveKeys({input::kEsc}, [&](std::size_t) { shown = Clock::now(); });
     rig.Run(4);
     state.SetIterationTime(std::chrono::duration<double>(shown - start).count());
   }
@@ -62,7 +62,7 @@ void BM_TextListPageDown(benchmark::State& state) {
     std::vector<input::KeyCode> keys(kPagesPerRun, input::kPgDn);
     keys.push_back(input::kEsc);
     Clock::time_point first, last;
-    rig.Script(keys, [&](std::size_t given) {
+    rig.GiveKeys(keys, [&](std::size_t given) {
       if (given == 0) first = Clock::now();
       if (given == kPagesPerRun) last = Clock::now();
     });

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "browse/browse_scratch.h"
 #include "browse/browse_test_rig.h"
 #include "platform/files.h"
 #include "recordmanager/protocol.h"
@@ -66,7 +67,7 @@ TEST_F(BrowseListsTest, DepartmentListHoldsTheDepartmentsOfTheLowerPropertyOnly)
                            DepartmentRecord(5, 2, "Botiga", "Local"),
                            DepartmentRecord(6, 1, "Pis 1r", "Habitatge")});
   rig_.form.SetValue(1, 2, "5");
-  rig_.Script({input::kEsc}, [&](std::size_t) {
+  rig_.GiveKeys({input::kEsc}, [&](std::size_t) {
     EXPECT_EQ(Cells(rig_.console, 3, 30, 7, 78),
               "╔Num══Nom═══════════════════════════════════════╗\n"
               "║001  Pis 1r                          Habitatge ║\n"
@@ -87,7 +88,7 @@ TEST_F(BrowseListsTest, TextListStartsAtTheTypedLettersAndNamesEachGroupOnce) {
                          TextRecord("ACORDS", "ACORD2", "Acord segon"),
                          TextRecord("AVISOS", "AVIS01", "Avis de pagament")});
   rig_.search_text = " ac ";
-  rig_.Script({input::kDown, input::kDown, input::kDown, input::kEnter}, [&](std::size_t given) {
+  rig_.GiveKeys({input::kDown, input::kDown, input::kDown, input::kEnter}, [&](std::size_t given) {
     if (given > 0) return;
     EXPECT_EQ(WithMarks(Cells(rig_.console, 3, 9, 8, 40)),
               "╔Grup══════Nom═══════Descripcio►\n"
@@ -154,7 +155,7 @@ TEST_F(BrowseListsTest, MovementKeys) {
     std::vector<KeyCode> keys = c.Keys;
     keys.push_back(input::kEnter);
     std::string first_row;
-    rig_.Script(keys, [&](std::size_t given) {
+    rig_.GiveKeys(keys, [&](std::size_t given) {
       if (given == keys.size() - 1) first_row = PropertyRows().substr(0, PropertyRows().find('\n'));
     });
     EXPECT_EQ(rig_.Run(1), 0);
@@ -165,7 +166,7 @@ TEST_F(BrowseListsTest, MovementKeys) {
 
 TEST_F(BrowseListsTest, SecondPageOfFifteenShowsFiveRowsAndBlanks) {
   Properties(15);
-  rig_.Script({input::kPgDn, input::kEsc}, [&](std::size_t given) {
+  rig_.GiveKeys({input::kPgDn, input::kEsc}, [&](std::size_t given) {
     if (given != 1) return;
     EXPECT_EQ(PropertyRows(),
               "011  Finca 11\n012  Finca 12\n013  Finca 13\n014  Finca 14\n015  Finca 15\n"
@@ -199,9 +200,9 @@ TEST_F(BrowseListsTest, SidewaysScrollingMovesByEightWhileTextLiesBeyond) {
     EXPECT_EQ(WithMarks(Cells(rig_.console, 3, 9, 4, 40)), std::string(steps[next].Top) + "\n")
         << "after step " << next;
     if (++next == std::size(steps)) {
-      rig_.Keys({input::kEsc});
+      rig_.Press({input::kEsc});
     } else {
-      rig_.Keys({steps[next].Key});
+      rig_.Press({steps[next].Key});
     }
   });
   rig_.Run(4);
@@ -211,8 +212,8 @@ TEST_F(BrowseListsTest, SidewaysScrollingMovesByEightWhileTextLiesBeyond) {
 TEST_F(BrowseListsTest, EscWhileRowsAreFetchedEndsTheListThere) {
   Properties(15);
   // Typed before the first page is drawn: "x" is discarded, Esc stops the fetching.
-  rig_.Keys({'x', input::kEsc});
-  rig_.Script({input::kDown, input::kDown, input::kDown, input::kEnter}, [&](std::size_t given) {
+  rig_.Press({'x', input::kEsc});
+  rig_.GiveKeys({input::kDown, input::kDown, input::kDown, input::kEnter}, [&](std::size_t given) {
     if (given == 0) {
       EXPECT_EQ(PropertyRows(), "001  Finca 01\n002  Finca 02\n\n\n\n\n\n\n\n\n");
     }
@@ -237,15 +238,15 @@ TEST_F(BrowseListsTest, KeysThatCloseTheList) {
     SCOPED_TRACE(c.What);
     rig_.variables.Property.assign(rig_.variables.Property.size(), ' ');
     // F4 reaches the list although no list nests in it: ignored.
-    rig_.Script({input::kDown, input::kF4, c.Key});
+    rig_.GiveKeys({input::kDown, input::kF4, c.Key});
     EXPECT_EQ(rig_.Run(1), c.Result);
-    EXPECT_EQ(rig_.given, 3u);
+    EXPECT_EQ(rig_.KeysGiven(), 3u);
     if (c.Result == 0) {
       EXPECT_EQ(Property(), "0002");
     }
   }
   rig_.console.SetMouseButtons(2);
-  rig_.Script({}, [&](std::size_t) { rig_.console.QueueClick(20, 5); });
+  rig_.GiveKeys({}, [&](std::size_t) { rig_.console.QueueClick(20, 5); });
   EXPECT_EQ(rig_.Run(1), kNoChoice) << "a click";
 }
 
@@ -256,7 +257,7 @@ TEST_F(BrowseListsTest, EmptyListsChooseNothing) {
   rig_.form.Lists.push_back(MakeList(0, 0, 30, 78, 0, "Res"));
   for (int16_t list : {2, 5}) {
     SCOPED_TRACE(list);
-    rig_.Script({input::kDown, input::kEnter});
+    rig_.GiveKeys({input::kDown, input::kEnter});
     EXPECT_EQ(rig_.Run(list), kNoChoice);
     EXPECT_EQ(Cells(rig_.console, 4, 31, 13, 77), std::string(10, '\n'));
   }
@@ -265,7 +266,7 @@ TEST_F(BrowseListsTest, EmptyListsChooseNothing) {
 TEST_F(BrowseListsTest, ScratchFileLayoutAndRemoval) {
   rig_.Insert("FinquesV", {PropertyRecord(1, "A"), PropertyRecord(2, "Bc")});
   std::string bytes;
-  rig_.Script({input::kEsc}, [&](std::size_t) {
+  rig_.GiveKeys({input::kEsc}, [&](std::size_t) {
     util::Result<std::string> read = platform::ReadFile(rig_.BrowseFile());
     bytes = read.ok() ? *read : "missing";
   });
@@ -287,6 +288,25 @@ TEST_F(BrowseListsTest, ScratchFileLayoutAndRemoval) {
   EXPECT_FALSE(platform::FileExists(rig_.BrowseFile()));
 }
 
+// What the ending-signal hook removes: the open list's file, and nothing once the list is closed
+// (a later Browse.tmp is another program's).
+TEST_F(BrowseListsTest, AnEndingRemovesTheOpenListsFileOnly) {
+  rig_.Insert("FinquesV", {PropertyRecord(1, "A")});
+  bool there_while_open = false;
+  bool there_after_ending = true;
+  rig_.GiveKeys({input::kEsc}, [&](std::size_t) {
+    there_while_open = platform::FileExists(rig_.BrowseFile());
+    RemoveOpenBrowseFileNow();
+    there_after_ending = platform::FileExists(rig_.BrowseFile());
+  });
+  rig_.Run(1);
+  EXPECT_TRUE(there_while_open);
+  EXPECT_FALSE(there_after_ending);
+  rig_.dir.Write("Browse.tmp", "another program's");
+  RemoveOpenBrowseFileNow();
+  EXPECT_TRUE(platform::FileExists(rig_.BrowseFile()));
+}
+
 TEST_F(BrowseListsTest, PreparedRowsOfAListOverNoFileAreChosenByTheirText) {
   std::string file;
   auto entry = [&](uint32_t previous, uint32_t value, std::string text) {
@@ -301,7 +321,7 @@ TEST_F(BrowseListsTest, PreparedRowsOfAListOverNoFileAreChosenByTheirText) {
   entry(1, 8, "segona");
   rig_.dir.Write("Browse.tmp", file);
   rig_.form.Lists.push_back(MakeList(0, 0, 30, 78, 0, "Res"));
-  rig_.Script({input::kDown, input::kDown, input::kEnter});
+  rig_.GiveKeys({input::kDown, input::kDown, input::kEnter});
   EXPECT_EQ(rig_.Run(5), 0);
   EXPECT_EQ(rig_.lists.LastChoice().Text, "segona");
   EXPECT_EQ(rig_.lists.LastChoice().Value, 8u);
@@ -321,7 +341,7 @@ TEST_F(BrowseListsTest, NestedListCountsOnlyWhenItReadsTheSameFile) {
   for (const Case c : {Case{3, 0}, Case{1, kNoChoice}}) {
     SCOPED_TRACE(c.Nested);
     rig_.form.GetList(2).ListNested = c.Nested;
-    rig_.Script({input::kF4, input::kDown, input::kEnter});
+    rig_.GiveKeys({input::kF4, input::kDown, input::kEnter});
     EXPECT_EQ(rig_.Run(2), c.Result);
     EXPECT_EQ(rig_.screen.Windows.Depth(), 0);
     EXPECT_EQ(rig_.screen.Colours.StackDepth(), 0u);
@@ -335,7 +355,7 @@ TEST_F(BrowseListsTest, LockModeIsRestored) {
   const int16_t slot = rig_.files.FindFileSlot(records::kPropertiesFile);
   rig_.files.SetLockMode(records::kPropertiesFile, "A");
   int16_t mode_in_list = -1;
-  rig_.Script({input::kEsc},
+  rig_.GiveKeys({input::kEsc},
               [&](std::size_t) { mode_in_list = rig_.files.Slot(slot).LockMode; });
   rig_.Run(1);
   EXPECT_EQ(mode_in_list, records::kLockNone);
@@ -379,9 +399,9 @@ TEST_F(BrowseListsTest, TheFieldsActiveKeysComeBackHoweverTheListEnds) {
     keys.KeyListCommand("a", "4f00");                      // before the screen
     keys.KeyListCommand("+ea", "d,1b,4800,5000,3e00,3b00");  // the field's, on entering it
     search_key = c.SearchKey;
-    rig_.Script(c.Keys);
+    rig_.GiveKeys(c.Keys);
     rig_.Run(c.List);
-    EXPECT_EQ(rig_.given, c.Keys.size());
+    EXPECT_EQ(rig_.KeysGiven(), c.Keys.size());
     for (const KeyCode key : {input::kEnter, input::kEsc, input::kUp, input::kF4, input::kF1}) {
       EXPECT_EQ(keys.Lookup(key), key) << key;
     }
@@ -429,12 +449,12 @@ TEST_F(BrowseListsTest, AReadFailureIsToldAndTheListKeepsWhatWasRead) {
     // Without one, Esc closes the list and the second Esc is left over.
     const bool told = *c.Shown != '\0';
     const std::vector<KeyCode> keys = {told ? KeyCode{'x'} : input::kEsc, input::kEsc};
-    rig_.Script(keys, [&](std::size_t given) {
+    rig_.GiveKeys(keys, [&](std::size_t given) {
       if (told && given == 0) message = rig_.Rows(1, 25);
       if (given == (told ? 1u : 0u)) rows = Cells(rig_.console, 4, 31, 10, 77);
     });
     EXPECT_EQ(rig_.Run(2), kNoChoice);
-    EXPECT_EQ(rig_.given, told ? 2u : 1u);
+    EXPECT_EQ(rig_.KeysGiven(), told ? 2u : 1u);
     std::string expected;
     for (int d = 1; d <= 7; ++d) {
       expected += d <= c.Rows ? "00" + std::to_string(d) + "  Departament " + std::to_string(d) +

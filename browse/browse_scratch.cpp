@@ -4,6 +4,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/files.h"
@@ -23,12 +26,43 @@ uint32_t Get32(std::string_view bytes, std::size_t at) {
   return value;
 }
 
+// The host path of the open list's file, prepared for a signal handler: it only reads plain
+// static storage, after the flag says the path is complete.
+char g_open_path[4096] = {};
+const BrowseScratch* g_open_by = nullptr;
+volatile sig_atomic_t g_open_ready = 0;
+
 }  // namespace
+
+void RemoveOpenBrowseFileNow() {
+  if (!g_open_ready) return;
+  g_open_ready = 0;
+  const int saved_errno = errno;
+  unlink(g_open_path);
+  errno = saved_errno;
+}
+
+void BrowseScratch::NoteOpenFile() {
+  g_open_ready = 0;
+  const std::string host = platform::HostPath(path_).string();
+  if (host.size() >= sizeof g_open_path) return;  // no name to remove: nothing to do
+  std::memcpy(g_open_path, host.c_str(), host.size() + 1);
+  g_open_by = this;
+  g_open_ready = 1;
+}
+
+void BrowseScratch::ForgetOpenFile() {
+  if (g_open_by != this) return;
+  g_open_ready = 0;
+  g_open_by = nullptr;
+}
 
 void BrowseScratch::Create() {
   Remove();
   bytes_.clear();
   const std::filesystem::path host = platform::HostPath(path_);
+  // Noted before it is made, so that no moment leaves a made file that an ending would not remove.
+  NoteOpenFile();
   fd_ = ::open(host.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   open_ = true;  // even unwritable, a file of that name may have been left: it goes at the end
 }
@@ -38,6 +72,7 @@ void BrowseScratch::OpenPrepared() {
   util::Result<std::string> prepared = platform::ReadFile(path_);
   bytes_ = prepared.ok() ? std::move(*prepared) : std::string();
   open_ = true;
+  NoteOpenFile();
 }
 
 void BrowseScratch::Remove() {
@@ -46,6 +81,8 @@ void BrowseScratch::Remove() {
   // A scratch file that cannot be removed is overwritten by the next list.
   if (open_) (void)platform::RemoveFile(path_);
   open_ = false;
+  // Only now: an ending before this point removes the file itself.
+  ForgetOpenFile();
 }
 
 bool BrowseScratch::Read(int64_t position, BrowseEntry& entry) const {

@@ -21,6 +21,10 @@
 // costs no system call and a list goes on in memory alone when the file cannot be written. The
 // descriptor stays open for the life of the list; each entry is written with one pwrite.
 //
+// A process that ends without unwinding (a signal, std::exit) while a list is open would leave
+// the file behind for the next program of the session; RemoveOpenBrowseFileNow() removes it, and
+// start-up has the terminal's ending-signal and exit hooks call it.
+//
 // One per open list (a nested list has its own, opened after the outer one was removed). Not
 // copyable. One thread.
 #ifndef TEXLISTA_BROWSE_BROWSE_SCRATCH_H_
@@ -40,6 +44,10 @@ struct BrowseEntry {
   uint32_t RecordPosition = 0;
   std::string Text;
 };
+
+// Removes the file of the list open now, if there is one. Async-signal-safe (it reads only plain
+// static storage prepared when the list opened); may run more than once.
+void RemoveOpenBrowseFileNow();
 
 class BrowseScratch {
  public:
@@ -64,6 +72,10 @@ class BrowseScratch {
   int64_t End() const { return static_cast<int64_t>(bytes_.size()) + 1; }
 
  private:
+  // Notes the file as this list's for RemoveOpenBrowseFileNow(), or forgets it.
+  void NoteOpenFile();
+  void ForgetOpenFile();
+
   std::string path_;
   std::string bytes_;  // the file's content
   int fd_ = -1;

@@ -1,32 +1,24 @@
-// What the pick-list tests build around a BrowseLists: the three record files of the program over
-// the real engine in a scratch folder, filled with records made for the case, a memory console,
+// What the pick-list tests build around a BrowseLists: the shared screen rig (testing/) with the
+// three record files of the program over the real engine, filled with records made for the case,
 // and a form whose lists have 10-row windows.
 #ifndef TEXLISTA_BROWSE_BROWSE_TEST_RIG_H_
 #define TEXLISTA_BROWSE_BROWSE_TEST_RIG_H_
 
-#include <array>
 #include <filesystem>
-#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "browse/browse_lists.h"
-#include "console/memory_console.h"
-#include "console/screen.h"
 #include "forms/form.h"
 #include "input/active_keys.h"
-#include "input/key_reader.h"
-#include "recordmanager/sqlite/engine_record_manager.h"
 #include "recordmanager/protocol.h"
+#include "recordmanager/sqlite/engine_record_manager.h"
 #include "records/record_files.h"
-#include "records/record_files_test_rig.h"
 #include "records/record_variables.h"
-#include "testing/recording_record_manager.h"
-#include "testing/temp_dir.h"
+#include "testing/screen_test_rig.h"
 #include "util/calendar.h"
-#include "util/cp850.h"
 
 namespace texlista::browse {
 
@@ -87,13 +79,21 @@ class DamagedFile final : public recordmanager::RecordManager {
   int16_t status_ = 0;
 };
 
-struct BrowseRig {
-  BrowseRig() : settings(records::RigSettings(dir, "CAT")) {
-    namespace rm = recordmanager;
-    constexpr uint16_t kCaseBlind = rm::kSegmentCaseInsensitive;
-    Define("FinquesV", {{{1, 2, 0}}});
-    Define("DepartaV", {{{1, 4, 0}}});
-    Define("Textos", {{{1, 8, kCaseBlind}}, {{49, 8, kCaseBlind}, {1, 8, kCaseBlind}}});
+// The definitions of the program's three record files, with records of kRecordLength bytes.
+inline testing::RigInstallation BrowseInstallation() {
+  constexpr uint16_t kCaseBlind = recordmanager::kSegmentCaseInsensitive;
+  testing::RigInstallation installation;
+  installation.Files = {
+      testing::RecordFileDefinition("FinquesV", kRecordLength, {{{1, 2, 0}}}),
+      testing::RecordFileDefinition("DepartaV", kRecordLength, {{{1, 4, 0}}}),
+      testing::RecordFileDefinition("Textos", kRecordLength,
+                                    {{{1, 8, kCaseBlind}}, {{49, 8, kCaseBlind}, {1, 8, kCaseBlind}}}),
+  };
+  return installation;
+}
+
+struct BrowseRig : testing::ScreenRig {
+  BrowseRig() : ScreenRig(BrowseInstallation()) {
     std::filesystem::create_directories(dir.Path() / "DADES");
     files.OpenRecordFile(records::kPropertiesFile, Path("FinquesV"), Area(variables.Property));
     files.OpenRecordFile(records::kDepartmentsFile, Path("DepartaV"), Area(variables.Department));
@@ -119,79 +119,23 @@ struct BrowseRig {
 
   static std::span<char> Area(std::string& variable) { return {variable.data(), variable.size()}; }
   std::string Path(std::string_view base) const {
-    return settings.RootDir + "DADES\\" + std::string(base);
+    return session.Settings().RootDir + "DADES\\" + std::string(base);
   }
-  void Define(std::string_view base,
-              const std::vector<std::vector<testing::KeySegmentLayout>>& keys) const {
-    const std::string layout = testing::FileSpecificationBytes(kRecordLength, keys);
-    dir.Write("ddf/" + std::string(base) + ".xdf",
-              std::string{static_cast<char>(layout.size()), static_cast<char>(layout.size() >> 8)} +
-                  layout);
-  }
-
   // Inserts through a position block of its own, as another program of the suite would.
   void Insert(std::string_view base, const std::vector<std::string>& records) {
-    namespace rm = recordmanager;
-    std::array<char, recordmanager::kPositionBlockSize> block{};
-    std::array<char, 256> key{};
-    const std::string path = Path(base) + ".dat";
-    path.copy(key.data(), path.size());
-    uint32_t length = 0;
-    char owner = 0;
-    engine.Call(rm::kOpOpen, block.data(), &owner, &length, key.data(),
-                static_cast<uint8_t>(path.size()), 0);
-    for (std::string record : records) {
-      length = static_cast<uint32_t>(record.size());
-      engine.Call(rm::kOpInsert, block.data(), record.data(), &length, key.data(), 255, 0);
-    }
-    length = 0;
-    engine.Call(rm::kOpClose, block.data(), &owner, &length, key.data(), 0, 0);
+    testing::InsertRecords(engine, Path(base) + ".dat", records);
   }
 
-  int16_t Run(int16_t list) {
-    return lists.RunBrowseList(list);
-  }
-  void Keys(std::initializer_list<input::KeyCode> keys) {
-    for (input::KeyCode key : keys) {
-      if (key > 0 && key < 256) {
-        console.QueueKey(static_cast<uint8_t>(key));
-      } else {
-        console.QueueKey(0, static_cast<uint8_t>(key >> 8));
-      }
-    }
-  }
-  // Gives the list one key each time it waits, as an operator would; `on_wait`, when given, is
-  // called first with the number of keys given so far (to look at the screen then).
-  void Script(std::vector<input::KeyCode> keys, std::function<void(std::size_t)> on_wait = {}) {
-    script = std::move(keys);
-    given = 0;
-    console.SetIdleHandler([this, on_wait] {
-      if (on_wait) on_wait(given);
-      if (given < script.size()) Keys({script[given++]});
-    });
-  }
-  // Rows `from`..`to` of the console, as UTF-8, one per line.
-  std::string Rows(int from, int to) const {
-    std::string text;
-    for (int row = from; row <= to; ++row) text += util::ToUtf8(console.RowText(row)) + "\n";
-    return text;
-  }
-  std::string BrowseFile() const { return settings.TmpDir + "Browse.tmp"; }
+  int16_t Run(int16_t list) { return lists.RunBrowseList(list); }
+  std::string BrowseFile() const { return session.Settings().TmpDir + "Browse.tmp"; }
 
-  testing::TempDir dir;
-  session::SessionSettings settings;
-  console::MemoryConsole console;
-  console::Screen screen{console, settings};
-  input::KeyReader keys{console};
   input::ActiveKeys active_keys;
   recordmanager::sqlite::EngineRecordManager engine;
   DamagedFile damage{engine};
-  records::RecordFiles files{damage, screen, settings};
+  records::RecordFiles files{damage, screen, session.Settings()};
   records::RecordVariables variables;
   forms::FormDefinition form;
-  BrowseLists lists{form, screen, keys, active_keys, files, variables, settings};
-  std::vector<input::KeyCode> script;
-  std::size_t given = 0;
+  BrowseLists lists{form, screen, keys, active_keys, files, variables, session.Settings()};
   std::string search_text;
   input::KeyCode search_key = input::kEnter;
 };

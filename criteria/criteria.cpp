@@ -57,6 +57,26 @@ double NumericValue(std::string_view text) {
   return negative ? -value : value;
 }
 
+// The mask a number field is shown through: as many positions as the field is wide, so the number
+// covers exactly the cells the field is edited in. A value drawn wider than its field would leave
+// its last digit beside the edit area, where nothing clears it and it reads as part of what is
+// typed (a two-digit month showing "1" beside "10"). A field of no width keeps the whole mask.
+std::string NumberMask(int16_t width) {
+  if (width <= 0) return std::string(kNumberMask);
+  return std::string(static_cast<std::size_t>(width - 1), 'Z') + "9";
+}
+
+// A number as stored: the digits typed, without the blanks the check lets through, so that what is
+// kept, shown, compared and handed on is one number ("5 5" is 55 everywhere, not 55 on screen and
+// 5 in a key).
+std::string WithoutBlanks(std::string_view text) {
+  std::string kept;
+  for (const char c : text) {
+    if (c != ' ') kept += c;
+  }
+  return kept;
+}
+
 // The column that centres a text of `length` on the 80 columns: 41 - length / 2 taken whole and
 // rounded half to even (32.5 gives 32, 31.5 gives 32); never left of the first column.
 int16_t CentredColumn(std::size_t length) {
@@ -137,7 +157,7 @@ void Criteria::ShowFieldValue(int16_t screen, int16_t field_number) {
       console.Print(session_.FormatDate(session_.ParseDate(field->Value), 0, kDateComponents));
       return;
     case kKindNumber:
-      console.Print(session_.FormatNumber(kNumberMask, NumericValue(field->Value)));
+      console.Print(session_.FormatNumber(NumberMask(field->Width), NumericValue(field->Value)));
       return;
     case kKindTextName:
       ShowTextName(*field);
@@ -211,6 +231,7 @@ bool Criteria::StoreFieldValue(int16_t screen, std::string& text, int16_t field_
       break;
     case kKindNumber:
       result = util::CheckNumberText(text, "") == 0;
+      stored = WithoutBlanks(text);
       break;
     case kKindTextName:
       stored = util::FoldText(text);

@@ -8,7 +8,8 @@
 //   |------|--------------------------------------------|----------------------------------------|
 //   | 1    | a date in the operator's style ("dma")     | blank: the working date; kept only if  |
 //   |      |                                            | it reads as a date                     |
-//   | 2    | a number through the mask "ZZ9"            | kept only if digits and blanks         |
+//   | 2    | a number, right-aligned in the field's     | kept only if digits and blanks; kept   |
+//   |      | width (the mask "ZZ9" for a 3-wide field)  | without the blanks                     |
 //   | 3    | as "other"; also sets the screen's         | as "other"                             |
 //   |      | NextScreen: "C" 2, "A" 3, else none        |                                        |
 //   | 11   | a text name, its description on the row    | upper-cased                            |

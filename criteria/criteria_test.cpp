@@ -22,7 +22,8 @@ TEST(CriteriaField, DrawScreenShowsTitleLabelsAndValuesByKind) {
       " Data: 5/1/2024",
       " De la finca:   1            dept.:   0",
       " A la finca: 999             dept.: 999",
-      " Del mes: 01                 al mes: 12",
+      // A number two wide shows in its two cells, as it is edited there.
+      " Del mes:  1                 al mes: 12",
       " Variant: I",
       " Text: CARTA",
       " Carta de reclamacio",
@@ -144,7 +145,14 @@ TEST(CriteriaField, StoreChecksAndStoresByKind) {
       {"number with a letter", 2, "1a ", kRejected, "1  ", 4,
        " De la finca:   1            dept.:   0"},
       {"text name in capitals", 9, "carta   ", kAccepted, "CARTA   ", 9, " Carta de reclamacio"},
-      {"other: as typed", 6, "3", kAccepted, "3 ", 6, " Del mes: 3                  al mes: 12"},
+      // A number is kept as the number it shows: blanks, wherever typed, are not part of it.
+      {"number with an inner blank", 2, "5 5", kAccepted, "55 ", 4,
+       " De la finca:  55            dept.:   0"},
+      {"number after a blank", 2, " 7 ", kAccepted, "7  ", 4,
+       " De la finca:   7            dept.:   0"},
+      {"blank number", 2, "   ", kAccepted, "   ", 4, " De la finca:   0            dept.:   0"},
+      {"two-wide number", 6, " 9", kAccepted, "9 ", 6, " Del mes:  9                 al mes: 12"},
+      {"other: as typed", 8, "x", kAccepted, "x", 7, " Variant: x"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);

@@ -1,6 +1,6 @@
-// What the criteria tests build around a Criteria: a scratch installation (settings files, a
-// language catalogue, a texts file over the real record engine), a memory console, the form of
-// the listing, and a screen 2 run by a script instead of the dialogue.
+// What the criteria tests build around a Criteria: the shared screen rig (testing/) with a language
+// catalogue and a texts file over the real record engine, the form of the listing, and a screen 2
+// run by a script instead of the dialogue.
 //
 // The form:
 //   screen 1  the twelve criteria fields (labels and rows as laid out in `CriteriaScreen`)
@@ -9,29 +9,19 @@
 #ifndef TEXLISTA_CRITERIA_CRITERIA_TEST_RIG_H_
 #define TEXLISTA_CRITERIA_CRITERIA_TEST_RIG_H_
 
-#include <array>
 #include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/memory_console.h"
-#include "console/screen.h"
 #include "criteria/criteria.h"
 #include "forms/form.h"
 #include "input/key_codes.h"
-#include "input/key_reader.h"
-#include "platform/environment.h"
 #include "recordmanager/sqlite/engine_record_manager.h"
-#include "recordmanager/protocol.h"
 #include "records/record_files.h"
 #include "records/record_variables.h"
-#include "session/session.h"
-#include "testing/recording_record_manager.h"
-#include "testing/temp_dir.h"
-#include "util/clock.h"
-#include "util/cp850.h"
+#include "testing/screen_test_rig.h"
 
 namespace texlista::criteria {
 
@@ -67,8 +57,8 @@ inline forms::FormDefinition CriteriaForm() {
       MakeField(4, 30, "dept.: ", 3, kKindNumber, "0"),
       MakeField(5, 2, "A la finca: ", 3, kKindNumber, "999"),
       MakeField(5, 30, "dept.: ", 3, kKindNumber, "999"),
-      MakeField(6, 2, "Del mes: ", 2, 0, "01"),
-      MakeField(6, 30, "al mes: ", 2, 0, "12"),
+      MakeField(6, 2, "Del mes: ", 2, kKindNumber, "01"),
+      MakeField(6, 30, "al mes: ", 2, kKindNumber, "12"),
       MakeField(7, 2, "Variant: ", 1, 0, "I"),
       MakeField(8, 2, "Text: ", 8, kKindTextName, ""),
       MakeField(10, 2, "Opcio 1: ", 1, 0, "N"),
@@ -97,27 +87,26 @@ inline forms::FormDefinition CriteriaForm() {
   return form;
 }
 
-// The installation's files, written before the session reads them.
-inline platform::FixedEnvironment PrepareRoot(const testing::TempDir& dir,
-                                              std::string_view language, std::string_view title) {
-  dir.Write("OrvoTerm.ini", "[Sistema]\r\nData=20240105\r\nIdioma=" + std::string(language) +
-                                "\r\n");
-  dir.Write("Sessio.ini", "[Menu]\r\nTitol=" + std::string(title) + "\r\n");
-  dir.Write("LOCALE/TEXLISTA.LNG",
-            "\"*** text inexistent ***\",gl,oc,\"*** texto inexistente ***\"\r\n"
-            "\"HEU D'INDICAR UN NOM DE TEXT\",gl,oc,\"DEBE INDICAR UN NOMBRE DE TEXTO\"\r\n");
-  const std::string layout = testing::FileSpecificationBytes(kTextRecordLength, {{{1, 8, 0}}});
-  dir.Write("ddf/Textos.xdf",
-            std::string{static_cast<char>(layout.size()), static_cast<char>(layout.size() >> 8)} +
-                layout);
-  std::filesystem::create_directories(dir.Path() / "DADES");
-  return platform::FixedEnvironment{{"KIVROOT", dir.Prefix()}, {"KIVTMP", dir.Prefix()}};
+// The installation's files: settings, the catalogue's two texts and the texts file's definition.
+inline testing::RigInstallation CriteriaInstallation(std::string_view language,
+                                                     std::string_view title) {
+  testing::RigInstallation installation;
+  installation.Language = language;
+  installation.Title = title;
+  installation.Files = {
+      {"LOCALE/TEXLISTA.LNG",
+       "\"*** text inexistent ***\",gl,oc,\"*** texto inexistente ***\"\r\n"
+       "\"HEU D'INDICAR UN NOM DE TEXT\",gl,oc,\"DEBE INDICAR UN NOMBRE DE TEXTO\"\r\n"},
+      testing::RecordFileDefinition("Textos", kTextRecordLength, {{{1, 8, 0}}}),
+  };
+  return installation;
 }
 
-struct CriteriaRig {
+struct CriteriaRig : testing::ScreenRig {
   explicit CriteriaRig(std::string_view language = "CAT",
                        std::string_view title = "LLISTAT DE TEXT")
-      : env(PrepareRoot(dir, language, title)) {
+      : ScreenRig(CriteriaInstallation(language, title)) {
+    std::filesystem::create_directories(dir.Path() / "DADES");
     files.OpenRecordFile(records::kTextsFile, session.Settings().RootDir + "DADES\\Textos",
                          std::span<char>(variables.Text.data(), variables.Text.size()));
     InsertTexts({{"CARTA", "Carta de reclamacio"}, {"AVIS", "Avis de pagament"}});
@@ -134,37 +123,17 @@ struct CriteriaRig {
     std::string_view Description;
   };
   void InsertTexts(std::initializer_list<TextRecord> texts) {
-    namespace rm = recordmanager;
-    std::array<char, recordmanager::kPositionBlockSize> block{};
-    std::array<char, 256> key{};
-    const std::string path = session.Settings().RootDir + "DADES\\Textos.dat";
-    path.copy(key.data(), path.size());
-    uint32_t length = 0;
-    char owner = 0;
-    engine.Call(rm::kOpOpen, block.data(), &owner, &length, key.data(),
-                static_cast<uint8_t>(path.size()), 0);
+    std::vector<std::string> records;
     for (const TextRecord& text : texts) {
       std::string record(text.Name);
       record.resize(8, ' ');
       record += text.Description;
       record.resize(kTextRecordLength, ' ');
-      length = static_cast<uint32_t>(record.size());
-      engine.Call(rm::kOpInsert, block.data(), record.data(), &length, key.data(), 255, 0);
+      records.push_back(std::move(record));
     }
-    length = 0;
-    engine.Call(rm::kOpClose, block.data(), &owner, &length, key.data(), 0, 0);
+    testing::InsertRecords(engine, session.Settings().RootDir + "DADES\\Textos.dat", records);
   }
 
-  std::string Row(int row) const { return util::ToUtf8(console.RowText(row)); }
-  std::string Screen() const { return util::ToUtf8(console.ScreenText()); }
-
-  testing::TempDir dir;
-  platform::FixedEnvironment env;
-  util::FixedClock clock{{2024, 6, 1}};
-  session::Session session{env, clock};
-  console::MemoryConsole console;
-  console::Screen screen{console, session.Settings()};
-  input::KeyReader keys{console};
   recordmanager::sqlite::EngineRecordManager engine;
   records::RecordFiles files{engine, screen, session.Settings()};
   records::RecordVariables variables;

@@ -69,6 +69,25 @@ TEST(CriteriaValidation, CasesByFieldValues) {
   }
 }
 
+// The range is compared on the numbers the operator sees: property "5 5" is 55, above 6.
+TEST(CriteriaValidation, ATypedNumberIsComparedAsTheNumberShown) {
+  struct Case {
+    std::string_view UpperProperty;
+    bool Result;
+  };
+  for (const Case& c : {Case{"6", kRejected}, Case{"60", kAccepted}}) {
+    SCOPED_TRACE(c.UpperProperty);
+    CriteriaRig rig;
+    rig.console.SetIdleHandler([&rig] { rig.console.QueueKey(13); });
+    for (const Criterion& typed : {Criterion{2, "5 5"}, Criterion{4, c.UpperProperty}}) {
+      std::string text(typed.Value);
+      ASSERT_EQ(rig.criteria.StoreFieldValue(1, text, typed.Field, input::kEnter), kAccepted);
+    }
+    input::KeyCode key = input::kEnter;
+    EXPECT_EQ(rig.criteria.ValidateCriteria(1, key), c.Result);
+  }
+}
+
 TEST(CriteriaValidation, MissingTextIsToldInABoxThatWaitsForAFreshKey) {
   CriteriaRig rig;
   rig.form.SetValue(1, 8, "C");

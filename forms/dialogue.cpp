@@ -89,10 +89,26 @@ class Dialogue {
     if (!field.Has(kDisplayOnly)) {
       if (field.TrailWidth != 0) {
         context_.Screen.Windows.LocateInWindow(field.Row, ValueColumn(field) + field.Width);
-        context_.Screen.Console.PrintBlanks(field.TrailWidth);
+        ClearTrail(field);
       }
       EditUntilAccepted(f, text, key);
     }
+  }
+
+  // The trailing area is cleared as the screen was, in the normal colour: in the field's colour it
+  // would stay painted once the field was left, although nothing is shown there.
+  void ClearTrail(const Field& field) {
+    const console::ColourScope normal(context_.Screen.Colours, "n");
+    context_.Screen.Console.PrintBlanks(field.TrailWidth);
+  }
+
+  // The editor shows an option field's left arrow on the last cell of its label and blanks it in
+  // the field's colour when the edit ends; the label's cell is put back as the screen drew it.
+  void RestoreLabelEnd(const Field& field) {
+    if (field.OptionList.empty() || field.Label.empty()) return;
+    const console::ColourScope normal(context_.Screen.Colours, "n");
+    context_.Screen.Windows.LocateInWindow(field.Row, ValueColumn(field) - 1);
+    context_.Screen.Console.Print(std::string_view(field.Label).substr(field.Label.size() - 1));
   }
 
   static int16_t ValueColumn(const Field& field) {
@@ -112,6 +128,7 @@ class Dialogue {
           editor, {std::move(text), field.Row, ValueColumn(field), field.LineWidth, cursor});
       text = std::move(edited.Value);
       key = edited.Key;
+      RestoreLabelEnd(field);
       if (!EndEdit(f, text, key)) return;
       context_.Screen.Console.Beep();
     }
@@ -138,7 +155,7 @@ class Dialogue {
       } else {
         context_.Screen.Console.Print(text);
       }
-      context_.Screen.Console.PrintBlanks(field.TrailWidth);
+      ClearTrail(field);
     }
     if (key == input::kEsc) {
       context_.Hooks.ShowFieldValue(s_, f);

@@ -7,6 +7,7 @@
 #ifndef TEXLISTA_PLATFORM_PROCESS_H_
 #define TEXLISTA_PLATFORM_PROCESS_H_
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,22 @@ struct ChildEnd {
   int ExitCode = 0;  // when it exited
   int Signal = 0;    // the signal that ended it; 0 when it exited
 
+  // With ChildErrors::kPassedOnAndKept: the last bytes (at most kKeptErrorBytes) the child wrote
+  // to its standard error, as written.
+  std::string ErrorTail;
+
   bool Exited() const { return Signal == 0; }
   // As a shell reports it: the exit code, or 128 + the signal.
   int ShellStatus() const { return Exited() ? ExitCode : 128 + Signal; }
+};
+
+inline constexpr std::size_t kKeptErrorBytes = 4096;
+
+enum class ChildErrors {
+  kInherited,       // the child writes to this process's standard error itself
+  // The child's standard error is a pipe: what it writes is passed on to this process's standard
+  // error as it comes, and its end kept in ChildEnd::ErrorTail, so the caller can say why it failed.
+  kPassedOnAndKept,
 };
 
 enum class ProgramLookup {
@@ -30,10 +44,13 @@ enum class ProgramLookup {
 };
 
 // Starts `program` (a host path or name, UTF-8) with `arguments` and waits until it ends. A
-// failure to start says why in the reason (code page 850; the caller names the program).
+// failure to start says why in the reason (code page 850; the caller names the program). With
+// kPassedOnAndKept the wait ends when the child has ended, even if a program it started still
+// holds its standard error.
 util::Result<ChildEnd> RunProgram(const std::string& program,
                                   const std::vector<std::string>& arguments,
-                                  ProgramLookup lookup);
+                                  ProgramLookup lookup,
+                                  ChildErrors errors = ChildErrors::kInherited);
 
 }  // namespace texlista::platform
 

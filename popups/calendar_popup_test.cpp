@@ -17,17 +17,16 @@ using input::KeyCode;
 struct CalendarRig : PopupRig {
   explicit CalendarRig(const TerminalSettings& settings = {}) : PopupRig(settings) {}
 
-  // Presses `keys`, keeps the calendar's window as text, then presses `last`.
-  std::string Run(const std::vector<KeyCode>& keys, KeyCode last, std::string* window = nullptr) {
+  // Presses `pressed`, keeps the calendar's window as text, then presses `last`.
+  std::string Run(const std::vector<KeyCode>& pressed, KeyCode last, std::string* window = nullptr) {
     std::string picked;
     const std::vector<std::string> screens =
-        Script([&] { picked = CalendarPopup(screen, reader, active_keys, session).Run(); },
-               {keys, {last}});
+        Script([&] { picked = CalendarPopup(screen, keys, active_keys, session).Run(); },
+               {pressed, {last}});
     if (window != nullptr && !screens.empty()) *window = Area(screens[0], 1, 59, 24, 80);
     return picked;
   }
 
-  input::KeyReader reader{console};
   input::ActiveKeys active_keys;
 };
 
@@ -103,7 +102,7 @@ TEST(CalendarPopupTest, ColoursTheHighlightedDayApartFromTheOthers) {
     for (int column : {72, 73, 69, 62}) attributes.push_back(rig.console.AttributeAt(4, column));
     rig.Press(input::kEsc);
   });
-  CalendarPopup(rig.screen, rig.reader, rig.active_keys, rig.session).Run();
+  CalendarPopup(rig.screen, rig.keys, rig.active_keys, rig.session).Run();
   EXPECT_EQ(attributes, (std::vector<uint8_t>{kAttributeU, kAttributeU, kAttributeH, kAttributeN}));
 }
 
@@ -194,12 +193,12 @@ TEST(CalendarPopupTest, AWorkingDateThatIsNoDateStartsOnToday) {
 
 TEST(CalendarPopupTest, TheFactoryRunsFromTheKeyReadersHotKey) {
   CalendarRig rig;
-  rig.reader.SetCalendar(MakeCalendarPopup(rig.screen, rig.reader, rig.active_keys, rig.session));
+  rig.keys.SetCalendar(MakeCalendarPopup(rig.screen, rig.keys, rig.active_keys, rig.session));
   rig.Press(input::kAltC);
   rig.Press(input::kDown);
   rig.Press('f');
-  EXPECT_EQ(rig.reader.WaitKey(), input::kAltC);
-  EXPECT_EQ(rig.reader.PendingInput(), Field("12/1/2024"));
+  EXPECT_EQ(rig.keys.WaitKey(), input::kAltC);
+  EXPECT_EQ(rig.keys.PendingInput(), Field("12/1/2024"));
 }
 
 }  // namespace

@@ -248,7 +248,7 @@ std::function<void(std::string_view)> MakeHelp(console::Screen& screen,
                                                const session::Session& session) {
   struct Owned {
     platform::ProcessEnvironment Environment;
-    PosixProcessRunner Runner;
+    PosixProcessRunner Runner{Environment};
   };
   auto owned = std::make_shared<Owned>();
   auto launcher = std::make_shared<HelpLauncher>(screen, session, owned->Environment, owned->Runner);

@@ -1,10 +1,8 @@
-// What the pop-up tests build: a scratch installation whose terminal settings the test chooses
-// (working date, language, colours, environment), a session on a fixed clock, a memory console
-// with its Screen, and a way to script the operator's keys with a look at the screen in between.
+// What the pop-up tests build: the shared screen rig (testing/) on an installation whose terminal
+// settings the test chooses (working date, language, environment), in colours that all differ,
+// and a look at a part of a screen kept between the operator's keys.
 #ifndef TEXLISTA_POPUPS_POPUP_TEST_RIG_H_
 #define TEXLISTA_POPUPS_POPUP_TEST_RIG_H_
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
@@ -12,13 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "console/memory_console.h"
-#include "console/screen.h"
 #include "input/key_codes.h"
-#include "platform/environment.h"
-#include "session/session.h"
-#include "testing/temp_dir.h"
-#include "util/clock.h"
+#include "testing/screen_test_rig.h"
 #include "util/cp850.h"
 
 namespace texlista::popups {
@@ -50,56 +43,28 @@ inline TerminalSettings Language(std::string_view language) {
   return settings;
 }
 
-inline platform::FixedEnvironment PreparePopupRoot(const testing::TempDir& dir,
-                                                   const TerminalSettings& settings) {
-  std::string terminal = "[Sistema]\r\n";
-  if (!settings.Data.empty()) terminal += "Data=" + std::string(settings.Data) + "\r\n";
-  terminal += "Idioma=" + std::string(settings.Language) + "\r\n";
-  terminal += "[Pantalla]\r\nSeleccio=1\r\nCol1=" + std::string(kTestColours) + "\r\n";
-  dir.Write("OrvoTerm.ini", terminal);
-  dir.Write("Sessio.ini", "[Menu]\r\nNomMenu=TEXLISTA\r\n");
-  platform::FixedEnvironment env{{"KIVROOT", dir.Prefix()}, {"KIVTMP", dir.Prefix()}};
-  if (settings.Windows) env.Set("WINDIR", "C:\\WINDOWS");
-  if (!settings.Comspec.empty()) env.Set("COMSPEC", std::string(settings.Comspec));
-  return env;
+inline testing::RigInstallation PopupInstallation(const TerminalSettings& settings) {
+  testing::RigInstallation installation;
+  installation.WorkingDate = settings.Data;
+  installation.Language = settings.Language;
+  installation.Colours = kTestColours;
+  installation.MenuName = "TEXLISTA";
+  if (settings.Windows) installation.Variables.emplace_back("WINDIR", "C:\\WINDOWS");
+  if (!settings.Comspec.empty()) {
+    installation.Variables.emplace_back("COMSPEC", std::string(settings.Comspec));
+  }
+  return installation;
 }
 
-struct PopupRig {
+struct PopupRig : testing::ScreenRig {
   explicit PopupRig(const TerminalSettings& settings = {})
-      : env(PreparePopupRoot(dir, settings)) {}
-
-  void Press(input::KeyCode key) {
-    if (key > 0 && key < 256) {
-      console.QueueKey(static_cast<uint8_t>(key));
-    } else {
-      console.QueueKey(0, static_cast<uint8_t>(static_cast<uint16_t>(key) >> 8));
-    }
-  }
+      : ScreenRig(PopupInstallation(settings), {2025, 6, 15}) {}
 
   // Queues steps[0] and runs `run`; each time the keys run out, the screen is kept and the next
   // step is queued. The last step must end the pop-up. Returns the screens kept, in UTF-8.
   std::vector<std::string> Script(const std::function<void()>& run,
                                   const std::vector<std::vector<input::KeyCode>>& steps) {
-    std::vector<std::string> screens;
-    std::size_t next = 0;
-    auto queue = [&] {
-      if (next == steps.size()) {
-        ADD_FAILURE() << "the pop-up is still open after the last step";
-        Press(input::kEsc);
-        return;
-      }
-      for (input::KeyCode key : steps[next]) Press(key);
-      ++next;
-    };
-    console.SetIdleHandler([&] {
-      screens.push_back(util::ToUtf8(console.ScreenText()));
-      queue();
-    });
-    queue();
-    run();
-    console.SetIdleHandler({});
-    EXPECT_EQ(next, steps.size()) << "the pop-up ended before the last step";
-    return screens;
+    return ScriptSteps(run, steps);
   }
 
   // Rows top-bottom, columns left-right of a screen kept by Script (UTF-8), one line a row.
@@ -119,13 +84,6 @@ struct PopupRig {
     }
     return out;
   }
-
-  testing::TempDir dir;
-  platform::FixedEnvironment env;
-  util::FixedClock clock{{2025, 6, 15}};
-  session::Session session{env, clock};
-  console::MemoryConsole console;
-  console::Screen screen{console, session.Settings()};
 };
 
 }  // namespace texlista::popups

@@ -3,10 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdlib>
-
 #include "platform/process.h"
+#include "util/cp850.h"
 
 namespace texlista::popups {
 namespace {
@@ -23,8 +21,9 @@ bool PosixProcessRunner::CanRun(std::string_view program) const {
   if (program.empty()) return false;
   const std::string name(program);
   if (name.find('/') != std::string::npos) return IsExecutableFile(name);
-  const char* path = std::getenv("PATH");
-  std::string_view folders = path != nullptr ? path : "/usr/bin:/bin";
+  std::string path = util::ToUtf8(environment_.Get("PATH"));
+  if (path.empty()) path = "/usr/bin:/bin";
+  std::string_view folders = path;
   while (true) {
     const std::size_t colon = folders.find(':');
     const std::string_view folder = folders.substr(0, colon);

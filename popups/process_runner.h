@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/environment.h"
+
 namespace texlista::popups {
 
 inline constexpr int kNotStarted = -1;
@@ -25,11 +27,18 @@ class ProcessRunner {
   virtual int Run(std::string_view program, const std::vector<std::string>& arguments) = 0;
 };
 
-// Runs programs with posix_spawnp and waitpid; the child inherits the terminal.
+// Runs programs with posix_spawnp and waitpid; the child inherits the terminal. A bare name is
+// looked for in the folders of `environment`'s PATH (/usr/bin:/bin when it is unset); the
+// environment must outlive the runner.
 class PosixProcessRunner final : public ProcessRunner {
  public:
+  explicit PosixProcessRunner(const platform::Environment& environment)
+      : environment_(environment) {}
   bool CanRun(std::string_view program) const override;
   int Run(std::string_view program, const std::vector<std::string>& arguments) override;
+
+ private:
+  const platform::Environment& environment_;
 };
 
 }  // namespace texlista::popups

@@ -10,14 +10,21 @@
 // The listing program only ever runs on criteria written in the same attempt: when pent.tmp
 // cannot be written nothing is run, whatever an earlier pent.tmp holds. Every failure carries
 // what failed (the file or the program) and why, for the operator's message.
+//
+// A listing program that ends with another code than 0, or by a signal, made no listing: what it
+// writes to its standard error reaches the terminal as it comes, and its last lines are kept to
+// tell the operator why.
 #ifndef TEXLISTA_STARTUP_HAND_OFF_H_
 #define TEXLISTA_STARTUP_HAND_OFF_H_
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "forms/form.h"
+#include "platform/process.h"
 
 namespace texlista::startup {
 
@@ -46,20 +53,34 @@ HandOffStatus WriteCriteriaFile(const forms::FormDefinition& form, std::string_v
 // executable one first, else one that cannot be run (so that the operator learns why).
 std::optional<std::string> FindListingProgram(std::string_view exe_dir);
 
-// Runs the listing program at `host_path` as a child, without a shell, and waits for it; not Ok
-// when it could not be started. Its exit code does not matter.
-HandOffStatus RunListingProgram(const std::string& host_path);
+// How a listing program that ran ended when it made no listing.
+struct ListingFailure {
+  platform::ChildEnd End;
+  std::vector<std::string> LastErrorLines;  // its last lines on standard error, code page 850
+};
+
+inline constexpr std::size_t kErrorLinesShown = 5;
+
+// The last `count` lines of what a program wrote to its standard error, fit to be shown: a line
+// shows what a terminal would have left of it (after its last carriage return), escape sequences
+// and other control characters are dropped, trailing blanks and blank lines too.
+std::vector<std::string> LastErrorLines(std::string_view written, std::size_t count);
 
 // What became of a run of the listing program.
 enum class ListingOutcome {
-  kRan,         // the listing program ran (whatever its exit code)
+  kRan,         // the listing program ran and ended with 0
   kMissing,     // there is no listing program: the criteria are left for the suite
   kNotStarted,  // there is one, but it could not be started; see Status
+  kFailed,      // it ran, but ended with another code or by a signal; see Status and Failure
 };
 struct ListingResult {
   ListingOutcome Outcome = ListingOutcome::kRan;
-  HandOffStatus Status;
+  HandOffStatus Status;   // for kNotStarted and kFailed: Subject names the program
+  ListingFailure Failure = {};  // for kFailed
 };
+
+// Runs the listing program at `host_path` as a child, without a shell, and waits for it.
+ListingResult RunListingProgram(const std::string& host_path);
 
 // What the main sequence calls after a confirmed screen 1.
 class ListingProgram {
@@ -71,10 +92,11 @@ class ListingProgram {
 
 // One attempt at handing the criteria over: writes them, then runs `listing` on them when the
 // file was written.
-enum class HandOff { kListed, kLeftForSuite, kNotWritten, kNotStarted };
+enum class HandOff { kListed, kLeftForSuite, kNotWritten, kNotStarted, kListingFailed };
 struct HandOffResult {
   HandOff Outcome = HandOff::kListed;
-  HandOffStatus Status;  // the failure, for kNotWritten and kNotStarted
+  HandOffStatus Status;    // the failure, for kNotWritten, kNotStarted and kListingFailed
+  ListingFailure Failure = {};  // for kListingFailed
 };
 HandOffResult HandOverCriteria(const forms::FormDefinition& form, std::string_view tmp_dir,
                                ListingProgram& listing);

@@ -20,7 +20,8 @@ constexpr const char* kUsage =
     "Exit codes: 0 screen 1 was left; 2 the form is missing or broken, there is no usable\n"
     "terminal, or the command line is wrong; 3 a record file could neither be opened nor\n"
     "created; 4 the criteria could not be written to pent.tmp; 5 the listing program could\n"
-    "not be started; 128+n ended by signal n. See texlista(1).\n";
+    "not be started; 6 the listing program failed; 128+n ended by signal n.\n"
+    "See texlista(1).\n";
 
 }  // namespace
 

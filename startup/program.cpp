@@ -1,9 +1,9 @@
 #include "startup/program.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "browse/browse_lists.h"
+#include "browse/browse_scratch.h"
 #include "calculator/calculator_popup.h"
 #include "console/message_box.h"
 #include "console/screen.h"
@@ -49,15 +49,33 @@ int ExitCodeOf(HandOff outcome) {
   switch (outcome) {
     case HandOff::kNotWritten: return kExitCriteriaNotWritten;
     case HandOff::kNotStarted: return kExitListingNotStarted;
+    case HandOff::kListingFailed: return kExitListingFailed;
     case HandOff::kListed:
     case HandOff::kLeftForSuite: break;
   }
   return kExitNormal;
 }
 
+// How a listing program that failed ended, after its name.
+std::string ListingEnd(util::Language language, const platform::ChildEnd& end) {
+  const std::string_view how =
+      end.Exited() ? util::InLanguage(language, " HA ACABAT AMB EL CODI ",
+                                      " HA TERMINADO CON EL CÓDIGO ", " REMATOU CO CÓDIGO ",
+                                      " A ACABAT DAMB ETH CÒDI ")
+                   : util::InLanguage(language, " HA ACABAT PEL SENYAL ",
+                                      " HA TERMINADO POR LA SEÑAL ", " REMATOU POLO SINAL ",
+                                      " A ACABAT PER ETH SENHAU ");
+  return util::FromUtf8(how) + std::to_string(end.Exited() ? end.ExitCode : end.Signal);
+}
+
 // The operator's message for a hand-off that failed: what could not be done, to which file or
-// program, and the system's reason.
+// program, and the system's reason or how the program ended.
 std::string HandOffMessage(util::Language language, const HandOffResult& handed) {
+  if (handed.Outcome == HandOff::kListingFailed) {
+    return util::FromUtf8(util::InLanguage(language, "EL PROGRAMA ", "EL PROGRAMA ", "O PROGRAMA ",
+                                           "ETH PROGRAMA ")) +
+           handed.Status.Subject + ListingEnd(language, handed.Failure.End);
+  }
   const std::string_view text =
       handed.Outcome == HandOff::kNotWritten
           ? util::CannotWriteFileText(language)
@@ -67,15 +85,42 @@ std::string HandOffMessage(util::Language language, const HandOffResult& handed)
   return util::FromUtf8(text) + handed.Status.Subject + " (" + handed.Status.Reason + ")";
 }
 
+// The message box wraps one text to its width; each part given here starts a line of its own.
+// Every part is wrapped one narrower than the box and each of its lines ends in a blank, so the
+// box breaks there and nowhere else.
+std::string OneLineEach(const std::vector<std::string>& parts) {
+  constexpr int16_t kBoxWidth = 76;
+  std::string text;
+  for (std::string part : parts) {
+    console::WrapText(part, 0, kBoxWidth - 1, "I");
+    for (std::size_t at = 0; at < part.size(); at += kBoxWidth - 1) {
+      text += part.substr(at, kBoxWidth - 1) + " ";
+    }
+  }
+  return text;
+}
+
 void TellHandOffFailure(console::Screen& screen, input::KeyReader& keys, util::Language language,
                         const HandOffResult& handed) {
-  std::string message = HandOffMessage(language, handed);
+  std::vector<std::string> parts{HandOffMessage(language, handed)};
+  // What the listing program said last is most often why it failed.
+  for (const std::string& line : handed.Failure.LastErrorLines) parts.push_back(line);
+  std::string message = OneLineEach(parts);
   console::MessageBox(screen, kMessageRow, message);
   screen.Console.Beep();
   // Keys typed ahead were meant for the screen, not to dismiss a message not yet read.
   keys.FlushKeys();
   keys.WaitKey();
   screen.Windows.PopWindow();
+}
+
+// A run that ends without unwinding (a signal, std::exit) leaves the session's scratch files as
+// the next program of the session expects them: the windows still open are taken off the shared
+// window stack, so later programs do not stack above them, and an open pick list's Browse.tmp
+// goes. Async-signal-safe.
+void CleanUpSharedFilesNow() {
+  console::UnwindWindowStackFileNow();
+  browse::RemoveOpenBrowseFileNow();
 }
 
 // The listing program of the suite, run as a child with the terminal lent to it.
@@ -86,12 +131,11 @@ class ChildListingProgram final : public ListingProgram {
 
   ListingResult Run() override {
     auto program = FindListingProgram(exe_dir_);
-    if (!program) return {ListingOutcome::kMissing, HandOffStatus::Done()};
+    if (!program) return {ListingOutcome::kMissing, HandOffStatus::Done(), {}};
     console_.HandOver();
-    HandOffStatus started = RunListingProgram(*program);
+    ListingResult run = RunListingProgram(*program);
     console_.TakeBack();
-    if (!started.Ok) return {ListingOutcome::kNotStarted, std::move(started)};
-    return {ListingOutcome::kRan, HandOffStatus::Done()};
+    return run;
   }
 
  private:
@@ -196,16 +240,13 @@ int RunProgram() {
   // Before the terminal is opened, so that a message that ends the program is written after the
   // terminal's restore (std::exit runs its hooks last registered first).
   platform::PrepareExitMessage();
-  const char* term = std::getenv("TERM");
-  auto opened = terminal::TerminalConsole::Open(term != nullptr ? term : "",
+  auto opened = terminal::TerminalConsole::Open(util::ToUtf8(environment.Get("TERM")),
                                                  session.Settings().Language());
   if (!opened.ok()) {
     std::fprintf(stderr, "texlista: %s\n", opened.status().reason().c_str());
     return kExitBadForm;
   }
-  // Windows open when a signal ends the run are taken off the session's shared window stack, so
-  // the programs started after this one do not stack above them.
-  terminal::SetEndingCleanup(&console::UnwindWindowStackFileNow);
+  terminal::SetEndingCleanup(&CleanUpSharedFilesNow);
   // The record files are the record server's when the installation names one.
   const auto record_manager = recordmanager::postgres::ChooseRecordManager(session.Settings().RootDir);
   ChildListingProgram listing(session.Settings().ExeDir, **opened);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -21,6 +22,8 @@ namespace {
 constexpr uint8_t kEnter = 13;
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kPgDnScan = 0x51;
+constexpr uint8_t kDownScan = 0x50;
+constexpr uint8_t kPgUpScan = 0x49;
 
 // A listing program that answers each run with the next outcome given (the last one repeats).
 class FakeListing final : public ListingProgram {
@@ -31,8 +34,15 @@ class FakeListing final : public ListingProgram {
   ListingResult Run() override {
     const ListingOutcome outcome = outcomes_[std::min<std::size_t>(Runs, outcomes_.size() - 1)];
     ++Runs;
-    if (outcome != ListingOutcome::kNotStarted) return {outcome, HandOffStatus::Done()};
-    return {outcome, HandOffStatus::Failed("/opt/kiv/TEXIMPRA.EXE", "Exec format error")};
+    switch (outcome) {
+      case ListingOutcome::kNotStarted:
+        return {outcome, HandOffStatus::Failed("/opt/kiv/TEXIMPRA.EXE", "Exec format error"), {}};
+      case ListingOutcome::kFailed:
+        return {outcome, HandOffStatus::Failed("/opt/kiv/TEXIMPRA.EXE", ""),
+                {{3, 0, ""}, {"TEXIMPRA: LP1", "no printer named LP1"}}};
+      default:
+        return {outcome, HandOffStatus::Done(), {}};
+    }
   }
   int Runs = 0;
 
@@ -71,6 +81,28 @@ class ProgramTest : public ::testing::Test {
     return content.ok() ? *content : "";
   }
 
+  // Each time the program waits for input, the next step is run (to look at the screen and queue
+  // keys); a wait after the last step fails the test.
+  void AtEachWait(std::vector<std::function<void()>> steps) {
+    console_.SetIdleHandler([this, steps = std::move(steps)] {
+      if (steps_taken_ == steps.size()) throw std::runtime_error("the program waits for more input");
+      steps[steps_taken_++]();
+    });
+  }
+
+  void QueueDown(int times) {
+    for (int k = 0; k < times; ++k) console_.QueueKey(0, kDownScan);
+  }
+
+  // Row `row` of the console, characters and colours.
+  std::vector<console::Cell> RowCells(int row) const {
+    std::vector<console::Cell> cells;
+    for (int column = 1; column <= console_.ScreenColumns(); ++column) {
+      cells.push_back(console_.ReadCell(row, column));
+    }
+    return cells;
+  }
+
   // To the last field of screen 1, leave it, and answer the confirmation.
   void QueueConfirmation(char answer) {
     console_.QueueKey(0, kPgDnScan);
@@ -83,6 +115,7 @@ class ProgramTest : public ::testing::Test {
   util::FixedClock clock_{{2026, 12, 12}};
   console::MemoryConsole console_;
   recordmanager::sqlite::EngineRecordManager record_manager_;
+  std::size_t steps_taken_ = 0;
 };
 
 TEST_F(ProgramTest, EscOnTheFirstFieldEndsWithZeroAndHandsNothingOver) {
@@ -148,6 +181,7 @@ TEST_F(ProgramTest, AFailedHandOffIsToldAndKeepsTheOperatorOnScreenOne) {
     std::string Message;
     int Runs;
     int ExitCode;
+    std::vector<std::string> Lines = {};  // shown in the box under the message, a line each
   } cases[] = {
       {"pent.tmp cannot be written", true, {ListingOutcome::kRan}, false,
        "NO ES POT ESCRIURE EL FITXER " + installation_.Tmp() + "pent.tmp (Is a directory)", 0,
@@ -162,6 +196,13 @@ TEST_F(ProgramTest, AFailedHandOffIsToldAndKeepsTheOperatorOnScreenOne) {
        {ListingOutcome::kNotStarted, ListingOutcome::kRan}, true,
        "NO ES POT EXECUTAR EL PROGRAMA /opt/kiv/TEXIMPRA.EXE (Exec format error)", 2,
        kExitNormal},
+      {"the listing program fails", false, {ListingOutcome::kFailed}, false,
+       "EL PROGRAMA /opt/kiv/TEXIMPRA.EXE HA ACABAT AMB EL CODI 3", 1, kExitListingFailed,
+       {"TEXIMPRA: LP1", "no printer named LP1"}},
+      {"it lists at the second confirmation", false,
+       {ListingOutcome::kFailed, ListingOutcome::kRan}, true,
+       "EL PROGRAMA /opt/kiv/TEXIMPRA.EXE HA ACABAT AMB EL CODI 3", 2, kExitNormal,
+       {"TEXIMPRA: LP1", "no printer named LP1"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.What);
@@ -191,6 +232,19 @@ TEST_F(ProgramTest, AFailedHandOffIsToldAndKeepsTheOperatorOnScreenOne) {
       return kept;
     };
     EXPECT_NE(squeezed(shown).find(squeezed(c.Message)), std::string::npos) << shown;
+    // A row of the box that holds `line` and nothing else.
+    const auto boxed_alone = [&shown](const std::string& line) {
+      std::size_t start = 0;
+      for (std::size_t end; (end = shown.find('\n', start)) != std::string::npos; start = end + 1) {
+        const std::string row = shown.substr(start, end - start);
+        const std::size_t at = row.find("\xB3 " + line);
+        if (at == std::string::npos) continue;
+        const std::size_t rest = row.find_first_not_of(' ', at + 2 + line.size());
+        if (rest != std::string::npos && row[rest] == '\xB3') return true;
+      }
+      return false;
+    };
+    for (const std::string& line : c.Lines) EXPECT_TRUE(boxed_alone(line)) << line << "\n" << shown;
     // A run that ends on a failed hand-off says so on standard error too; one that ends well, not.
     if (c.ExitCode == kExitNormal) {
       EXPECT_EQ(platform::PendingExitMessage(), "");
@@ -202,6 +256,73 @@ TEST_F(ProgramTest, AFailedHandOffIsToldAndKeepsTheOperatorOnScreenOne) {
     EXPECT_NE(console_.ScreenText().find("Data del llistat .............: 12/12/2026"),
               std::string::npos);
     if (c.CriteriaUnwritable) std::filesystem::remove(installation_.Tmp() + "pent.tmp");
+  }
+}
+
+// A number is one number everywhere: "5 5" typed as the lower property is shown, checked and
+// handed over as 55, and a two-wide month shows in the two cells it is typed in.
+TEST_F(ProgramTest, TypedNumbersAreShownAndHandedOverAsTheyAreKept) {
+  QueueDown(1);
+  console_.QueueText("5 5");
+  console_.QueueKey(kEnter);
+  QueueDown(3);  // to the first month
+  std::vector<std::string> month_rows;
+  const auto month_row = [&] { month_rows.push_back(util::ToUtf8(console_.RowText(10))); };
+  AtEachWait({
+      [&] {  // editing the first month: its edit area is blank and nothing stands beside it
+        month_row();
+        console_.QueueText("10");
+      },
+      [&] {
+        month_row();
+        console_.QueueKey(kEnter);
+      },
+      [&] {  // stored: two digits in two cells. The upper property, 999, stays above 55.
+        month_row();
+        QueueConfirmation('S');
+        console_.QueueKey(kEsc);
+      },
+  });
+  FakeListing listing(true);
+  EXPECT_EQ(Run(listing), kExitNormal);
+  EXPECT_EQ(listing.Runs, 1);
+  const std::string label = "         Des del mes ..................: ";
+  ASSERT_GE(month_rows.size(), 3u);
+  EXPECT_EQ(month_rows[0], label.substr(0, label.size() - 1));
+  EXPECT_EQ(month_rows[1], label + "10");
+  EXPECT_EQ(month_rows[2], label + "10");
+  EXPECT_NE(console_.ScreenText().find("Des de la finca ..............:  55"), std::string::npos);
+  EXPECT_EQ(CriteriaFile().substr(12, 10), "55 \r\n0  \r\n");
+}
+
+// Visiting a field leaves its rows as drawing the screen left them: the text name's trailing area
+// and the cell an option field's arrow stood on (the last blank of its label) keep their colours.
+TEST_F(ProgramTest, LeavingAFieldLeavesNoColourBehind) {
+  constexpr int kTextNameRow = 15;
+  constexpr int kFirstOptionRow = 18;
+  std::vector<console::Cell> drawn[2];
+  std::vector<console::Cell> left[2];
+  AtEachWait({
+      [&] {  // screen 1 drawn, the date being edited
+        drawn[0] = RowCells(kTextNameRow);
+        drawn[1] = RowCells(kFirstOptionRow);
+        QueueDown(10);  // through the text name and the first option, to the second
+      },
+      [&] {
+        left[0] = RowCells(kTextNameRow);
+        left[1] = RowCells(kFirstOptionRow);
+        console_.QueueKey(0, kPgUpScan);  // to the first field
+        console_.QueueKey(kEsc);
+      },
+  });
+  FakeListing listing(true);
+  EXPECT_EQ(Run(listing), kExitNormal);
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k == 0 ? "the text name's row" : "the first option's row");
+    ASSERT_EQ(left[k].size(), drawn[k].size());
+    for (std::size_t column = 0; column < drawn[k].size(); ++column) {
+      EXPECT_EQ(left[k][column], drawn[k][column]) << "column " << column + 1;
+    }
   }
 }
 

@@ -5,11 +5,14 @@
 #include <signal.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "console/memory_console.h"
@@ -33,6 +36,31 @@ std::string TodayAsTyped() {
   return text;
 }
 
+// The pid of the program: the one child of the pane's shell.
+int ProgramPid(const Tmux& tmux) {
+  const std::string shell = tmux.Format("p", "#{pane_pid}");
+  std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+  int pid = 0;
+  children >> pid;
+  return pid;
+}
+
+// The processor time a process has used so far, in clock ticks; -1 when there is no such process.
+long CpuTicks(int pid) {
+  if (pid <= 0) return -1;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return -1;
+  // The fields after the command's name, which is in parentheses and may hold blanks.
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  std::string field;
+  long ticks = 0;
+  for (int k = 3; k <= 15 && fields >> field; ++k) {
+    if (k >= 14) ticks += std::stol(field);  // utime and stime
+  }
+  return ticks;
+}
+
 class TexlistaInTmux : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -47,11 +75,40 @@ class TexlistaInTmux : public ::testing::Test {
                                 "' KIVEXE='" + exe_dir + "' '" TEXLISTA_BUILD_ROOT
                                 "/texlista'; echo END \\$?; exec sleep 600";
     tmux_.Run("new-session -d -x 80 -y 25 -s p \"" + command + "\"");
-    ASSERT_TRUE(tmux_.ScreenHas("p", "Llistat de textos")) << tmux_.Screen("p");
+    // However long a busy machine takes to start it; only a program that ended will not show it.
+    ASSERT_TRUE(ShowsWhileRunning("Llistat de textos")) << Screen();
   }
   void Keys(const std::string& keys) { tmux_.Run("send-keys -t p " + keys); }
   bool Shows(const std::string& text) { return tmux_.ScreenHas("p", text); }
   std::string Screen() { return tmux_.Screen("p"); }
+  // Waits for `text` for as long as the program may still show it: it has not ended (its end
+  // shows "END" and its exit code) and it is not stalled, waiting for keys with its screen and its
+  // processor time unchanged for a minute. A slow machine makes the wait longer, never a failure.
+  bool ShowsWhileRunning(const std::string& text) {
+    return UntilShown([&](const std::string& screen) { return screen.find(text) != std::string::npos; });
+  }
+  bool UntilShown(const std::function<bool(const std::string&)>& shown) {
+    std::string screen = Screen();
+    std::string seen;
+    long cpu = -1;
+    auto last_change = std::chrono::steady_clock::now();
+    return testing::WaitUntil(
+        [&] {
+          screen = Screen();
+          return shown(screen);
+        },
+        [&] {
+          if (screen.find("END ") != std::string::npos) return true;
+          const long now_cpu = CpuTicks(ProgramPid(tmux_));
+          if (screen != seen || now_cpu != cpu) {
+            seen = screen;
+            cpu = now_cpu;
+            last_change = std::chrono::steady_clock::now();
+            return false;
+          }
+          return std::chrono::steady_clock::now() - last_change > std::chrono::minutes(1);
+        });
+  }
 
   testing::Installation installation_;
   Tmux tmux_;
@@ -110,6 +167,48 @@ TEST_F(TexlistaInTmux, CriteriaAreCheckedConfirmedAndHandedToTheListingProgram) 
   EXPECT_TRUE(Shows("END 0")) << Screen();
 }
 
+// A listing program that fails made no listing: the operator is told how it ended and what it
+// wrote last to its standard error, and the run ends with 6.
+TEST_F(TexlistaInTmux, AFailingListingProgramIsToldWithWhatItSaid) {
+  const std::string exe_dir = installation_.Root() + "bin/";
+  std::filesystem::create_directories(exe_dir);
+  {
+    std::ofstream script(exe_dir + "TEXIMPRA");
+    script << "#!/bin/sh\necho 'TEXIMPRA: reading the criteria' >&2\n"
+              "echo 'TEXIMPRA: cannot open printer LP1' >&2\nexit 3\n";
+  }
+  chmod((exe_dir + "TEXIMPRA").c_str(), 0755);
+  Start(exe_dir);
+  Keys("NPage Enter");
+  ASSERT_TRUE(ShowsWhileRunning("Confirmeu el llistat")) << Screen();
+  Keys("S Enter");
+  // The box wraps the program's name and how it ended where the folder's length puts them; the
+  // lines of standard error stand one a row under them.
+  const auto squeezed = [](const std::string& text) {
+    std::string kept;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      if (text.compare(at, 3, "\u2502") == 0) {
+        at += 2;
+      } else if (text[at] != ' ' && text[at] != '\n') {
+        kept += text[at];
+      }
+    }
+    return kept;
+  };
+  ASSERT_TRUE(UntilShown([&](const std::string& screen) {
+    return squeezed(screen).find("HAACABATAMBELCODI3") != std::string::npos;
+  })) << Screen();
+  EXPECT_TRUE(Shows("\u2502 TEXIMPRA: reading the criteria ")) << Screen();
+  EXPECT_TRUE(Shows("\u2502 TEXIMPRA: cannot open printer LP1 ")) << Screen();
+  Keys("Space");
+  ASSERT_TRUE(UntilShown(
+      [](const std::string& screen) { return screen.find("TEXIMPRA:") == std::string::npos; }))
+      << Screen();
+  Keys("Escape");
+  EXPECT_TRUE(Shows("END 6")) << Screen();
+  EXPECT_TRUE(Shows("texlista: EL PROGRAMA")) << Screen();
+}
+
 TEST_F(TexlistaInTmux, PopUpsTypeIntoTheFieldAndHelpRestoresTheScreen) {
   Start(installation_.Root());
   // The calendar opens on the working date (today); F picks it into the date field.
@@ -138,30 +237,31 @@ TEST_F(TexlistaInTmux, PopUpsTypeIntoTheFieldAndHelpRestoresTheScreen) {
   EXPECT_TRUE(Shows("END 0")) << Screen();
 }
 
-// The pid of the program: the one child of the pane's shell.
-int ProgramPid(const Tmux& tmux) {
-  const std::string shell = tmux.Format("p", "#{pane_pid}");
-  std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
-  int pid = 0;
-  children >> pid;
-  return pid;
-}
-
 std::optional<std::string> ReadWhole(const std::filesystem::path& path) {
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
   return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 
-// Ended by a signal with a pop-up open, the program leaves the session's window stack as it found
-// it: removed when it was empty, byte for byte the same when an earlier program had windows open.
-TEST_F(TexlistaInTmux, ASignalTakesTheOpenWindowsOffTheSharedStack) {
+// Ended by a signal with a pop-up or a pick list open, the program leaves the session's scratch
+// files as it found them: the window stack removed when it was empty, byte for byte the same when
+// an earlier program had windows open, and no Browse.tmp. Every wait is for what the step needs,
+// however long a busy machine takes to get there.
+TEST_F(TexlistaInTmux, ASignalLeavesTheSessionsScratchFilesAsItFoundThem) {
   struct Case {
     const char* Name;
     int Signal;
     bool EarlierWindows;
-  } cases[] = {{"SIGTERM", SIGTERM, false}, {"SIGHUP", SIGHUP, true}};
+    bool List;  // the property pick list, else the calendar
+  } cases[] = {
+      {"SIGTERM, calendar", SIGTERM, false, false},
+      {"SIGHUP, calendar", SIGHUP, true, false},
+      {"SIGTERM, pick list", SIGTERM, false, true},
+      {"SIGINT, pick list", SIGINT, true, true},
+      {"SIGQUIT, pick list", SIGQUIT, false, true},
+  };
   const std::filesystem::path stack_file = installation_.Tmp() + "WinPush.tmp";
+  const std::filesystem::path browse_file = installation_.Tmp() + "Browse.tmp";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Name);
     std::filesystem::remove(stack_file);
@@ -173,14 +273,18 @@ TEST_F(TexlistaInTmux, ASignalTakesTheOpenWindowsOffTheSharedStack) {
     const std::optional<std::string> before = ReadWhole(stack_file);
 
     Start(installation_.Root());
-    Keys("M-c");
-    ASSERT_TRUE(Shows("DL DT DC DJ DV DS DG")) << Screen();
+    Keys(c.List ? "Down F4" : "M-c");
+    ASSERT_TRUE(ShowsWhileRunning(c.List ? "Edifici Les Heures" : "DL DT DC DJ DV DS DG"))
+        << Screen();
     ASSERT_GT(ReadWhole(stack_file).value_or("").size(), before.value_or("").size());
+    ASSERT_EQ(std::filesystem::exists(browse_file), c.List);
     const int pid = ProgramPid(tmux_);
     ASSERT_GT(pid, 0);
     kill(pid, c.Signal);
-    EXPECT_TRUE(Shows("END " + std::to_string(128 + c.Signal))) << Screen();
+    // The shell says how the program ended once it has: the wait is for that, not for a time.
+    EXPECT_TRUE(ShowsWhileRunning("END " + std::to_string(128 + c.Signal))) << Screen();
     EXPECT_EQ(ReadWhole(stack_file), before);
+    EXPECT_FALSE(std::filesystem::exists(browse_file));
     tmux_.Run("kill-session -t p");
   }
 }

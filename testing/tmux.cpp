@@ -65,4 +65,12 @@ bool Eventually(const std::function<bool()>& condition) {
   return condition();
 }
 
+bool WaitUntil(const std::function<bool()>& condition, const std::function<bool()>& hopeless) {
+  for (;;) {
+    if (condition()) return true;
+    if (hopeless()) return condition();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+}
+
 }  // namespace texlista::testing

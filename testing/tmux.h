@@ -36,6 +36,11 @@ class Tmux {
 // has passed.
 bool Eventually(const std::function<bool()>& condition);
 
+// Polls `condition` until it holds, or until `hopeless` says it never will (the program that was
+// to bring it about has ended). No time limit of its own: a slow machine makes the wait longer,
+// never a failure; a wait that never ends is ended by the test runner's timeout.
+bool WaitUntil(const std::function<bool()>& condition, const std::function<bool()>& hopeless);
+
 }  // namespace texlista::testing
 
 #endif  // TEXLISTA_TESTING_TMUX_H_
