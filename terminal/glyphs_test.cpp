@@ -17,18 +17,22 @@ std::string Drawn(std::string_view cp850, Charset charset) {
 }
 
 // A frame's corner, line and side, the option arrows, ç, É, ñ, ü, a shade, ¤ and the control
-// symbol ☺: what each set draws for them.
-constexpr std::string_view kSample = "\xDA\xC4\xBF\xB3\xC9\xCD\xBA\x10\x11\x87\x90\xA4\x81\xB1\xCF\x01";
+// symbol ☺: what each set draws for them. Then the first and last character code page 850 has of
+// each range of stand-ins: À and ÿ of the accented letters, ┌ and ╬ of the frames, ▀ and ▓ of
+// the blocks and shades.
+constexpr std::string_view kSample =
+    "\xDA\xC4\xBF\xB3\xC9\xCD\xBA\x10\x11\x87\x90\xA4\x81\xB1\xCF\x01"
+    "\xB7\x98\xDA\xCE\xDF\xB2";
 
 TEST(TerminalGlyphsTest, EachSetDrawsWhatItHasAndAStandInForTheRest) {
   const struct {
     Charset Set;
     std::string Bytes;
   } cases[] = {
-      {Charset::kUtf8, "┌─┐│╔═║►◄çÉñü▒¤☺"},
-      {Charset::kLatin1, "+-+|+-|><\xE7\xC9\xF1\xFC#\xA4o"},
-      {Charset::kLatin9, "+-+|+-|><\xE7\xC9\xF1\xFC#*o"},
-      {Charset::kAscii, "+-+|+-|><cEnu#*o"},
+      {Charset::kUtf8, "┌─┐│╔═║►◄çÉñü▒¤☺" "Àÿ┌╬▀▓"},
+      {Charset::kLatin1, "+-+|+-|><\xE7\xC9\xF1\xFC#\xA4o" "\xC0\xFF++##"},
+      {Charset::kLatin9, "+-+|+-|><\xE7\xC9\xF1\xFC#*o" "\xC0\xFF++##"},
+      {Charset::kAscii, "+-+|+-|><cEnu#*o" "Ay++##"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.Set));

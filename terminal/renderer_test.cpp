@@ -333,6 +333,9 @@ TEST(TerminalRendererTest, ViewTopFollowsTheCursorAndTheInnermostWindow) {
       {"cursor on the first row", {1, true, 0, 0}, 0},
       {"cursor in the middle", {12, true, 0, 0}, 0},
       {"cursor on the last row", {25, true, 0, 0}, 1},
+      // Already in view: the title on row 1 stays.
+      {"cursor on the last row in view", {24, true, 0, 0}, 0},
+      {"window down to the last row in view", {1, false, 20, 24}, 0},
       {"message box at the bottom", {1, false, 21, 25}, 1},
       {"window at the top, cursor hidden at the bottom", {25, false, 1, 10}, 0},
       {"window as high as the console: the cursor decides", {25, true, 1, 25}, 1},
