@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 namespace texlista::terminal {
@@ -80,25 +78,20 @@ TEST(TerminalGlyphsTest, CodesetNames) {
 
 // The environment names the terminal's locale; one that is not installed still says its codeset.
 TEST(TerminalGlyphsTest, TheEnvironmentsLocaleChoosesTheSet) {
-  const char* saved = std::getenv("LC_ALL");
-  const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
   const struct {
-    const char* LcAll;
+    platform::FixedEnvironment Environment;
     Charset Set;
   } cases[] = {
-      {"C", Charset::kAscii},
-      {"C.UTF-8", Charset::kUtf8},
-      {"xx_YY.ISO-8859-15@euro", Charset::kLatin9},
-      {"xx_YY", Charset::kAscii},
+      {{}, Charset::kAscii},
+      {{{"LC_ALL", "C"}, {"LANG", "C.UTF-8"}}, Charset::kAscii},
+      {{{"LC_ALL", "C.UTF-8"}}, Charset::kUtf8},
+      {{{"LC_CTYPE", "C.UTF-8"}, {"LANG", "C"}}, Charset::kUtf8},
+      {{{"LANG", "xx_YY.ISO-8859-15@euro"}}, Charset::kLatin9},
+      {{{"LC_ALL", "xx_YY"}}, Charset::kAscii},
   };
+  int index = 0;
   for (const auto& c : cases) {
-    setenv("LC_ALL", c.LcAll, 1);
-    EXPECT_EQ(TerminalCharset(), c.Set) << c.LcAll;
-  }
-  if (before) {
-    setenv("LC_ALL", before->c_str(), 1);
-  } else {
-    unsetenv("LC_ALL");
+    EXPECT_EQ(TerminalCharset(c.Environment), c.Set) << index++;
   }
 }
 

@@ -22,23 +22,8 @@ namespace {
 
 bool g_insert_lock = false;
 
-std::string Base64(std::string_view bytes) {
-  static constexpr char kDigits[] =
-      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t left = bytes.size() - i;
-    uint32_t group = static_cast<uint8_t>(bytes[i]) << 16;
-    if (left > 1) group |= static_cast<uint8_t>(bytes[i + 1]) << 8;
-    if (left > 2) group |= static_cast<uint8_t>(bytes[i + 2]);
-    out += kDigits[(group >> 18) & 63];
-    out += kDigits[(group >> 12) & 63];
-    out += left > 1 ? kDigits[(group >> 6) & 63] : '=';
-    out += left > 2 ? kDigits[group & 63] : '=';
-  }
-  return out;
-}
+// The identity GNU screen gives in its secondary device attributes.
+constexpr int kGnuScreenId = 83;
 
 // The notice on a terminal too small for the view, in code page 850.
 std::string NoticeText(util::Language language, int rows, int columns) {
@@ -50,60 +35,32 @@ std::string NoticeText(util::Language language, int rows, int columns) {
          std::to_string(kLeastTerminalRows);
 }
 
-// The style in an answer to the cursor-style request, ESC P 1 $ r n SP q ESC \, or -1 when
-// `bytes` hold none. Some terminals flag a good answer with 0 instead of 1: an answer that
-// carries the style is taken either way (a refusal carries none).
-int CursorStyleInAnswer(std::string_view bytes) {
-  for (std::size_t at = bytes.find("\x1bP"); at != std::string_view::npos;
-       at = bytes.find("\x1bP", at + 1)) {
-    std::string_view answer = bytes.substr(at + 2);
-    if (!answer.starts_with("1$r") && !answer.starts_with("0$r")) continue;
-    answer.remove_prefix(3);
-    int style = 0;
-    std::size_t digits = 0;
-    for (; digits < 2 && digits < answer.size() && answer[digits] >= '0' && answer[digits] <= '9';
-         ++digits) {
-      style = style * 10 + (answer[digits] - '0');
-    }
-    if (answer.substr(digits).starts_with(" q")) return style;
-  }
-  return -1;
-}
-
-// Whether `bytes` hold the answer to the device-attributes request, ESC [ ? ... c.
-bool HasDeviceAttributes(std::string_view bytes) {
-  for (std::size_t at = bytes.find("\x1b[?"); at != std::string_view::npos;
-       at = bytes.find("\x1b[?", at + 1)) {
-    std::size_t end = at + 3;
-    while (end < bytes.size() && ((bytes[end] >= '0' && bytes[end] <= '9') || bytes[end] == ';')) {
-      ++end;
-    }
-    if (end < bytes.size() && bytes[end] == 'c') return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 util::Result<std::unique_ptr<TerminalConsole>> TerminalConsole::Open(std::string_view term,
                                                                      util::Language language) {
+  return Open(term, platform::ProcessEnvironment(), language);
+}
+
+util::Result<std::unique_ptr<TerminalConsole>> TerminalConsole::Open(
+    std::string_view term, const platform::Environment& environment, util::Language language) {
   // Refused before anything is written: a terminal that cannot move its cursor, or one this
   // machine does not know, would show every escape sequence as garbage.
   if (util::Status usable =
-          CheckTerminalType(term, TerminfoFolders(TerminfoVariablesOfEnvironment()));
+          CheckTerminalType(term, TerminfoFolders(TerminfoVariablesOfEnvironment(environment)));
       !usable.ok()) {
     return usable;
   }
   const int fd = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return util::Status::Failure(std::string("no terminal: ") + std::strerror(errno));
-  const Dialect& dialect = DialectFor(term, ColourWantedByEnvironment());
+  const Dialect& dialect = DialectFor(term, ColourWantedByEnvironment(environment));
   if (util::Status taken = TakeOverTerminal(fd, dialect); !taken.ok()) {
     close(fd);
     return taken;
   }
   std::unique_ptr<TerminalConsole> console(
-      new TerminalConsole(fd, dialect, TerminalCharset(), language));
-  console->LearnCursorStyle();
+      new TerminalConsole(fd, dialect, TerminalCharset(environment), language));
+  console->AwaitStartAnswers();
   return console;
 }
 
@@ -115,20 +72,15 @@ TerminalConsole::TerminalConsole(int fd, const Dialect& dialect, Charset charset
       renderer_(dialect, charset),
       decoder_(charset),
       mouse_mode_(kMouseOff) {
+  // The operator's window keeps its size: 24 rows show the console through a view.
   ReadSize();
-  // A terminal that can take the whole console shows it without a view.
-  if (terminal_rows_ < kScreenRows || terminal_columns_ < kScreenColumns) {
-    pending_ += dialect_.ResizeRequest;
-  }
 }
 
-void TerminalConsole::LearnCursorStyle() {
-  if (dialect_.CursorStyleQuery.empty()) return;
-  WriteToTerminal(std::string(dialect_.CursorStyleQuery));
+void TerminalConsole::AwaitStartAnswers() {
+  if (dialect_.StartQueries.empty()) return;
   const auto deadline =
-      std::chrono::steady_clock::now() + std::chrono::milliseconds(kCursorStyleWaitMs);
-  std::string answers;
-  while (!hung_up_) {
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kStartAnswersWaitMs);
+  while (!hung_up_ && !start_answered_) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                           deadline - std::chrono::steady_clock::now())
                           .count();
@@ -137,31 +89,48 @@ void TerminalConsole::LearnCursorStyle() {
     const int ready = poll(&terminal, 1, static_cast<int>(left));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0 || (terminal.revents & POLLIN) == 0) return;
-    char buffer[1024];
-    const ssize_t got = read(fd_, buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return;
-    // Keys typed meanwhile, and the answers themselves, which it drops, are the decoder's.
-    const std::string_view bytes(buffer, static_cast<std::size_t>(got));
-    decoder_.Feed(bytes);
-    last_input_ = std::chrono::steady_clock::now();
-    if (answers.size() < 4096) answers += bytes;
-    if (const int style = CursorStyleInAnswer(answers); style >= 0) {
-      found_cursor_style_ = style;
-      return;
+    ReadAvailable();
+    // Keys typed meanwhile wait, in their order, for the program to ask for them.
+    const int elapsed = MillisecondsSinceInput();
+    while (auto decoded = decoder_.Next(elapsed)) {
+      if (!TakeReply(*decoded)) held_.push_back(std::move(*decoded));
     }
-    if (HasDeviceAttributes(answers)) return;
   }
 }
 
-void TerminalConsole::KeepCursorStyleRestore() {
-  if (cursor_restore_set_ || dialect_.CursorStyleQuery.empty() ||
-      !renderer_.ChangedCursorStyle()) {
-    return;
+bool TerminalConsole::TakeReply(const InputDecoder::Decoded& decoded) {
+  using Type = InputDecoder::Decoded::Type;
+  switch (decoded.Kind) {
+    case Type::kKeyboardProtocolReply:
+      if (!keyboard_protocol_) WriteToTerminal(std::string(kKeyboardProtocolOn));
+      keyboard_protocol_ = true;
+      decoder_.SetKeyboardProtocol(true);
+      return true;
+    case Type::kCursorStyleReply:
+      renderer_.SetFoundCursorStyle(decoded.Value);
+      found_cursor_style_ = decoded.Value;
+      KeepCursorStyleRestore();
+      return true;
+    case Type::kTerminalIdReply:
+      // GNU screen holds a lone Esc back until the next key while mouse reporting is on, whatever
+      // its maptimeout: Esc, the most used key, matters more than the mouse there.
+      if (decoded.Value == kGnuScreenId) mouse_allowed_ = false;
+      return true;
+    case Type::kDeviceAttributesReply:
+      start_answered_ = true;
+      return true;
+    case Type::kEvent:
+    case Type::kPaste:
+      break;
   }
+  return false;
+}
+
+void TerminalConsole::KeepCursorStyleRestore() {
+  if (!renderer_.ChangedCursorStyle() || restored_style_ == found_cursor_style_) return;
   // Unknown, the terminal's default is the best guess.
-  SetRestoreAddition("\x1b[" + std::to_string(std::max(found_cursor_style_, 0)) + " q");
-  cursor_restore_set_ = true;
+  SetRestoreAddition(FoundCursorLook(dialect_, found_cursor_style_));
+  restored_style_ = found_cursor_style_;
 }
 
 TerminalConsole::~TerminalConsole() {
@@ -288,29 +257,21 @@ console::InputEvent TerminalConsole::NextInputEvent() {
 std::optional<console::InputEvent> TerminalConsole::Decode() {
   const int elapsed = MillisecondsSinceInput();
   while (auto decoded = NextDecoded(elapsed)) {
+    // The terminal's replies count whenever they come.
+    if (TakeReply(*decoded)) continue;
     // While the terminal is too small the operator sees only the notice, not the screen that keys,
-    // clicks and pastes would act on: they are dropped. The terminal's replies still count.
-    const bool operator_input =
-        decoded->Kind != InputDecoder::Decoded::Type::kKeyboardProtocolReply;
-    if (operator_input && TooSmall()) continue;
-    switch (decoded->Kind) {
-      case InputDecoder::Decoded::Type::kPaste:
-        clipboard_ = std::move(decoded->Paste);
-        return console::InputEvent::OfKey({22, console::scan::Letter('v'), console::kLeftCtrl});
-      case InputDecoder::Decoded::Type::kKeyboardProtocolReply:
-        if (!keyboard_protocol_) WriteToTerminal(std::string(kKeyboardProtocolOn));
-        keyboard_protocol_ = true;
-        decoder_.SetKeyboardProtocol(true);
-        break;
-      case InputDecoder::Decoded::Type::kEvent:
-        if (decoded->Event.Kind != console::InputEvent::Type::kMouse) return decoded->Event;
-        if ((decoded->Event.Mouse.Kind & mouse_kinds_) != 0) {
-          // The row the operator pointed at, in the view the terminal shows.
-          decoded->Event.Mouse.Row =
-              static_cast<int16_t>(decoded->Event.Mouse.Row + renderer_.ViewTop());
-          return decoded->Event;
-        }
-        break;
+    // clicks and pastes would act on: they are dropped.
+    if (TooSmall()) continue;
+    if (decoded->Kind == InputDecoder::Decoded::Type::kPaste) {
+      clipboard_ = std::move(decoded->Paste);
+      return console::InputEvent::OfKey({22, console::scan::Letter('v'), console::kLeftCtrl});
+    }
+    if (decoded->Event.Kind != console::InputEvent::Type::kMouse) return decoded->Event;
+    if ((decoded->Event.Mouse.Kind & mouse_kinds_) != 0) {
+      // The row the operator pointed at, in the view the terminal shows.
+      decoded->Event.Mouse.Row =
+          static_cast<int16_t>(decoded->Event.Mouse.Row + renderer_.ViewTop());
+      return decoded->Event;
     }
   }
   return std::nullopt;
@@ -372,7 +333,8 @@ void TerminalConsole::FlushInput() {
 void TerminalConsole::SetMouseReporting(uint16_t kinds) {
   const bool was_off = mouse_kinds_ == 0;
   mouse_kinds_ = kinds;
-  if (kinds == 0) return;  // the terminal goes on reporting; Decode() drops what it sends
+  // Off, the terminal goes on reporting and Decode() drops what it sends.
+  if (kinds == 0 || !mouse_allowed_) return;
   const std::string_view mode =
       (kinds & console::kMouseMove) != 0 ? kMouseMovement : kMouseClicks;
   if (mode != mouse_mode_) {
@@ -387,10 +349,7 @@ void TerminalConsole::SetInsertLock(bool on) { g_insert_lock = on; }
 
 void TerminalConsole::SetClipboardText(std::string_view text) {
   clipboard_ = std::string(text);
-  if (!dialect_.Clipboard) return;
-  pending_ += "\x1b]52;c;";
-  pending_ += Base64(util::ToUtf8(text));
-  pending_ += "\x1b\\";
+  pending_ += ClipboardOffer(dialect_, util::ToUtf8(text));
 }
 
 void TerminalConsole::Beep() {
@@ -412,7 +371,7 @@ namespace texlista::terminal {
 
 void TerminalConsole::HandOver() {
   Flush();
-  RestoreTerminalNow();
+  LendTerminal();
 }
 
 void TerminalConsole::TakeBack() {

@@ -13,14 +13,15 @@
 // the 25 through a view that follows the cursor and the innermost open window (ChooseViewTop);
 // mouse rows are turned into console rows through it. While the terminal is smaller than 80 by
 // 24 it shows a short notice in the operator's language instead, and the console again once it
-// is large enough; the console asks the terminal once, at the start, to take 80 by 25. Keys,
-// clicks and pastes that arrive while the notice is shown are dropped: they would act on a
-// screen the operator cannot see.
+// is large enough; the operator's window is never asked to change its size. Keys, clicks and
+// pastes that arrive while the notice is shown are dropped: they would act on a screen the
+// operator cannot see.
 //
-// The cursor's look is asked for at the start (where the dialect can ask), waiting a moment for
-// the answer, and put back as it was at the end when the program changed it. An answer that
-// comes later is dropped by the decoder like any string the terminal sends; without an answer a
-// changed look is put back to the terminal's default, and an unchanged one is left alone.
+// At the start (where the dialect can ask) the terminal is asked for its cursor's look and its
+// identity, and the console waits a moment for the answers (the dialect's StartQueries). The look
+// is changed only for the Insert lock (see Renderer) and put back as it was at the end when the
+// program changed it: as the terminal said, or to its default when it did not. Under GNU screen
+// the mouse is not used (see TakeReply).
 //
 // The terminal is in raw mode for as long as the console lives, and is put back as it was on
 // every way out of the process, crashes and signals included (see tty_guard.h; start-up code
@@ -53,6 +54,7 @@
 
 #include "console/cell_grid.h"
 #include "console/console.h"
+#include "platform/environment.h"
 #include "terminal/dialect.h"
 #include "terminal/input_decoder.h"
 #include "terminal/renderer.h"
@@ -66,11 +68,15 @@ class TerminalConsole final : public console::Console {
   // Takes over the process's controlling terminal. `term` is the value of TERM, which chooses
   // the dialect of escape sequences; `language` is the notice's. Fails when there is no terminal
   // or another console is open.
+  // The variables that describe the terminal (NO_COLOR, the locale's, the terminfo folders') are
+  // `environment`'s; the first form takes the process's.
   static util::Result<std::unique_ptr<TerminalConsole>> Open(
       std::string_view term, util::Language language = util::Language::kCatalan);
+  static util::Result<std::unique_ptr<TerminalConsole>> Open(
+      std::string_view term, const platform::Environment& environment, util::Language language);
 
-  // How long the start waits at most for the terminal to say its cursor's look.
-  static constexpr int kCursorStyleWaitMs = 150;
+  // How long the start waits at most for the terminal to answer its start queries.
+  static constexpr int kStartAnswersWaitMs = 150;
 
   TerminalConsole(const TerminalConsole&) = delete;
   TerminalConsole& operator=(const TerminalConsole&) = delete;
@@ -127,9 +133,10 @@ class TerminalConsole final : public console::Console {
  private:
   TerminalConsole(int fd, const Dialect& dialect, Charset charset, util::Language language);
 
-  // Asks for the cursor's look and waits a moment for the answer; what else arrives meanwhile
-  // goes to the decoder.
-  void LearnCursorStyle();
+  // Waits a moment for the answers to the start queries; keys that arrive meanwhile are held.
+  void AwaitStartAnswers();
+  // Acts on a reply of the terminal; false when `decoded` is none (a key, a click, a paste).
+  bool TakeReply(const InputDecoder::Decoded& decoded);
   // Has the reset put the cursor's look back, once the program has changed it.
   void KeepCursorStyleRestore();
   void TakeSignalNewsIntoAccount();
@@ -171,9 +178,12 @@ class TerminalConsole final : public console::Console {
   bool hung_up_ = false;
   int window_top_ = 0;  // the innermost open window's rows; 0 none
   int window_bottom_ = 0;
-  // The cursor's look the terminal had (xterm's CSI n SP q numbering), -1 unknown.
-  int found_cursor_style_ = -1;
-  bool cursor_restore_set_ = false;
+  // The cursor's look the terminal had (dialect.h), and the one the reset puts back.
+  int found_cursor_style_ = kUnknownCursorStyle;
+  int restored_style_ = kUnknownCursorStyle - 1;  // none yet
+  bool start_answered_ = false;
+  // Whether the terminal may be asked to report the mouse; not under GNU screen.
+  bool mouse_allowed_ = true;
 };
 
 }  // namespace texlista::terminal
