@@ -1,10 +1,10 @@
 // The 25 by 80 cells a console draws on, with the cursor, the current colour and the cursor's
 // look: the drawing half of the console interface (console/console.h), kept in memory.
 //
-// Both consoles draw here and nowhere else: MemoryConsole reads the grid back as text for the
-// tests, TerminalConsole hands Cells() to its renderer, which turns the difference between the
-// grid and what the terminal shows into escape sequences. Nothing here knows about a terminal or
-// about input.
+// The console (grid_console.h) draws here and nowhere else: MemoryConsole reads the grid back as
+// text for the tests, the terminal device hands Cells() to its renderer, which turns the
+// difference between the grid and what the terminal shows into escape sequences. Nothing here
+// knows about a terminal or about input.
 //
 // Invariants: the cursor is always on the grid (1..kScreenRows, 1..kScreenColumns) and stops on
 // the last column after writing there; a colour component of 16 or more (or negative) keeps the

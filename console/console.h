@@ -1,6 +1,7 @@
 // console/: the character console every layer above draws on and reads from. This header is the
-// interface; beside it are the in-memory console of the tests (memory_console.h) and the cell
-// grid both consoles draw on (cell_grid.h), the PC keyboard's scan codes (scan_codes.h), the
+// interface; beside it are the one console that implements it, the cell grid (cell_grid.h) over a
+// device (grid_console.h, device.h), the memory device and console of the tests
+// (memory_console.h), the PC keyboard's scan codes (scan_codes.h), the
 // colour slots chosen by display commands (colours.h), the window stack with its scratch file
 // (window_stack.h, window_record.h), the message box (message_box.h) and the Screen that bundles
 // them for the layers above (screen.h). The terminal that implements the interface is terminal/.
@@ -13,9 +14,10 @@
 // Positions are 1-based (row, column). The cursor has a position and a shape; output is written
 // at the cursor in the current colour.
 //
-// Two implementations: MemoryConsole (console/memory_console.h), a grid in memory with scripted
-// input that every test above this layer drives, and the terminal console of terminal/, the only
-// code that knows escape sequences. Callers never look past this interface.
+// One implementation, GridConsole (console/grid_console.h): the cell grid over a device. Over the
+// memory device it is MemoryConsole (console/memory_console.h), with scripted input, which every
+// test above this layer drives; over the terminal it is the terminal console of terminal/, the
+// only code that knows escape sequences. Callers never look past this interface.
 //
 // Input is event based and never blocks in NextInputEvent(); WaitForInput() is the one place a
 // caller may sleep until something arrives, so an idle program uses no processor time.

@@ -5,7 +5,7 @@
 
 namespace texlista::console {
 
-InputEvent MemoryConsole::NextInputEvent() {
+InputEvent MemoryDevice::NextInputEvent() {
   while (!input_.empty()) {
     InputEvent event = input_.front();
     input_.pop_front();
@@ -16,25 +16,25 @@ InputEvent MemoryConsole::NextInputEvent() {
   return InputEvent::None();
 }
 
-void MemoryConsole::WaitForInput(int /*timeout_ms*/) {
+void MemoryDevice::WaitForInput(const CellGrid& /*grid*/, int /*timeout_ms*/) {
   ++waits_;
   if (input_.empty() && idle_handler_) idle_handler_();
 }
 
-void MemoryConsole::FlushInput() {
+void MemoryDevice::FlushInput() {
   auto point = std::find(input_.begin(), input_.end(), InputEvent::None());
   input_.erase(input_.begin(), point == input_.end() ? point : point + 1);
 }
 
 void MemoryConsole::QueueKey(uint8_t character, uint8_t scan_code, uint16_t control_state) {
-  input_.push_back(InputEvent::OfKey(KeyEvent{character, scan_code, control_state}));
+  Hardware.QueueEvent(InputEvent::OfKey(KeyEvent{character, scan_code, control_state}));
 }
 
 void MemoryConsole::QueueText(std::string_view text) {
   for (char c : text) QueueKey(static_cast<uint8_t>(c));
 }
 
-void MemoryConsole::QueueMouse(const MouseEvent& event) {
+void MemoryDevice::QueueMouse(const MouseEvent& event) {
   if (mouse_switched_on_ && mouse_kinds_ == 0) return;
   input_.push_back(InputEvent::OfMouse(event));
 }
@@ -53,14 +53,13 @@ void MemoryConsole::QueueClick(int row, int column, uint16_t button) {
   QueueMouse(release);
 }
 
-void MemoryConsole::QueueFlushPoint() { input_.push_back(InputEvent::None()); }
 
 std::string MemoryConsole::RowText(int row) const {
   if (row < 1 || row > kScreenRows) return {};
   std::string text;
   text.reserve(kScreenColumns);
   for (int column = 1; column <= kScreenColumns; ++column) {
-    text.push_back(static_cast<char>(grid_.ReadCell(row, column).Character));
+    text.push_back(static_cast<char>(Grid().ReadCell(row, column).Character));
   }
   text.erase(text.find_last_not_of(' ') + 1);
   return text;

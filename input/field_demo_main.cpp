@@ -2,14 +2,15 @@
 // field. Each ending key is reported on row 10 with the value, so a test in tmux can type real
 // keys and read the result back. Esc in the text field ends the program.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "console/screen.h"
 #include "input/active_keys.h"
 #include "input/field_editor.h"
 #include "input/key_reader.h"
+#include "platform/environment.h"
 #include "terminal/terminal_console.h"
+#include "util/cp850.h"
 
 namespace {
 
@@ -23,8 +24,9 @@ void Report(console::Console& console, int row, const std::string& text) {
 }  // namespace
 
 int main() {
-  const char* term = std::getenv("TERM");
-  auto opened = terminal::TerminalConsole::Open(term != nullptr ? term : "");
+  const platform::ProcessEnvironment environment;
+  auto opened = terminal::TerminalConsole::Open(util::ToUtf8(environment.Get("TERM")), environment,
+                                                util::Language::kCatalan);
   if (!opened.ok()) {
     std::fprintf(stderr, "%s\n", opened.status().reason().c_str());
     return 2;

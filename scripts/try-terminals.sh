@@ -5,10 +5,13 @@
 #
 # Usage: scripts/try-terminals.sh [BUILD] [TERMINAL...]
 #   BUILD      a build folder with the demo (default build/dev; built with BUILD_TESTING=ON)
-#   TERMINAL   xterm, urxvt, kitty, tmux (tmux with extended keys inside xterm); default: each
-#              one installed
+#   TERMINAL   xterm, urxvt, kitty, tmux (inside a default xterm, with the README's setting),
+#              screen (GNU screen inside xterm), pterm (PuTTY's, in its SCO function-key mode);
+#              default: each one installed
 # Needs xvfb, xterm, xdotool, x11-utils and x11-xserver-utils (installed here when missing), and the emulators to
-# try (rxvt-unicode, kitty, tmux); CI installs none of them, so run it by hand.
+# try (rxvt-unicode, kitty, tmux, screen, pterm); CI installs none of them, so run it by hand.
+# Last, a lone Esc must end the demo within a second (GNU screen held it back while the mouse
+# was reported).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/dev}
@@ -31,7 +34,7 @@ fi
 
 terminals=("$@")
 if [[ ${#terminals[@]} -eq 0 ]]; then
-  for t in xterm urxvt kitty tmux; do
+  for t in xterm urxvt kitty tmux screen pterm; do
     command -v "$t" > /dev/null && terminals+=("$t")
   done
 fi
@@ -51,8 +54,7 @@ for _ in $(seq 50); do xdpyinfo > /dev/null 2>&1 && break; sleep 0.1; done
 
 cat > "$work/tmux.conf" <<'CONF'
 set -sg escape-time 10
-set -s extended-keys on
-set -as terminal-features 'xterm*:extkeys'
+set -as terminal-overrides 'xterm*:smkx=\E[?1h\E=\E[?1036h:rmkx=\E[?1l\E>\E[?1036l'
 CONF
 
 # Starts terminal $1 running the demo with its key log $2, titled $3; prints the emulator's pid.
@@ -63,10 +65,14 @@ start() {
     urxvt) LC_ALL=C.UTF-8 urxvt -title "$3" -geometry 80x25+0+0 -e sh -c "$command" > /dev/null 2>&1 &;;
     kitty) LC_ALL=C.UTF-8 LIBGL_ALWAYS_SOFTWARE=1 kitty --title "$3" -o remember_window_size=no \
              -o initial_window_width=80c -o initial_window_height=25c sh -c "$command" > /dev/null 2>&1 &;;
-    # xterm's own Alt setting: tmux does not pass the program's request for Alt as Esc on.
-    tmux) LC_ALL=C.UTF-8 xterm -title "$3" -geometry 80x26+0+0 \
-            -xrm 'XTerm*metaSendsEscape: true' -e env -u TMUX \
+    # A default xterm: tmux asks it for Alt as Esc (the README's setting).
+    tmux) LC_ALL=C.UTF-8 xterm -title "$3" -geometry 80x26+0+0 -e env -u TMUX \
             tmux -L "try$$" -f "$work/tmux.conf" new-session "$command" > /dev/null 2>&1 &;;
+    # screen's default configuration (no ~/.screenrc of the operator's).
+    screen) LC_ALL=C.UTF-8 HOME=$work xterm -title "$3" -geometry 80x25+0+0 \
+              -e screen -q sh -c "$command" > /dev/null 2>&1 &;;
+    pterm) LC_ALL=C.UTF-8 pterm -title "$3" -geometry 80x25 -xrm 'pterm.LinuxFunctionKeys: 5' \
+             -e sh -c "$command" > /dev/null 2>&1 &;;
     *) echo "try-terminals: unknown terminal $1" >&2; return 1;;
   esac
   echo $!
@@ -129,6 +135,11 @@ for terminal in "${terminals[@]}"; do
   summary "$log"
   xdotool key Escape
   sleep 1
+  if grep -q 'key char  27 scan 0x01' "$log"; then
+    echo "    Esc alone              arrived within a second"
+  else
+    echo "    Esc alone              did not arrive within a second"
+  fi
   kill "$pid" 2>/dev/null
   [[ $terminal == tmux ]] && tmux -L "try$$" kill-server 2>/dev/null
   wait "$pid" 2>/dev/null

@@ -2,8 +2,8 @@
 // last key typed. For trying the console by hand and for the test that runs it inside tmux.
 //
 // Keys: Esc ends normally; x ends with std::exit(3) from inside a nested call, as the record
-// layer's fatal end does; ! crashes on a bad address; i toggles the Insert lock (underline or block
-// cursor); h hides and shows the cursor; s scrolls the sample rectangle; b beeps; c puts the last
+// layer's fatal end does; ! crashes on a bad address; i toggles the Insert lock (the cursor's
+// look changes as in the field editor); h hides and shows the cursor; s scrolls the sample rectangle; b beeps; c puts the last
 // key's line on the clipboard; w opens and closes a window on the bottom rows, which a terminal
 // of 24 rows brings into sight. "READY <pid>" near the bottom tells a test that the first screen is
 // out and whom to send signals.
@@ -17,7 +17,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/environment.h"
 #include "terminal/terminal_console.h"
+#include "util/cp850.h"
 
 namespace {
 
@@ -92,7 +94,7 @@ void Crash() {
 }
 
 void UpdateCursor(Console& console, bool hidden) {
-  console.SetCursorShape(hidden ? 0 : console.InsertLock() ? 100 : 12);
+  console.SetCursorShape(hidden ? 0 : console.InsertLock() ? 50 : 99);
   console.Locate(22, 30);
 }
 
@@ -113,8 +115,9 @@ void ToggleBottomWindow(Console& console, bool open) {
 
 int main(int argc, char** argv) {
   std::FILE* log = argc > 1 ? std::fopen(argv[1], "a") : nullptr;
-  const char* term = std::getenv("TERM");
-  auto opened = texlista::terminal::TerminalConsole::Open(term != nullptr ? term : "");
+  const texlista::platform::ProcessEnvironment environment;
+  auto opened = texlista::terminal::TerminalConsole::Open(
+      texlista::util::ToUtf8(environment.Get("TERM")), environment, texlista::util::Language::kCatalan);
   if (!opened.ok()) {
     std::fprintf(stderr, "texlista_console_demo: %s\n", opened.status().reason().c_str());
     return 1;

@@ -28,9 +28,15 @@ ScanResult ScanControlSequence(std::string_view bytes, ControlSequence* out) {
       return {kComplete, i + 2};
     }
     if (bytes[i] == 'M') {
-      if (bytes.size() < i + 4) return {kIncomplete, 0};
       seq.Final = 'M';
-      seq.MouseBytes = bytes.substr(i + 1, 3);
+      // A report's bytes are 0x20 or more: a lower one says this CSI M is a key (PuTTY's SCO
+      // F1), and the byte starts whatever comes next.
+      const std::string_view report = bytes.substr(i + 1, 3);
+      for (const char b : report) {
+        if (static_cast<uint8_t>(b) < 0x20) return {kComplete, i + 1};
+      }
+      if (report.size() < 3) return {kIncomplete, 0};
+      seq.MouseBytes = report;
       return {kComplete, i + 4};
     }
   }

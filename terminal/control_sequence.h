@@ -9,7 +9,8 @@
 //   SS3   ESC O P... F          the same shape (rxvt's ESC O a..d included)
 // and three forms that break it, known by what comes first:
 //   ESC [ [ F                   the Linux console's F1-F5 (F = A..E)
-//   ESC [ M b x y               the old mouse report: three raw bytes follow, any value
+//   ESC [ M b x y               the old mouse report: three raw bytes of 0x20 or more follow;
+//                               with a lower byte among them ESC [ M is complete alone
 //   ESC [ n $                   rxvt's Shift form: '$' ends the sequence when no private marker
 //                               was given (the DECRPM replies that use '$' as an intermediate
 //                               always carry '?')

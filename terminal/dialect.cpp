@@ -1,6 +1,6 @@
 #include "terminal/dialect.h"
 
-#include <cstdlib>
+#include <cstdint>
 
 namespace texlista::terminal {
 namespace {
@@ -24,13 +24,13 @@ constexpr Dialect kXterm{
         "\x1b[?1036l\x1b[>4m\x1b[<u\x1b[?7h\x1b[?25h\x1b[H\x1b[2J\x1b[?1049l",
     .UnderlineCursor = "\x1b[3 q",
     .BlockCursor = "\x1b[1 q",
-    .ResizeRequest = "\x1b[8;25;80t",
+    .DefaultCursor = "\x1b[0 q",
     .BrightByAttribute = false,
     .SynchronisedOutput = true,
     .Clipboard = true,
-    // The request for the cursor style (DECRQSS), then for the device attributes, which every
-    // terminal answers: that answer coming first says the request will not be answered.
-    .CursorStyleQuery = "\x1bP$q q\x1b\\\x1b[c",
+    // The cursor style (DECRQSS), the secondary device attributes (the terminal's identity: GNU
+    // screen says 83), then the device attributes.
+    .StartQueries = "\x1bP$q q\x1b\\\x1b[>c\x1b[c",
 };
 
 // No alternate screen: the reset clears what the program drew instead. The kernel knows only
@@ -38,11 +38,11 @@ constexpr Dialect kXterm{
 // emulator that calls itself "linux" would keep them on; switching them off costs nothing.
 constexpr Dialect kLinuxConsole{
     .Setup = "\x1b[?7l",
-    .Reset = "\x18\x1b[0m\x1b[?1003l\x1b[?1000l\x1b[?1006l\x1b[?7h\x1b[?0c\x1b[?25h\x1b[H"
-             "\x1b[2J",
+    .Reset = "\x18\x1b[0m\x1b[?1003l\x1b[?1000l\x1b[?1006l\x1b[?7h\x1b[?25h\x1b[H\x1b[2J",
     .UnderlineCursor = "\x1b[?2c",
     .BlockCursor = "\x1b[?6c",
-    .ResizeRequest = "",
+    .DefaultCursor = "\x1b[?0c",
+    .UnderlineByDefault = true,
     .BrightByAttribute = true,
     .SynchronisedOutput = false,
     .Clipboard = false,
@@ -61,7 +61,51 @@ constexpr Dialect kLinuxConsoleWithoutColour = WithoutColour(kLinuxConsole);
 constexpr uint8_t kLightness[16] = {0, 19, 100, 119, 51, 70, 101, 170,
                                     85, 104, 185, 204, 136, 155, 236, 255};
 
+std::string Base64(std::string_view bytes) {
+  static constexpr char kDigits[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  for (std::size_t i = 0; i < bytes.size(); i += 3) {
+    const std::size_t left = bytes.size() - i;
+    uint32_t group = static_cast<uint32_t>(static_cast<uint8_t>(bytes[i])) << 16;
+    if (left > 1) group |= static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 1])) << 8;
+    if (left > 2) group |= static_cast<uint8_t>(bytes[i + 2]);
+    out += kDigits[(group >> 18) & 63];
+    out += kDigits[(group >> 12) & 63];
+    out += left > 1 ? kDigits[(group >> 6) & 63] : '=';
+    out += left > 2 ? kDigits[group & 63] : '=';
+  }
+  return out;
+}
+
+// xterm's cursor looks as CSI n SP q, for the styles a terminal can report.
+constexpr std::string_view kXtermCursorLooks[] = {"\x1b[0 q", "\x1b[1 q", "\x1b[2 q", "\x1b[3 q",
+                                                  "\x1b[4 q", "\x1b[5 q", "\x1b[6 q"};
+constexpr int kXtermCursorLookCount = 7;
+
+bool Known(int found) { return found >= 0 && found < kXtermCursorLookCount; }
+
 }  // namespace
+
+std::string FoundCursorLook(const Dialect& dialect, int found) {
+  if (!Known(found) || dialect.StartQueries.empty()) return std::string(dialect.DefaultCursor);
+  return std::string(kXtermCursorLooks[found]);
+}
+
+std::string_view InsertCursorLook(const Dialect& dialect, int found) {
+  if (!Known(found) || dialect.StartQueries.empty()) {
+    return dialect.UnderlineByDefault ? dialect.BlockCursor : dialect.UnderlineCursor;
+  }
+  const bool steady = found != 0 && found % 2 == 0;
+  const bool block = found <= 2;  // the default (0) is a blinking block
+  return kXtermCursorLooks[(block ? 3 : 1) + (steady ? 1 : 0)];
+}
+
+std::string ClipboardOffer(const Dialect& dialect, std::string_view utf8) {
+  if (!dialect.Clipboard) return {};
+  return "\x1b]52;c;" + Base64(utf8) + "\x1b\\";
+}
 
 const Dialect& XtermDialect() { return kXterm; }
 const Dialect& LinuxConsoleDialect() { return kLinuxConsole; }
@@ -74,9 +118,8 @@ const Dialect& DialectFor(std::string_view term, bool colour) {
   return colour ? kXterm : kXtermWithoutColour;
 }
 
-bool ColourWantedByEnvironment() {
-  const char* no_colour = std::getenv("NO_COLOR");
-  return no_colour == nullptr || *no_colour == '\0';
+bool ColourWantedByEnvironment(const platform::Environment& environment) {
+  return environment.Get("NO_COLOR").empty();
 }
 
 PlainStyle PlainStyleOf(uint8_t attribute) {

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <clocale>
-#include <cstdlib>
 #include <string>
 
 #include "util/cp850.h"
@@ -110,10 +109,10 @@ std::string_view CodesetOfLocaleName(std::string_view name) {
 }
 
 // The locale the environment names for characters, as the C library chooses it.
-std::string_view LocaleNameInEnvironment() {
+std::string LocaleNameInEnvironment(const platform::Environment& environment) {
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return value;
+    std::string value = environment.Get(variable);
+    if (!value.empty()) return value;
   }
   return {};
 }
@@ -132,16 +131,14 @@ Charset CharsetNamed(std::string_view codeset) {
   return Charset::kAscii;
 }
 
-Charset TerminalCharset() {
-  const char* current = std::setlocale(LC_CTYPE, nullptr);
-  const std::string before = current != nullptr ? current : "C";
-  if (std::setlocale(LC_CTYPE, "") == nullptr) {
-    return CharsetNamed(CodesetOfLocaleName(LocaleNameInEnvironment()));
-  }
-  const Charset charset = CharsetNamed(nl_langinfo(CODESET));
-  // Only the terminal's bytes follow the locale: the program's own text is code page 850, which
-  // no C library function may take for an 8-bit locale's letters.
-  std::setlocale(LC_CTYPE, before.c_str());
+Charset TerminalCharset(const platform::Environment& environment) {
+  const std::string name = LocaleNameInEnvironment(environment);
+  // A locale object of its own: only the terminal's bytes follow the locale, the program's own
+  // text is code page 850, which no C library function may take for an 8-bit locale's letters.
+  const locale_t locale = newlocale(LC_CTYPE_MASK, name.empty() ? "C" : name.c_str(), nullptr);
+  if (locale == nullptr) return CharsetNamed(CodesetOfLocaleName(name));
+  const Charset charset = CharsetNamed(nl_langinfo_l(CODESET, locale));
+  freelocale(locale);
   return charset;
 }
 

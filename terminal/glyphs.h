@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/environment.h"
+
 namespace texlista::terminal {
 
 enum class Charset { kUtf8, kLatin1, kLatin9, kAscii };
@@ -29,7 +31,7 @@ Charset CharsetNamed(std::string_view codeset);
 // The terminal's set, from the locale the environment names. When that locale is not installed,
 // the codeset written in its name counts (LANG=ca_ES.UTF-8 still means UTF-8). The process's own
 // locale is left as it was.
-Charset TerminalCharset();
+Charset TerminalCharset(const platform::Environment& environment);
 
 // The bytes (one to three) that draw `byte` in `charset`.
 std::string_view GlyphOf(uint8_t byte, Charset charset = Charset::kUtf8);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <optional>
 #include <string>
 
 namespace texlista::terminal {
@@ -17,18 +15,22 @@ std::string Drawn(std::string_view cp850, Charset charset) {
 }
 
 // A frame's corner, line and side, the option arrows, ç, É, ñ, ü, a shade, ¤ and the control
-// symbol ☺: what each set draws for them.
-constexpr std::string_view kSample = "\xDA\xC4\xBF\xB3\xC9\xCD\xBA\x10\x11\x87\x90\xA4\x81\xB1\xCF\x01";
+// symbol ☺: what each set draws for them. Then the first and last character code page 850 has of
+// each range of stand-ins: À and ÿ of the accented letters, ┌ and ╬ of the frames, ▀ and ▓ of
+// the blocks and shades.
+constexpr std::string_view kSample =
+    "\xDA\xC4\xBF\xB3\xC9\xCD\xBA\x10\x11\x87\x90\xA4\x81\xB1\xCF\x01"
+    "\xB7\x98\xDA\xCE\xDF\xB2";
 
 TEST(TerminalGlyphsTest, EachSetDrawsWhatItHasAndAStandInForTheRest) {
   const struct {
     Charset Set;
     std::string Bytes;
   } cases[] = {
-      {Charset::kUtf8, "┌─┐│╔═║►◄çÉñü▒¤☺"},
-      {Charset::kLatin1, "+-+|+-|><\xE7\xC9\xF1\xFC#\xA4o"},
-      {Charset::kLatin9, "+-+|+-|><\xE7\xC9\xF1\xFC#*o"},
-      {Charset::kAscii, "+-+|+-|><cEnu#*o"},
+      {Charset::kUtf8, "┌─┐│╔═║►◄çÉñü▒¤☺" "Àÿ┌╬▀▓"},
+      {Charset::kLatin1, "+-+|+-|><\xE7\xC9\xF1\xFC#\xA4o" "\xC0\xFF++##"},
+      {Charset::kLatin9, "+-+|+-|><\xE7\xC9\xF1\xFC#*o" "\xC0\xFF++##"},
+      {Charset::kAscii, "+-+|+-|><cEnu#*o" "Ay++##"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.Set));
@@ -76,25 +78,20 @@ TEST(TerminalGlyphsTest, CodesetNames) {
 
 // The environment names the terminal's locale; one that is not installed still says its codeset.
 TEST(TerminalGlyphsTest, TheEnvironmentsLocaleChoosesTheSet) {
-  const char* saved = std::getenv("LC_ALL");
-  const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
   const struct {
-    const char* LcAll;
+    platform::FixedEnvironment Environment;
     Charset Set;
   } cases[] = {
-      {"C", Charset::kAscii},
-      {"C.UTF-8", Charset::kUtf8},
-      {"xx_YY.ISO-8859-15@euro", Charset::kLatin9},
-      {"xx_YY", Charset::kAscii},
+      {{}, Charset::kAscii},
+      {{{"LC_ALL", "C"}, {"LANG", "C.UTF-8"}}, Charset::kAscii},
+      {{{"LC_ALL", "C.UTF-8"}}, Charset::kUtf8},
+      {{{"LC_CTYPE", "C.UTF-8"}, {"LANG", "C"}}, Charset::kUtf8},
+      {{{"LANG", "xx_YY.ISO-8859-15@euro"}}, Charset::kLatin9},
+      {{{"LC_ALL", "xx_YY"}}, Charset::kAscii},
   };
+  int index = 0;
   for (const auto& c : cases) {
-    setenv("LC_ALL", c.LcAll, 1);
-    EXPECT_EQ(TerminalCharset(), c.Set) << c.LcAll;
-  }
-  if (before) {
-    setenv("LC_ALL", before->c_str(), 1);
-  } else {
-    unsetenv("LC_ALL");
+    EXPECT_EQ(TerminalCharset(c.Environment), c.Set) << index++;
   }
 }
 

@@ -15,6 +15,10 @@ constexpr char kEscape = '\x1b';
 constexpr std::string_view kPasteEnd = "\x1b[201~";
 // A CSI longer than this is garbage; its rest is skipped without holding it in memory.
 constexpr std::size_t kMaxSequence = 256;
+// Of a string the terminal sends, the bytes kept to read a reply in.
+constexpr std::size_t kMaxReplyString = 16;
+// ESC [ M: an X10 mouse report when three bytes of 0x20 or more follow.
+constexpr std::string_view kBareMouseReport = "\x1b[M";
 
 }  // namespace
 
@@ -57,7 +61,7 @@ std::optional<InputDecoder::Decoded> InputDecoder::Next(int elapsed_ms) {
         going = StepPaste(waited, &out);
         break;
       case Mode::kString:
-        going = StepString(waited);
+        going = StepString(waited, &out);
         break;
       case Mode::kSequence:
         going = StepSkipSequence(waited);
@@ -127,9 +131,11 @@ bool InputDecoder::StepEscape(std::string_view s, bool waited, std::optional<Dec
     return true;
   }
   if (kind == ']' || kind == 'P' || kind == '_') {
-    // A string the terminal sends back (OSC, DCS, APC): never asked for as text, so skipped.
+    // A string the terminal sends back (OSC, DCS, APC): never text; a reply when asked for.
     Consume(2);
     mode_ = Mode::kString;
+    string_kind_ = kind;
+    string_.clear();
     return true;
   }
   // Alt with a key: the terminal sends ESC before it. A digit is taken for the keypad's, to type
@@ -163,6 +169,12 @@ bool InputDecoder::StepControlSequence(std::string_view s, bool waited,
       return true;
     }
     if (!waited) return false;
+    if (s.starts_with(kBareMouseReport)) {
+      // No report follows: PuTTY's F1 in its SCO mode, and what came after it is its own.
+      Consume(kBareMouseReport.size());
+      *out = AsEvent(keys::ScoFunctionKey('M'));
+      return true;
+    }
     Consume(s.size());
     // ESC [ or ESC O alone is Alt with that key; anything longer was cut off.
     if (s.size() == 2) {
@@ -182,13 +194,22 @@ bool InputDecoder::StepControlSequence(std::string_view s, bool waited,
     *out = Decoded{Decoded::Type::kKeyboardProtocolReply, {}, {}};
     return true;
   }
+  if (seq.Introducer == '[' && seq.Final == 'c' && seq.Intermediate == 0) {
+    if (seq.Marker == '?') *out = Decoded{Decoded::Type::kDeviceAttributesReply, {}, {}};
+    if (seq.Marker == '>') {
+      *out = Decoded{Decoded::Type::kTerminalIdReply, {}, {}, static_cast<int>(seq.Value(0))};
+    }
+    if (seq.Marker == '?' || seq.Marker == '>') return true;
+  }
   *out = AsEvent(sequences_.EventOf(seq));
   return true;
 }
 
-bool InputDecoder::StepString(bool waited) {
+bool InputDecoder::StepString(bool waited, std::optional<Decoded>* out) {
   const std::string_view s = Unread();
   const std::size_t end = s.find_first_of("\a\x1b");
+  // Replies are short; the rest of a long string is skipped without being kept.
+  string_ += s.substr(0, std::min(end, kMaxReplyString - std::min(kMaxReplyString, string_.size())));
   if (end == std::string_view::npos) {
     Consume(s.size());
     if (waited) mode_ = Mode::kGround;
@@ -204,7 +225,26 @@ bool InputDecoder::StepString(bool waited) {
     if (!waited) return false;
   }
   mode_ = Mode::kGround;
+  *out = ReplyInString();
   return true;
+}
+
+std::optional<InputDecoder::Decoded> InputDecoder::ReplyInString() const {
+  // DCS 1 $ r n SP q: the cursor style; some terminals flag a good answer with 0 instead of 1,
+  // and a refusal carries no style.
+  std::string_view body = string_;
+  if (string_kind_ != 'P' || !(body.starts_with("1$r") || body.starts_with("0$r"))) {
+    return std::nullopt;
+  }
+  body.remove_prefix(3);
+  int style = 0;
+  std::size_t digits = 0;
+  for (; digits < 2 && digits < body.size() && body[digits] >= '0' && body[digits] <= '9';
+       ++digits) {
+    style = style * 10 + (body[digits] - '0');
+  }
+  if (body.substr(digits) != " q") return std::nullopt;
+  return Decoded{Decoded::Type::kCursorStyleReply, {}, {}, style};
 }
 
 bool InputDecoder::StepSkipSequence(bool waited) {

@@ -39,8 +39,15 @@
 //                                    keypad's, as ESC digit is)
 //   CSI < b;x;y M/m, CSI M b x y     mouse reports, SGR and X10
 //   CSI 200 ~ text CSI 201 ~         a bracketed paste: Decoded::kPaste with the text
+//   CSI M not followed by a report   PuTTY's F1 in its SCO mode (a report's three bytes are
+//                                    never below 0x20), and CSI N .. X without parameters its
+//                                    F2-F12 (CSI P .. S under the kitty protocol are kitty's F1-F4)
 //   CSI ? flags u                    the kitty protocol query's reply: kKeyboardProtocolReply
-//   other replies (DA, DECRPM, position reports, OSC/DCS/APC strings), unknown or broken
+//   DCS 1 $ r n SP q ST              the cursor style's reply: kCursorStyleReply, Value n (also
+//                                    flagged 0 by some terminals; a refusal carries no style)
+//   CSI ? ... c / CSI > n ; ... c    the device attributes' reply: kDeviceAttributesReply; the
+//                                    secondary one's: kTerminalIdReply, Value n (83 GNU screen)
+//   other replies (DECRPM, position reports, OSC/APC strings), unknown or broken
 //   sequences, NUL, 0x1C-0x1F, malformed UTF-8           dropped whole: never typed
 //
 // Under the kitty protocol (with all keys reported as escape codes and event types), key-ups
@@ -83,10 +90,18 @@ class InputDecoder {
   static constexpr std::size_t kMaxPaste = 1 << 20;
 
   struct Decoded {
-    enum class Type { kEvent, kPaste, kKeyboardProtocolReply };
+    enum class Type {
+      kEvent,
+      kPaste,
+      kKeyboardProtocolReply,
+      kCursorStyleReply,
+      kDeviceAttributesReply,
+      kTerminalIdReply,
+    };
     Type Kind = Type::kEvent;
     console::InputEvent Event;  // kEvent
     std::string Paste;          // kPaste: code page 850, control characters removed
+    int Value = 0;              // kCursorStyleReply: the style; kTerminalIdReply: the identity
   };
 
   // `charset` is the set the terminal sends characters in.
@@ -125,7 +140,9 @@ class InputDecoder {
   bool StepGround(bool waited, std::optional<Decoded>* out);
   bool StepEscape(std::string_view s, bool waited, std::optional<Decoded>* out);
   bool StepControlSequence(std::string_view s, bool waited, std::optional<Decoded>* out);
-  bool StepString(bool waited);
+  bool StepString(bool waited, std::optional<Decoded>* out);
+  // The reply a string the terminal sent holds, if it is one the console asked for.
+  std::optional<Decoded> ReplyInString() const;
   bool StepSkipSequence(bool waited);
   bool StepPaste(bool waited, std::optional<Decoded>* out);
   void AppendPaste(std::string_view bytes);
@@ -141,6 +158,9 @@ class InputDecoder {
   std::size_t read_ = 0;  // bytes of pending_ already decoded
   Mode mode_ = Mode::kGround;
   std::string paste_;
+  // The string being skipped: its kind ('P' DCS, ']' OSC, '_' APC) and its first bytes.
+  char string_kind_ = 0;
+  std::string string_;
   SequenceDecoder sequences_;
   Charset charset_;
 };

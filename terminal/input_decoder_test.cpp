@@ -23,6 +23,9 @@ std::string Describe(const InputDecoder::Decoded& d) {
   char text[64];
   if (d.Kind == Kind::kPaste) return "paste[" + d.Paste + "]";
   if (d.Kind == Kind::kKeyboardProtocolReply) return "protocol";
+  if (d.Kind == Kind::kCursorStyleReply) return "style " + std::to_string(d.Value);
+  if (d.Kind == Kind::kDeviceAttributesReply) return "attributes";
+  if (d.Kind == Kind::kTerminalIdReply) return "id " + std::to_string(d.Value);
   if (d.Event.Kind == InputEvent::Type::kMouse) {
     const MouseEvent& m = d.Event.Mouse;
     snprintf(text, sizeof text, "mouse(%d,%d k%d b%d c%d s%d)", m.Row, m.Column, m.Kind, m.Buttons,
@@ -137,9 +140,9 @@ const Case kCases[] = {
      {kEnter, Key(9, 0x0F), Key(0, 0x0F, kShift), Key(8, 0x0E), kEsc}},
     {"kitty releases and modifier presses dropped", "\x1b[97;1:3u\x1b[57441;2u\x1b[1;1:3A\x1b[57358u",
      {}},
-    // kitty before 0.27 sends F3 as CSI R, which a cursor position report (always a row and a
-    // column) never is; later versions send CSI 13 ~.
-    {"kitty f3", "\x1b[R\x1b[13~\x1b[1;5R", {Key(0, 0x3D), Key(0, 0x3D), Key(0, 0x3D, kCtrl)}},
+    // kitty before 0.27 sends F3 as CSI R under its protocol (below); later versions CSI 13 ~.
+    // A cursor position report always has a row and a column.
+    {"kitty f3", "\x1b[13~\x1b[1;5R", {Key(0, 0x3D), Key(0, 0x3D, kCtrl)}},
     {"kitty repeat delivered", "\x1b[97;1:2u\x1b[1;1:2B", {Key('a', 0x1E), Key(0, 0x50)}},
     {"kitty alt+keypad", "\x1b[57443;3u\x1b[57405;3u\x1b[57404;3:3u\x1b[57404;3u\x1b[57443;1:3u",
      {Key(0, 0x4D, kAlt), Key(0, 0x4C, kAlt), Key(0, 0, 0)}},
@@ -159,7 +162,10 @@ const Case kCases[] = {
      {Key(3, 0x2E, kCtrl), Key(0, 0x0F, kShift), Key(13, 0x1C, kCtrl), Key('.', 0, kAlt)}},
     {"modified form needs its three numbers", "\x1b[27;3~\x1b[27~", {}},
     // Replies to queries, unknown and broken sequences.
-    {"replies swallowed", "\x1b[?62;22c\x1b[?2004;2$y\x1b[12;40R\x1b[>1;2c", {}},
+    {"replies", "\x1b[?62;22c\x1b[?2004;2$y\x1b[12;40R\x1b[>83;40900;0c\x1b[?62;c",
+     {"attributes", "id 83", "attributes"}},
+    {"cursor style replies", "\x1bP1$r2 q\x1b\\\x1bP0$r6 q\x1b\\\x1bP0$r\x1b\\\x1bP1$r q\x1b\\x",
+     {"style 2", "style 6", "style 0", Key('x', 0x2D)}},
     {"strings swallowed", "\x1b]11;rgb:0/0/0\a\x1bP1$r0m\x1b\\\x1b_Gi=1\x1b\\z", {Key('z', 0x2C)}},
     {"string cut by esc", "\x1b]11;x\x1b[A", {Key(0, 0x48)}},
     {"unknown sequences dropped", "a\x1b[99~\x1b[1;5y\x1bOzb", {Key('a', 0x1E), Key('b', 0x30)}},
@@ -182,6 +188,13 @@ const Case kCases[] = {
      {Mouse(5, 10, console::kMousePress, 1, 1), Mouse(5, 10, console::kMouseRelease, 0, 1)}},
     {"x10 raw bytes and zero position", "\x1b[M \xff\xfe\x1b[M   q",
      {Mouse(222, 223, console::kMousePress, 1, 1), Key('q', 0x10)}},
+    // PuTTY's SCO function keys: CSI M is no mouse report when a byte below 0x20 follows, or
+    // fewer than three bytes before the wait is over.
+    {"sco f1-f12", "\x1b[M\x1b[N\x1b[O\x1b[P\x1b[S\x1b[T\x1b[W\x1b[X\x1b[M",
+     {Key(0, 0x3B), Key(0, 0x3C), Key(0, 0x3D), Key(0, 0x3E), Key(0, 0x41), Key(0, 0x42),
+      Key(0, 0x85), Key(0, 0x86), Key(0, 0x3B)}},
+    {"sco f1 before keys", "\x1b[Mab\x1b[M\r", {Key(0, 0x3B), Key('a', 0x1E), Key('b', 0x30),
+                                                 Key(0, 0x3B), kEnter}},
     // Paste.
     {"paste", "a\x1b[200~Grüße\r\nzwei\t€\x1b[A\x1b[201~b",
      {Key('a', 0x1E), "paste[Gr\x81\xe1" "ezwei[A]", Key('b', 0x30)}},
@@ -226,6 +239,11 @@ TEST(TerminalInputDecoderTest, OnlyKeypadDigitsWithAltTypeACodeOnceTheProtocolIs
       {"protocol: keypad digits stay the keypad's", true, "\x1b[57400;3u\x1b[57399;3u",
        {Key(0, 0x4F, kAlt), Key(0, 0x52, kAlt)}},
       {"protocol: esc letter unchanged", true, "\x1bx", {Key(0, 0x2D, kAlt)}},
+      // CSI P .. S alone: kitty's F1-F4 under its protocol (before 0.27), PuTTY's SCO F4-F7.
+      {"protocol: kitty's f1-f4", true, "\x1b[P\x1b[Q\x1b[R\x1b[S",
+       {Key(0, 0x3B), Key(0, 0x3C), Key(0, 0x3D), Key(0, 0x3E)}},
+      {"legacy: sco f4-f7", false, "\x1b[P\x1b[Q\x1b[R\x1b[S",
+       {Key(0, 0x3E), Key(0, 0x3F), Key(0, 0x40), Key(0, 0x41)}},
   };
   for (const ProtocolCase& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -1,6 +1,7 @@
 #include "terminal/key_table.h"
 
 #include <array>
+#include <string_view>
 
 #include "console/scan_codes.h"
 #include "util/cp850.h"
@@ -164,6 +165,14 @@ std::optional<InputEvent> FinalKey(char final, uint16_t state) {
     if (entry.Final == final) return EventOf({0, entry.ScanCode}, state);
   }
   return std::nullopt;
+}
+
+std::optional<InputEvent> ScoFunctionKey(char final) {
+  // F1 to F12 in order.
+  constexpr std::string_view kScoFinals = "MNOPQRSTUVWX";
+  const std::size_t index = kScoFinals.find(final);
+  if (index == std::string_view::npos) return std::nullopt;
+  return EventOf({0, scan::FunctionKey(static_cast<int>(index) + 1)}, 0);
 }
 
 std::optional<InputEvent> TildeKey(uint32_t number, uint16_t state) {

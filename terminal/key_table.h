@@ -50,6 +50,9 @@ console::InputEvent WithAlt(console::InputEvent event);
 // F1-F4); nothing for any other final byte.
 std::optional<console::InputEvent> FinalKey(char final, uint16_t state);
 
+// The function key of PuTTY's SCO mode, CSI M .. X for F1-F12; nothing for another final byte.
+std::optional<console::InputEvent> ScoFunctionKey(char final);
+
 // The key of CSI n ~ (VT220, Linux console, screen, rxvt); nothing for an unknown number.
 std::optional<console::InputEvent> TildeKey(uint32_t number, uint16_t state);
 

@@ -9,10 +9,6 @@
 namespace texlista::terminal {
 namespace {
 
-// An update this small reaches the terminal in one read, so it cannot be seen half done, and
-// synchronised output would only add to it (the brackets cost 16 bytes, a cell about 20).
-constexpr std::size_t kSmallUpdateBytes = 64;
-
 void AppendNumber(std::string& out, int value) {
   char digits[12];
   auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
@@ -100,11 +96,14 @@ void Renderer::Render(const ScreenImage& image, std::string& out) {
   shown_valid_ = true;
   row_unknown_.fill(false);
   RenderCursor(image, body);
-  if (body.empty()) return;
-  const bool synchronise = dialect_.SynchronisedOutput && body.size() > kSmallUpdateBytes;
-  if (synchronise) out += kSyncBegin;
   out += body;
-  if (synchronise) out += kSyncEnd;
+  Synchronise(out);
+}
+
+void Renderer::Synchronise(std::string& frame) const {
+  if (frame.empty() || !dialect_.SynchronisedOutput) return;
+  frame.insert(0, kSyncBegin);
+  frame += kSyncEnd;
 }
 
 void Renderer::ScrollView(int lines, std::string& out) {
@@ -240,11 +239,15 @@ void Renderer::RenderCursor(const ScreenImage& image, std::string& out) {
   }
   MoveTo(row, image.CursorColumn, out);
   const CursorStyle style =
-      image.CursorShape <= kLargestUnderlineCursor ? CursorStyle::kUnderline : CursorStyle::kBlock;
+      image.CursorShape <= kLargestInsertCursor ? CursorStyle::kInsert : CursorStyle::kFound;
   if (style != cursor_style_) {
-    out += style == CursorStyle::kUnderline ? dialect_.UnderlineCursor : dialect_.BlockCursor;
+    if (style == CursorStyle::kInsert) {
+      out += InsertCursorLook(dialect_, found_cursor_style_);
+      changed_cursor_style_ = true;
+    } else if (changed_cursor_style_) {
+      out += FoundCursorLook(dialect_, found_cursor_style_);
+    }
     cursor_style_ = style;
-    changed_cursor_style_ = true;
   }
   if (cursor_visible_ != Known::kYes) out += kShowCursor;
   cursor_visible_ = Known::kYes;
@@ -252,13 +255,12 @@ void Renderer::RenderCursor(const ScreenImage& image, std::string& out) {
 
 void Renderer::RenderNotice(int rows, int columns, std::string_view text, std::string& out) {
   text = text.substr(0, static_cast<std::size_t>(std::max(columns, 0)));
-  if (dialect_.SynchronisedOutput) out += kSyncBegin;
   out += kClearAll;
   out += kHideCursor;
   out +=
       AbsoluteMove(std::max((rows + 1) / 2, 1), (columns - static_cast<int>(text.size())) / 2 + 1);
   for (const char byte : text) out += GlyphOf(static_cast<uint8_t>(byte), charset_);
-  if (dialect_.SynchronisedOutput) out += kSyncEnd;
+  Synchronise(out);
   Invalidate();
 }
 

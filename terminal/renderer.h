@@ -5,13 +5,18 @@
 // changes only where the colour differs, the cursor's look only when it changed. Its output is
 // plain bytes, so tests feed it to a terminal emulator library instead of a real terminal.
 //
+// The cursor keeps the look the terminal gave it (SetFoundCursorStyle) while the console's cursor
+// is larger than half the cell, as it is in overwrite mode; one of half the cell or less, the
+// Insert lock's, takes a look unlike it (InsertCursorLook), and the found one comes back after.
+// So a terminal whose operator never presses Ins never sees its cursor's look changed.
+//
 // With a dialect without colour (NO_COLOR) the output holds no colour sequence: each attribute
 // is shown as PlainStyleOf says.
 //
-// Invariants of the output: text in the terminal's character set and escape sequences only; no C0 or C1 control is ever
-// written as text (cells go through GlyphOf); an update larger than a few cells is one block
-// wrapped in synchronised output where the terminal has it; auto-wrap is assumed off (the dialect's
-// setup), so writing the last column never scrolls.
+// Invariants of the output: text in the terminal's character set and escape sequences only; no
+// C0 or C1 control is ever written as text (cells go through GlyphOf); every frame is one block
+// wrapped in synchronised output where the terminal has it, so no terminal shows it half drawn;
+// auto-wrap is assumed off (the dialect's setup), so writing the last column never scrolls.
 //
 // What the terminal shows is only known from this renderer's own output: after anything else
 // touched the terminal (start, continue after a stop, a resize, the notice) the owner calls
@@ -48,8 +53,9 @@ struct ScreenImage {
   int CursorShape;
 };
 
-// Cursor sizes up to this many per cent of the cell are drawn as an underline, larger as a block.
-inline constexpr int kLargestUnderlineCursor = 50;
+// Cursor sizes up to this many per cent of the cell show the Insert lock's look; larger ones the
+// terminal's own.
+inline constexpr int kLargestInsertCursor = 50;
 
 // The fewest rows a terminal may have: one row fewer than the console, seen through a view.
 inline constexpr int kLeastTerminalRows = kScreenRows - 1;
@@ -75,8 +81,9 @@ class Renderer {
   // `dialect` must outlive the renderer; cells are written in `charset`.
   explicit Renderer(const Dialect& dialect, Charset charset = Charset::kUtf8);
 
-  // Appends to `out` the bytes that turn what the terminal shows into `image`; nothing when it
-  // already shows it. A cursor outside the view is hidden.
+  // Makes `out`, what the owner has to write before the frame (modes, a bell) or empty, into one
+  // frame with the bytes that turn what the terminal shows into `image`, wrapped in synchronised
+  // output; leaves it empty when there is nothing to write. A cursor outside the view is hidden.
   void Render(const ScreenImage& image, std::string& out);
 
   // The terminal shows `rows` rows (at most the console's) of the console from row `top` + 1 on,
@@ -85,11 +92,14 @@ class Renderer {
   // The console rows above the view: add it to a terminal row to get the console row.
   int ViewTop() const { return view_top_; }
 
+  // The look the terminal's cursor had (kUnknownCursorStyle when it did not say).
+  void SetFoundCursorStyle(int style) { found_cursor_style_ = style; }
   // Whether the cursor's look was ever set on the terminal: then it must be put back at the end.
   bool ChangedCursorStyle() const { return changed_cursor_style_; }
 
-  // Appends `text` (code page 850), centred on a terminal of `rows` by `columns` that is too small
-  // for the console, and cut to its width. Forgets what the terminal shows.
+  // Makes `out` (as for Render) into a frame that shows `text` (code page 850), centred on a
+  // terminal of `rows` by `columns` that is too small for the console, and cut to its width.
+  // Forgets what the terminal shows.
   void RenderNotice(int rows, int columns, std::string_view text, std::string& out);
 
   // Forgets what the terminal shows; the next Render() repaints everything.
@@ -97,13 +107,15 @@ class Renderer {
 
  private:
   enum class Known { kUnknown, kNo, kYes };
-  enum class CursorStyle { kUnknown, kUnderline, kBlock };
+  enum class CursorStyle { kUnknown, kFound, kInsert };
 
   // Scrolls what the terminal shows by `lines` (positive: up), as a move of the view does.
   void ScrollView(int lines, std::string& out);
   // `row` is a terminal row; the console row it shows is row + view_top_.
   void RenderRow(const ScreenImage& image, int row, std::string& out);
   void RenderCursor(const ScreenImage& image, std::string& out);
+  // Wraps a frame that is not empty in synchronised output, where the terminal has it.
+  void Synchronise(std::string& frame) const;
   // The shortest sequence that moves the terminal's cursor to (row, column); empty when it is
   // there.
   std::string MoveSequence(int row, int column) const;
@@ -126,6 +138,7 @@ class Renderer {
   int view_top_ = 0;
   int shown_top_ = 0;  // the view's top the terminal shows
   bool changed_cursor_style_ = false;
+  int found_cursor_style_ = kUnknownCursorStyle;
   int attribute_ = -1;  // the terminal's colour as an attribute byte; -1 unknown
   int row_ = 0;         // the terminal's cursor; 0 unknown
   int column_ = 0;

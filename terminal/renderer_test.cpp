@@ -4,6 +4,7 @@
 #include <vterm.h>
 
 #include <random>
+#include <regex>
 #include <string>
 
 #include "console/cell_grid.h"
@@ -198,8 +199,8 @@ TEST(TerminalRendererTest, CursorTakesItsPlaceVisibilityAndShape) {
   } cases[] = {
       {12, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
       {0, false, 0},
-      {kLargestUnderlineCursor, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
-      {kLargestUnderlineCursor + 1, true, VTERM_PROP_CURSORSHAPE_BLOCK},
+      {kLargestInsertCursor, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
+      {kLargestInsertCursor + 1, true, VTERM_PROP_CURSORSHAPE_BLOCK},
       {99, true, VTERM_PROP_CURSORSHAPE_BLOCK},
       {0, false, 0},
       {10, true, VTERM_PROP_CURSORSHAPE_UNDERLINE},
@@ -220,12 +221,43 @@ TEST(TerminalRendererTest, CursorTakesItsPlaceVisibilityAndShape) {
       EXPECT_EQ(terminal.Cursor(), std::make_pair(row, 7 * row));
     }
   }
-  // The Linux console has its own cursor sizes.
-  Renderer linux_renderer(LinuxConsoleDialect());
-  grid.SetCursorShape(12);
-  EXPECT_NE(Render(linux_renderer, grid).find("\x1b[?2c"), std::string::npos);
-  grid.SetCursorShape(99);
-  EXPECT_NE(Render(linux_renderer, grid).find("\x1b[?6c"), std::string::npos);
+}
+
+// The overwrite cursor (larger than half the cell) keeps the look the terminal had; the Insert
+// lock's takes one unlike it, and the terminal's own comes back after.
+TEST(TerminalRendererTest, OnlyTheInsertLockChangesTheCursorsLook) {
+  const struct {
+    const char* Name;
+    const Dialect& Terminal;
+    int Found;
+    std::string Insert;
+    std::string Back;
+  } cases[] = {
+      {"did not say", XtermDialect(), kUnknownCursorStyle, "\x1b[3 q", "\x1b[0 q"},
+      {"default", XtermDialect(), 0, "\x1b[3 q", "\x1b[0 q"},
+      {"blinking bar", XtermDialect(), 5, "\x1b[1 q", "\x1b[5 q"},
+      {"steady underline", XtermDialect(), 4, "\x1b[2 q", "\x1b[4 q"},
+      {"steady block", XtermDialect(), 2, "\x1b[4 q", "\x1b[2 q"},
+      // The Linux console's own cursor is an underline.
+      {"linux", LinuxConsoleDialect(), kUnknownCursorStyle, "\x1b[?6c", "\x1b[?0c"},
+  };
+  const std::regex look("\x1b\\[\\??[0-9]* ?[qc]");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    console::CellGrid grid;
+    Renderer renderer(c.Terminal);
+    renderer.SetFoundCursorStyle(c.Found);
+    grid.SetCursorShape(99);
+    EXPECT_FALSE(std::regex_search(Render(renderer, grid), look));
+    EXPECT_FALSE(renderer.ChangedCursorStyle());
+    grid.SetCursorShape(0);
+    Render(renderer, grid);
+    grid.SetCursorShape(kLargestInsertCursor);
+    EXPECT_NE(Render(renderer, grid).find(c.Insert), std::string::npos);
+    EXPECT_TRUE(renderer.ChangedCursorStyle());
+    grid.SetCursorShape(99);
+    EXPECT_NE(Render(renderer, grid).find(c.Back), std::string::npos);
+  }
 }
 
 // Outside escape sequences only UTF-8 text reaches the terminal: no C0 control but ESC, no DEL,
@@ -263,9 +295,12 @@ TEST(TerminalRendererTest, OneChangedCellCostsAFewBytesAndNoChangeNothing) {
   EmulatedTerminal terminal;
   const std::string full = Render(renderer, grid);
   terminal.Write(full);
-  // A large update is shown at once, a small one gains nothing from it.
+  // Every frame is shown at once, with what the owner writes before it.
   EXPECT_TRUE(full.starts_with(kSyncBegin) && full.ends_with(kSyncEnd));
   EXPECT_EQ(Render(renderer, grid), "");
+  std::string bell(kBell);
+  renderer.Render({grid.Cells(), grid.CursorRow(), grid.CursorColumn(), grid.CursorShape()}, bell);
+  EXPECT_EQ(bell, std::string(kSyncBegin) + std::string(kBell) + std::string(kSyncEnd));
 
   struct Case {
     int row, Column;
@@ -284,8 +319,8 @@ TEST(TerminalRendererTest, OneChangedCellCostsAFewBytesAndNoChangeNothing) {
     grid.Print(std::string(1, c.Character));
     grid.Locate(10, 44);
     const std::string out = Render(renderer, grid);
-    EXPECT_LT(out.size(), 40u) << out.substr(1);
-    EXPECT_FALSE(out.starts_with(kSyncBegin));
+    EXPECT_LT(out.size(), 40u + kSyncBegin.size() + kSyncEnd.size()) << out.substr(1);
+    EXPECT_TRUE(out.starts_with(kSyncBegin) && out.ends_with(kSyncEnd));
     terminal.Write(out);
     ExpectShows(terminal, grid);
     EXPECT_EQ(terminal.Cursor(), std::make_pair(10, 44));
@@ -333,6 +368,9 @@ TEST(TerminalRendererTest, ViewTopFollowsTheCursorAndTheInnermostWindow) {
       {"cursor on the first row", {1, true, 0, 0}, 0},
       {"cursor in the middle", {12, true, 0, 0}, 0},
       {"cursor on the last row", {25, true, 0, 0}, 1},
+      // Already in view: the title on row 1 stays.
+      {"cursor on the last row in view", {24, true, 0, 0}, 0},
+      {"window down to the last row in view", {1, false, 20, 24}, 0},
       {"message box at the bottom", {1, false, 21, 25}, 1},
       {"window at the top, cursor hidden at the bottom", {25, false, 1, 10}, 0},
       {"window as high as the console: the cursor decides", {25, true, 1, 25}, 1},

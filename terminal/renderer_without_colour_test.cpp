@@ -47,16 +47,12 @@ TEST(PlainStyleTest, ColourIsDroppedOnlyForANonEmptyNoColour) {
   EXPECT_FALSE(DialectFor("xterm-256color", false).Colour);
   EXPECT_FALSE(DialectFor("linux", false).Colour);
   EXPECT_TRUE(DialectFor("linux", false).BrightByAttribute);
-  for (const char* value : {static_cast<const char*>(nullptr), "", "1", "0"}) {
-    if (value == nullptr) {
-      unsetenv("NO_COLOR");
-    } else {
-      setenv("NO_COLOR", value, 1);
-    }
-    EXPECT_EQ(ColourWantedByEnvironment(), value == nullptr || *value == '\0')
-        << (value == nullptr ? "unset" : value);
+  EXPECT_TRUE(ColourWantedByEnvironment(platform::FixedEnvironment{}));
+  for (const char* value : {"", "1", "0"}) {
+    EXPECT_EQ(ColourWantedByEnvironment(platform::FixedEnvironment{{"NO_COLOR", value}}),
+              *value == '\0')
+        << value;
   }
-  unsetenv("NO_COLOR");
 }
 
 // A pick list on a cleared screen: a frame and a heading, rows of values and the bar on one row.

@@ -47,6 +47,12 @@ std::optional<InputEvent> SequenceDecoder::EventOf(const ControlSequence& seq) {
   }
   // Everything with a private marker or an intermediate is a reply to a query, not a key.
   if (seq.Marker != 0 || seq.Intermediate != 0) return std::nullopt;
+  // PuTTY's SCO function keys, CSI M .. X alone; CSI P .. S alone are kitty's F1-F4 under its
+  // protocol (before 0.27).
+  const bool kitty_f1_to_f4 = keyboard_protocol_ && seq.Final >= 'P' && seq.Final <= 'S';
+  if (seq.Introducer == '[' && seq.Count == 0 && !kitty_f1_to_f4) {
+    if (auto sco = keys::ScoFunctionKey(seq.Final)) return sco;
+  }
   const uint16_t mods = ModifierState(seq.Value(1));
   switch (seq.Final) {
     case 'u':
@@ -73,9 +79,9 @@ std::optional<InputEvent> SequenceDecoder::EventOf(const ControlSequence& seq) {
     case 'd':  // rxvt's Shift+arrows
       return keys::FinalKey(static_cast<char>(seq.Final - 'a' + 'A'), console::kShift);
     case 'R':
-      // F3: kitty's without parameters (before 0.27, under its keyboard protocol), xterm's with
-      // modifiers. Anything else is a cursor position report, which the program never asks for
-      // but another program on the terminal might have.
+      // F3: kitty's without parameters (above), xterm's with modifiers. Anything else is a
+      // cursor position report, which the program never asks for but another program on the
+      // terminal might have.
       if (seq.Count == 0) break;
       if (seq.Count != 2 || seq.Value(0) != 1 || mods == 0) return std::nullopt;
       break;

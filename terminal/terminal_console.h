@@ -1,179 +1,56 @@
 // terminal/: the console on a real terminal, and the only code that knows escape sequences. This
-// header is the console; beneath it are raw mode and its restoring on every way out
-// (tty_guard.h), the dialects of escape sequences (dialect.h), the diff renderer (renderer.h,
-// glyphs.h) and the input decoder (input_decoder.h, with control_sequence.h, sequence_decoder.h,
-// key_table.h and mouse_report.h). Only start-up and the demo programs link it.
+// header is the console; beneath it are the terminal as the console's device (terminal_device.h),
+// raw mode and its restoring on every way out (tty_guard.h), the dialects of escape sequences
+// (dialect.h), the diff renderer (renderer.h, glyphs.h) and the input decoder (input_decoder.h,
+// with control_sequence.h, sequence_decoder.h, key_table.h and mouse_report.h). Only start-up and
+// the demo programs link it.
 //
-// The console on the terminal the program runs in.
-//
-// The 80 by 25 console is drawn at the terminal's top-left corner, on the alternate screen.
-// Drawing operations only change the CellGrid; the terminal sees them when output is flushed:
-// by Flush(), WaitForInput(), Sleep() and Beep(). A flush writes, in one write(), the difference
-// between the grid and what the terminal shows (see Renderer). A terminal of 24 rows shows 24 of
-// the 25 through a view that follows the cursor and the innermost open window (ChooseViewTop);
-// mouse rows are turned into console rows through it. While the terminal is smaller than 80 by
-// 24 it shows a short notice in the operator's language instead, and the console again once it
-// is large enough; the console asks the terminal once, at the start, to take 80 by 25. Keys,
-// clicks and pastes that arrive while the notice is shown are dropped: they would act on a
-// screen the operator cannot see.
-//
-// The cursor's look is asked for at the start (where the dialect can ask), waiting a moment for
-// the answer, and put back as it was at the end when the program changed it. An answer that
-// comes later is dropped by the decoder like any string the terminal sends; without an answer a
-// changed look is put back to the terminal's default, and an unchanged one is left alone.
-//
-// The terminal is in raw mode for as long as the console lives, and is put back as it was on
-// every way out of the process, crashes and signals included (see tty_guard.h; start-up code
-// that must end the process without unwinding calls RestoreTerminalNow() declared there, or
-// simply std::exit, whose hook does the same).
-//
-// Input: NextInputEvent() never blocks; it reads what the terminal has sent and decodes it with
-// InputDecoder. WaitForInput() sleeps in poll() on the terminal and on the signal self-pipe, so a
-// resize or a continue after a stop repaints at once even while the program waits; bytes held
-// back by the decoder (a lone Esc) wake it when they are decided, so it never spins.
-// A bracketed paste becomes the clipboard text and a Ctrl+V key, so the field being edited takes
-// it as Ctrl+V would. Where the terminal answers the kitty keyboard protocol query written at
-// start-up, the protocol is switched on, so left Alt and the keypad are reported exactly (for
-// typing a character by its code); the dialect's reset switches it off.
-//
-// The Insert lock is a flag of the process (terminals have none), starting in overwrite mode.
-// The clipboard is kept in the program; text put there is also offered to the terminal, whose
-// own clipboard may take it.
+// The console on the terminal the program runs in: the console's grid (console/grid_console.h)
+// over the terminal device, which says what the terminal is shown and how it is put back.
 //
 // One console at a time; single-threaded.
 #ifndef TEXLISTA_TERMINAL_TERMINAL_CONSOLE_H_
 #define TEXLISTA_TERMINAL_TERMINAL_CONSOLE_H_
 
-#include <chrono>
-#include <deque>
 #include <memory>
-#include <optional>
-#include <string>
 #include <string_view>
 
-#include "console/cell_grid.h"
-#include "console/console.h"
-#include "terminal/dialect.h"
-#include "terminal/input_decoder.h"
-#include "terminal/renderer.h"
+#include "console/grid_console.h"
+#include "platform/environment.h"
+#include "terminal/terminal_device.h"
 #include "util/language.h"
 #include "util/status.h"
 
 namespace texlista::terminal {
 
-class TerminalConsole final : public console::Console {
+namespace internal {
+// Holds the device before the console that stands on it is built.
+struct TerminalDeviceHolder {
+  std::unique_ptr<TerminalDevice> Hardware;
+};
+}  // namespace internal
+
+class TerminalConsole final : private internal::TerminalDeviceHolder,
+                              public console::GridConsole {
  public:
-  // Takes over the process's controlling terminal. `term` is the value of TERM, which chooses
-  // the dialect of escape sequences; `language` is the notice's. Fails when there is no terminal
-  // or another console is open.
+  // Takes over the process's controlling terminal (TerminalDevice::Open); the first form takes
+  // the process's environment.
   static util::Result<std::unique_ptr<TerminalConsole>> Open(
       std::string_view term, util::Language language = util::Language::kCatalan);
+  static util::Result<std::unique_ptr<TerminalConsole>> Open(
+      std::string_view term, const platform::Environment& environment, util::Language language);
 
-  // How long the start waits at most for the terminal to say its cursor's look.
-  static constexpr int kCursorStyleWaitMs = 150;
-
-  TerminalConsole(const TerminalConsole&) = delete;
-  TerminalConsole& operator=(const TerminalConsole&) = delete;
-  // Puts the terminal back as it was.
-  ~TerminalConsole() override;
-
-  // Console.
-  int ScreenRows() const override { return kScreenRows; }
-  int ScreenColumns() const override { return kScreenColumns; }
-  void Locate(int row, int column) override { grid_.Locate(row, column); }
-  int CursorRow() const override { return grid_.CursorRow(); }
-  int CursorColumn() const override { return grid_.CursorColumn(); }
-  void Print(std::string_view text) override { grid_.Print(text); }
-  void PrintBlanks(int count) override { grid_.PrintBlanks(count); }
-  void NewLine() override { grid_.NewLine(); }
-  void SetColour(int foreground, int background) override {
-    grid_.SetColour(foreground, background);
-  }
-  uint8_t CurrentAttribute() const override { return grid_.CurrentAttribute(); }
-  void SetCursorShape(int size) override { grid_.SetCursorShape(size); }
-  int CursorShape() const override { return grid_.CursorShape(); }
-  console::Cell ReadCell(int row, int column) const override { return grid_.ReadCell(row, column); }
-  void ClearScreen() override { grid_.ClearScreen(); }
-  void ScrollRectangle(int top, int left, int bottom, int right, int lines) override {
-    grid_.ScrollRectangle(top, left, bottom, right, lines);
-  }
-  void SetActiveWindow(int top, int bottom) override {
-    window_top_ = top;
-    window_bottom_ = bottom;
-  }
-  console::InputEvent NextInputEvent() override;
-  void WaitForInput(int timeout_ms) override;
-  void FlushInput() override;
-  // Clicks only, or clicks and movement when kMouseMove is asked for; reported by the terminal
-  // in its SGR encoding. Switching reporting off leaves the terminal reporting (a mode switch
-  // around every key would cost more than the key): the console drops what it reports meanwhile,
-  // and on switching on again the clicks already sent are read and dropped, the keys kept.
-  void SetMouseReporting(uint16_t kinds) override;
-  int MouseButtons() const override { return 3; }
-  bool InsertLock() const override;
-  void SetInsertLock(bool on) override;
-  std::string ClipboardText() const override { return clipboard_; }
-  void SetClipboardText(std::string_view text) override;
-  void Beep() override;
-  void Sleep(int milliseconds) override;
-  void Flush() override;
+  static constexpr int kStartAnswersWaitMs = TerminalDevice::kStartAnswersWaitMs;
 
   // Lends the terminal to a child program: shows pending output, then puts the terminal back in
   // its normal modes (cooked, main screen, cursor shown, mouse off).
-  void HandOver();
+  void HandOver() { Hardware->HandOver(Grid()); }
   // Takes the terminal back after the child ended: the console's modes again and a full repaint.
-  void TakeBack();
+  void TakeBack() { Hardware->TakeBack(Grid()); }
 
  private:
-  TerminalConsole(int fd, const Dialect& dialect, Charset charset, util::Language language);
-
-  // Asks for the cursor's look and waits a moment for the answer; what else arrives meanwhile
-  // goes to the decoder.
-  void LearnCursorStyle();
-  // Has the reset put the cursor's look back, once the program has changed it.
-  void KeepCursorStyleRestore();
-  void TakeSignalNewsIntoAccount();
-  void ReadSize();
-  bool TooSmall() const;
-  // Reads what the terminal has sent into the decoder.
-  void ReadAvailable();
-  // The next event from the decoder, after acting on pastes and replies and leaving out the
-  // mouse events not asked for.
-  std::optional<console::InputEvent> Decode();
-  // The next decoded input: those held back by DropClicksMadeWhileBusy() first.
-  std::optional<InputDecoder::Decoded> NextDecoded(int elapsed_ms);
-  // Decodes what the terminal has sent so far, dropping its mouse events and holding the rest.
-  void DropClicksMadeWhileBusy();
-  int MillisecondsSinceInput() const;
-  void WriteToTerminal(const std::string& bytes);
-  void HangUp();
-
-  const int fd_;
-  const Dialect& dialect_;
-  const util::Language language_;
-  console::CellGrid grid_;
-  Renderer renderer_;
-  InputDecoder decoder_;
-  // An event decoded by WaitForInput() to see whether it needs to wait, not yet handed out.
-  std::optional<console::InputEvent> ready_;
-  // Input decoded ahead when reporting came back on, in its order, to be handed out as it comes.
-  std::deque<InputDecoder::Decoded> held_;
-  std::chrono::steady_clock::time_point last_input_;
-  // Mode changes, clipboard offers and beeps waiting for the next flush.
-  std::string pending_;
-  std::string_view mouse_mode_;
-  uint16_t mouse_kinds_ = 0;
-  bool keyboard_protocol_ = false;
-  std::string clipboard_;
-  int terminal_rows_ = kScreenRows;
-  int terminal_columns_ = kScreenColumns;
-  bool notice_shown_ = false;
-  bool hung_up_ = false;
-  int window_top_ = 0;  // the innermost open window's rows; 0 none
-  int window_bottom_ = 0;
-  // The cursor's look the terminal had (xterm's CSI n SP q numbering), -1 unknown.
-  int found_cursor_style_ = -1;
-  bool cursor_restore_set_ = false;
+  explicit TerminalConsole(std::unique_ptr<TerminalDevice> device)
+      : TerminalDeviceHolder{std::move(device)}, GridConsole(*Hardware) {}
 };
 
 }  // namespace texlista::terminal

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <regex>
 #include <string>
@@ -142,6 +143,21 @@ TEST(TerminalConsoleTmuxTest, KeysTypedWhileTheTerminalIsTooSmallAreIgnored) {
   // Large enough again: keys count.
   tmux.Run("send-keys -t small b");
   EXPECT_TRUE(ScreenHas(tmux, "small", "key char  98")) << tmux.Run("capture-pane -p -t small");
+}
+
+// GNU screen holds a lone Esc back until the next key while a program has mouse reporting on,
+// whatever its maptimeout: under screen the console does without the mouse, so Esc acts on its
+// own. Screen's default configuration: the machine's, none of the operator's.
+TEST(TerminalConsoleTmuxTest, EscActsOnItsOwnInsideGnuScreen) {
+  if (!testing::TmuxAvailable()) GTEST_SKIP() << "tmux is missing";
+  if (std::system("command -v screen > /dev/null 2>&1") != 0) GTEST_SKIP() << "screen is missing";
+  Tmux tmux;
+  const std::string script = "SCREENRC=/dev/null screen -q '" TEXLISTA_CONSOLE_DEMO
+                             "'; echo END \\$?; exec sleep 600";
+  tmux.Run("new-session -d -x 80 -y 25 -s scr \"" + script + "\"");
+  ASSERT_TRUE(ScreenMatches(tmux, "scr", "READY [0-9]+")) << tmux.Screen("scr");
+  tmux.Run("send-keys -t scr Escape");
+  EXPECT_TRUE(ScreenHas(tmux, "scr", "END 0")) << tmux.Screen("scr");
 }
 
 TEST(TerminalConsoleTmuxTest, PutsTheTerminalBackOnEveryWayOut) {

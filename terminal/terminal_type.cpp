@@ -6,6 +6,8 @@
 #include <iterator>
 #include <optional>
 
+#include "util/cp850.h"
+
 namespace texlista::terminal {
 namespace {
 
@@ -96,11 +98,9 @@ int Short(std::string_view bytes, std::size_t at) {
 
 }  // namespace
 
-TerminfoVariables TerminfoVariablesOfEnvironment() {
-  auto get = [](const char* name) {
-    const char* value = std::getenv(name);
-    return std::string(value != nullptr ? value : "");
-  };
+TerminfoVariables TerminfoVariablesOfEnvironment(const platform::Environment& environment) {
+  // Host paths: back to UTF-8 from the environment's code page 850.
+  auto get = [&environment](const char* name) { return util::ToUtf8(environment.Get(name)); };
   return {get("TERMINFO"), get("HOME"), get("TERMINFO_DIRS")};
 }
 

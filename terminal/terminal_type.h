@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/environment.h"
 #include "util/status.h"
 
 namespace texlista::terminal {
@@ -31,7 +32,7 @@ struct TerminfoVariables {
   std::string TerminfoDirs;  // TERMINFO_DIRS, folders separated by ':'
 };
 
-TerminfoVariables TerminfoVariablesOfEnvironment();
+TerminfoVariables TerminfoVariablesOfEnvironment(const platform::Environment& environment);
 
 // The folders to search, in order, the machine's own last.
 std::vector<std::filesystem::path> TerminfoFolders(const TerminfoVariables& variables);

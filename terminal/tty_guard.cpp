@@ -1,15 +1,20 @@
 #include "terminal/tty_guard.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
+
+#include "terminal/input_decoder.h"
 
 namespace texlista::terminal {
 namespace {
@@ -36,6 +41,7 @@ GuardState g_state;
 
 volatile sig_atomic_t g_taken_over = 0;  // between TakeOverTerminal and ReleaseTerminal
 volatile sig_atomic_t g_modes_on = 0;    // the terminal is in the console's modes right now
+volatile sig_atomic_t g_reset_written = 0;  // the reset went out; raw mode may still be on
 volatile sig_atomic_t g_resized = 0;
 volatile sig_atomic_t g_continued = 0;
 volatile sig_atomic_t g_active_reset = 0;
@@ -75,7 +81,55 @@ void SetModesAgain() {
   if (!g_taken_over || g_modes_on) return;
   tcsetattr(g_state.Fd, TCSANOW, &g_state.Raw);
   WriteAll(g_state.Fd, g_state.Setup, g_state.SetupLength);
+  g_reset_written = 0;
   g_modes_on = 1;
+}
+
+void WriteResetOnce() {
+  if (g_reset_written) return;
+  g_reset_written = 1;
+  const int active = g_active_reset;
+  WriteAll(g_state.Fd, g_state.Reset[active], g_state.ResetLength[active]);
+}
+
+// Reads and drops what the terminal sends until it answers the device-attributes request written
+// after the reset, or kDrainWaitMs have passed: key releases and clicks still on their way when
+// the console stopped reading would otherwise be read by the shell, or the program the terminal
+// is lent to, as typed text.
+void DrainInput() {
+  constexpr int kDrainWaitMs = 200;
+  WriteAll(g_state.Fd, kDeviceAttributesQuery.data(), kDeviceAttributesQuery.size());
+  InputDecoder decoder;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDrainWaitMs);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          deadline - std::chrono::steady_clock::now())
+                          .count();
+    if (left <= 0) return;
+    pollfd terminal{g_state.Fd, POLLIN, 0};
+    const int ready = poll(&terminal, 1, static_cast<int>(left));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0 || (terminal.revents & POLLIN) == 0) return;
+    char buffer[512];
+    const ssize_t got = read(g_state.Fd, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    decoder.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+    while (auto decoded = decoder.Next(0)) {
+      if (decoded->Kind == InputDecoder::Decoded::Type::kDeviceAttributesReply) return;
+    }
+  }
+}
+
+// RestoreTerminalNow() with the drain between the reset and the terminal's own modes: for the
+// ways out that are not signal handlers.
+void RestoreTerminalDraining() {
+  if (!g_modes_on) return;
+  const int saved_errno = errno;
+  WriteResetOnce();
+  DrainInput();
+  errno = saved_errno;
+  RestoreTerminalNow();
 }
 
 bool IsFault(int signal_number) {
@@ -128,7 +182,7 @@ void OnResize(int, siginfo_t*, void*) {
 
 void RestoreAtExit() {
   if (g_taken_over) RunEndingCleanup();
-  RestoreTerminalNow();
+  RestoreTerminalDraining();
 }
 
 }  // namespace
@@ -179,6 +233,8 @@ termios RawModes(const termios& saved) {
 
 }  // namespace
 
+void LendTerminal() { RestoreTerminalDraining(); }
+
 util::Status TakeOverTerminal(int fd, const Dialect& dialect) {
   if (g_taken_over) return util::Status::Failure("the terminal is already taken over");
   termios saved;
@@ -226,15 +282,18 @@ util::Status TakeOverTerminal(int fd, const Dialect& dialect) {
     ReleaseTerminal();
     return error;
   }
+  // The requests go before the setup: kitty keeps a cursor of its own on the alternate screen.
+  WriteAll(fd, dialect.StartQueries.data(), dialect.StartQueries.size());
   WriteAll(fd, g_state.Setup, g_state.SetupLength);
+  g_reset_written = 0;
   g_modes_on = 1;
   return util::Status::Ok();
 }
 
 void ReleaseTerminal() {
   if (!g_taken_over) return;
-  g_taken_over = 0;  // first, so a SIGCONT from here on leaves the terminal alone
-  RestoreTerminalNow();
+  RestoreTerminalDraining();
+  g_taken_over = 0;  // so a SIGCONT from here on leaves the terminal alone
   for (int signal_number = 1; signal_number < NSIG; ++signal_number) {
     if (!g_state.Installed[signal_number]) continue;
     sigaction(signal_number, &g_state.Previous[signal_number], nullptr);
@@ -251,8 +310,7 @@ void RestoreTerminalNow() {
   if (!g_modes_on) return;
   g_modes_on = 0;
   const int saved_errno = errno;
-  const int active = g_active_reset;
-  WriteAll(g_state.Fd, g_state.Reset[active], g_state.ResetLength[active]);
+  WriteResetOnce();
   tcsetattr(g_state.Fd, TCSANOW, &g_state.Saved);
   errno = saved_errno;
 }

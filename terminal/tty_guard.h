@@ -2,8 +2,8 @@
 //
 // Taking the terminal over saves its modes, switches it to raw mode (no echo, no line editing,
 // no signals from keys: Ctrl+C and Ctrl+Z reach the program as keys, no output processing) and
-// writes the dialect's setup. From then on the terminal is put back (the saved modes and the
-// dialect's reset, written as one block) by:
+// writes the dialect's start queries and its setup. From then on the terminal is put back (the
+// saved modes and the dialect's reset, written as one block) by:
 //   - ReleaseTerminal(), called by the console's destructor;
 //   - the exit hooks (atexit, at_quick_exit), for a std::exit from deep inside the program;
 //   - SIGINT, SIGTERM, SIGHUP, SIGQUIT and the crashes SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT:
@@ -12,6 +12,11 @@
 //   - SIGTSTP: restores and stops; SIGCONT sets the modes again and asks for a full repaint.
 // A signal that was ignored when the terminal was taken over stays ignored. On the ending signals
 // and in the exit hooks, the cleanup set by SetEndingCleanup() runs first.
+//
+// Outside signal handlers (ReleaseTerminal, LendTerminal, the exit hooks) the saved modes come
+// back only once the terminal has answered a request written after the reset: what it sent before
+// (the release of the key that ended the program, under the kitty keyboard protocol; a click) is
+// read and dropped, so the shell does not take it for typed text. At most 200 ms.
 //
 // The handlers only use async-signal-safe calls (write, tcsetattr, sigaction, sigprocmask,
 // raise) on state prepared beforehand. SIGWINCH and SIGCONT also write a byte to a self-pipe,
@@ -47,6 +52,9 @@ void ReleaseTerminal();
 // Puts the terminal back at once (modes and reset), keeping the handlers. Safe in a signal
 // handler and from an exit path; does nothing when the terminal is already back.
 void RestoreTerminalNow();
+
+// Puts the terminal back for a child program, keeping the handlers, with the drain above.
+void LendTerminal();
 
 // Sets the console's modes again after RestoreTerminalNow() (a child program had the terminal);
 // the next TakeSignalNews() reports it as a continue, so the console repaints everything.

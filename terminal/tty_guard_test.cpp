@@ -5,6 +5,7 @@
 // from the terminal's default while it ran must be switched back by what is written on the way
 // out, whichever way out it is.
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -103,13 +104,15 @@ struct CursorAnswer {
   std::string Later;  // after the console stopped waiting
 };
 
-// The console's whole life in a child on a pseudo-terminal: start, draw (large enough to be
-// synchronised), both cursor styles (unless `shows_cursor` is false) and a hidden cursor, mouse
+// The console's whole life in a child on a pseudo-terminal: start, draw, the cursor in each of
+// `cursor_shapes` (by default the Insert lock's and then overwrite's) and then hidden, mouse
 // movement, the keyboard protocol once the terminal answers its query; then the marker, then
-// `way_out`. The first key the child takes must be the test's 'g'. Returns every byte the child
-// wrote to the terminal.
+// `way_out`. The first key the child takes must be the test's 'g'. The emulated terminal sends
+// the release of Esc under the keyboard protocol as the reset arrives, as kitty does for the
+// key that ended the program; after a release, the child checks that none of it is left for the
+// shell. Returns every byte the child wrote to the terminal.
 std::string RunConsole(const std::string& term, WayOut way_out, const CursorAnswer& answer = {},
-                       bool shows_cursor = true) {
+                       const std::vector<int>& cursor_shapes = {10, 90}) {
   auto child = testing::PtyChild::Start([&]() -> int {
     // A way out by signal needs the signal's default, whatever the test was started with.
     signal(SIGHUP, SIG_DFL);
@@ -119,10 +122,8 @@ std::string RunConsole(const std::string& term, WayOut way_out, const CursorAnsw
     TerminalConsole& console = **opened;
     console.ClearScreen();
     console.Print(std::string(400, 'x'));
-    if (shows_cursor) {
-      console.SetCursorShape(10);
-      console.Flush();
-      console.SetCursorShape(90);
+    for (const int shape : cursor_shapes) {
+      console.SetCursorShape(shape);
       console.Flush();
     }
     console.SetCursorShape(0);
@@ -143,9 +144,12 @@ std::string RunConsole(const std::string& term, WayOut way_out, const CursorAnsw
       _exit(92);
     }
     switch (way_out) {
-      case WayOut::kRelease:
+      case WayOut::kRelease: {
         opened->reset();
+        int unread = 0;
+        if (ioctl(STDIN_FILENO, FIONREAD, &unread) != 0 || unread != 0) _exit(95);
         _exit(0);
+      }
       case WayOut::kExit:
         std::exit(3);
       case WayOut::kSignal:
@@ -173,6 +177,8 @@ std::string RunConsole(const std::string& term, WayOut way_out, const CursorAnsw
   std::string output;
   bool answered = false;
   bool style_asked = false;
+  bool released = false;
+  bool drained = false;
   char buffer[4096];
   for (int polls = 0; polls < 200; ++polls) {
     pollfd fd{master, POLLIN, 0};
@@ -191,7 +197,7 @@ std::string RunConsole(const std::string& term, WayOut way_out, const CursorAnsw
                   static_cast<ssize_t>(answer.Now.size()));
       }
       if (!answer.Later.empty()) {
-        usleep((TerminalConsole::kCursorStyleWaitMs + 100) * 1000);
+        usleep((TerminalConsole::kStartAnswersWaitMs + 100) * 1000);
         EXPECT_EQ(write(master, answer.Later.data(), answer.Later.size()),
                   static_cast<ssize_t>(answer.Later.size()));
       }
@@ -204,10 +210,25 @@ std::string RunConsole(const std::string& term, WayOut way_out, const CursorAnsw
     } else if (!answered && output.find("\x1b[?7l") != std::string::npos) {
       answered = write(master, "g", 1) == 1;
     }
+    const std::size_t marker = output.find(kMarker);
+    if (marker == std::string::npos) continue;
+    const std::string_view restore = std::string_view(output).substr(marker);
+    if (!released && restore.find('\x18') != std::string_view::npos) {
+      const std::string_view release = "\x1b[27;1:3u";
+      released = write(master, release.data(), release.size()) ==
+                 static_cast<ssize_t>(release.size());
+    }
+    if (released && !drained && restore.find(kDeviceAttributesQuery) != std::string_view::npos) {
+      const std::string_view attributes = "\x1b[?62;c";
+      drained = write(master, attributes.data(), attributes.size()) ==
+                static_cast<ssize_t>(attributes.size());
+    }
   }
   const int code = child->Wait(5000);
   if (code == testing::PtyChild::kKilled) {
     ADD_FAILURE() << "the child did not end";
+  } else if (code == 95) {
+    ADD_FAILURE() << "what the terminal sent last is left for the shell to read";
   } else if (code >= 90) {
     ADD_FAILURE() << "the child stopped short of its way out: " << code;
   }
@@ -252,27 +273,39 @@ TEST(TtyGuardTest, TheCursorLooksAtTheEndAsItDidAtTheStart) {
   const struct {
     const char* Name;
     CursorAnswer Answer;
-    bool ShowsCursor;
+    std::vector<int> Shapes;
     std::vector<std::string> StylesRestored;
   } cases[] = {
-      {"steady bar", {"\x1bP1$r6 q\x1b\\" + kDeviceAttributes, ""}, true, {"6"}},
-      {"valid answer flagged 0", {"\x1bP0$r2 q\x1b\\" + kDeviceAttributes, ""}, true, {"2"}},
-      {"no answer", {kDeviceAttributes, ""}, true, {"0"}},
-      {"request refused", {"\x1bP0$r\x1b\\" + kDeviceAttributes, ""}, true, {"0"}},
-      {"silent terminal", {"", ""}, true, {"0"}},
-      {"late answer", {kDeviceAttributes, "\x1bP1$r2 q\x1b\\"}, true, {"0"}},
-      {"never changed, no answer", {kDeviceAttributes, ""}, false, {}},
-      {"never changed, answered", {"\x1bP1$r4 q\x1b\\" + kDeviceAttributes, ""}, false, {}},
+      {"steady bar", {"\x1bP1$r6 q\x1b\\" + kDeviceAttributes, ""}, {10, 90}, {"6"}},
+      {"valid answer flagged 0", {"\x1bP0$r2 q\x1b\\" + kDeviceAttributes, ""}, {10, 90}, {"2"}},
+      {"no answer", {kDeviceAttributes, ""}, {10, 90}, {"0"}},
+      {"request refused", {"\x1bP0$r\x1b\\" + kDeviceAttributes, ""}, {10, 90}, {"0"}},
+      {"silent terminal", {"", ""}, {10, 90}, {"0"}},
+      {"late answer", {kDeviceAttributes, "\x1bP1$r2 q\x1b\\"}, {10, 90}, {"2"}},
+      {"never shown, no answer", {kDeviceAttributes, ""}, {}, {}},
+      {"never shown, answered", {"\x1bP1$r4 q\x1b\\" + kDeviceAttributes, ""}, {}, {}},
+      // Overwrite mode only: the terminal's own look is left alone, answered or not.
+      {"overwrite only, no answer", {kDeviceAttributes, ""}, {90, 99}, {}},
+      {"overwrite only, answered", {"\x1bP1$r5 q\x1b\\" + kDeviceAttributes, ""}, {99}, {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const std::string output = RunConsole("xterm-256color", WayOut::kRelease, c.Answer,
-                                          c.ShowsCursor);
+    const std::string output =
+        RunConsole("xterm-256color", WayOut::kRelease, c.Answer, c.Shapes);
     const std::size_t marker = output.find(kMarker);
     ASSERT_NE(marker, std::string::npos) << output;
     EXPECT_EQ(ReadModeWrites(output.substr(marker)).CursorStyles, c.StylesRestored);
-    EXPECT_EQ(ReadModeWrites(output.substr(0, marker)).CursorStyles.empty(), !c.ShowsCursor);
+    EXPECT_EQ(ReadModeWrites(output.substr(0, marker)).CursorStyles.empty(),
+              c.StylesRestored.empty());
   }
+}
+
+// kitty keeps a cursor of its own on the alternate screen: the look is asked for before it.
+TEST(TtyGuardTest, TheCursorsLookIsAskedForBeforeTheAlternateScreen) {
+  const std::string output = RunConsole("xterm-256color", WayOut::kRelease);
+  const std::size_t asked = output.find("\x1bP$q q\x1b\\");
+  ASSERT_NE(asked, std::string::npos) << output;
+  EXPECT_LT(asked, output.find("\x1b[?1049h"));
 }
 
 }  // namespace
