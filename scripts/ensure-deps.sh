@@ -11,11 +11,11 @@ run_packages=(cmake ninja-build g++ libsqlite3-dev)
 # cmake/Dependencies.cmake finds them.
 run_packages+=(libpq-dev)
 
-# The tests (GoogleTest, libvterm as the terminal, tmux as a real one, a throwaway PostgreSQL
-# server for the server engine's), the benchmarks, the clang build under the sanitizers, the
+# The tests (GoogleTest, libvterm as the terminal, tmux and GNU screen as real ones, a throwaway
+# PostgreSQL server for the server engine's), the benchmarks, the clang build under the sanitizers, the
 # .deb's file list and lintian's check of the .deb, groff for the manual pages as they render.
 test_packages=(clang libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
-               tmux dpkg-dev lintian groff-base postgresql)
+               tmux screen dpkg-dev lintian groff-base postgresql)
 
 case "$what" in
   run) packages=("${run_packages[@]}") ;;

@@ -91,13 +91,21 @@ void Renderer::Render(const ScreenImage& image, std::string& out) {
   } else if (view_top_ != shown_top_) {
     ScrollView(view_top_ - shown_top_, body);
   }
+  const bool whole_view = !body.empty();  // repainted or scrolled
   shown_top_ = view_top_;
-  for (int row = 1; row <= view_rows_; ++row) RenderRow(image, row, body);
+  int rows_changed = 0;
+  for (int row = 1; row <= view_rows_; ++row) {
+    const std::size_t before = body.size();
+    RenderRow(image, row, body);
+    if (body.size() != before) ++rows_changed;
+  }
   shown_valid_ = true;
   row_unknown_.fill(false);
   RenderCursor(image, body);
   out += body;
-  Synchronise(out);
+  // A change confined to one row (a typed letter, the cursor moving on) cannot be seen half
+  // drawn, and the brackets would cost 16 bytes on every key; anything larger is bracketed.
+  if (whole_view || rows_changed > 1) Synchronise(out);
 }
 
 void Renderer::Synchronise(std::string& frame) const {

@@ -83,7 +83,8 @@ class Renderer {
 
   // Makes `out`, what the owner has to write before the frame (modes, a bell) or empty, into one
   // frame with the bytes that turn what the terminal shows into `image`, wrapped in synchronised
-  // output; leaves it empty when there is nothing to write. A cursor outside the view is hidden.
+  // output when it changes more than one row; leaves it empty when there is nothing to write. A
+  // cursor outside the view is hidden.
   void Render(const ScreenImage& image, std::string& out);
 
   // The terminal shows `rows` rows (at most the console's) of the console from row `top` + 1 on,

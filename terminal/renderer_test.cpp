@@ -295,12 +295,12 @@ TEST(TerminalRendererTest, OneChangedCellCostsAFewBytesAndNoChangeNothing) {
   EmulatedTerminal terminal;
   const std::string full = Render(renderer, grid);
   terminal.Write(full);
-  // Every frame is shown at once, with what the owner writes before it.
+  // A repaint is shown at once, with what the owner writes before it.
   EXPECT_TRUE(full.starts_with(kSyncBegin) && full.ends_with(kSyncEnd));
   EXPECT_EQ(Render(renderer, grid), "");
   std::string bell(kBell);
   renderer.Render({grid.Cells(), grid.CursorRow(), grid.CursorColumn(), grid.CursorShape()}, bell);
-  EXPECT_EQ(bell, std::string(kSyncBegin) + std::string(kBell) + std::string(kSyncEnd));
+  EXPECT_EQ(bell, kBell);
 
   struct Case {
     int row, Column;
@@ -319,12 +319,23 @@ TEST(TerminalRendererTest, OneChangedCellCostsAFewBytesAndNoChangeNothing) {
     grid.Print(std::string(1, c.Character));
     grid.Locate(10, 44);
     const std::string out = Render(renderer, grid);
-    EXPECT_LT(out.size(), 40u + kSyncBegin.size() + kSyncEnd.size()) << out.substr(1);
-    EXPECT_TRUE(out.starts_with(kSyncBegin) && out.ends_with(kSyncEnd));
+    // One row changed: nothing to see half drawn, so no brackets around it.
+    EXPECT_LT(out.size(), 40u) << out.substr(1);
+    EXPECT_FALSE(out.starts_with(kSyncBegin)) << out.substr(1);
     terminal.Write(out);
     ExpectShows(terminal, grid);
     EXPECT_EQ(terminal.Cursor(), std::make_pair(10, 44));
   }
+
+  // Two rows changed in one frame: shown at once.
+  grid.Locate(3, 1);
+  grid.Print("a");
+  grid.Locate(22, 1);
+  grid.Print("b");
+  const std::string two_rows = Render(renderer, grid);
+  EXPECT_TRUE(two_rows.starts_with(kSyncBegin) && two_rows.ends_with(kSyncEnd)) << two_rows.substr(1);
+  terminal.Write(two_rows);
+  ExpectShows(terminal, grid);
 }
 
 TEST(TerminalRendererTest, NoticeOnASmallTerminalThenAFullRepaint) {
