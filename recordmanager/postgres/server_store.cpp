@@ -2,6 +2,7 @@
 
 #include "recordmanager/postgres/server_locks.h"
 #include "recordmanager/sqlite/sqlite_store.h"
+#include "util/cp850.h"
 #include "util/text.h"
 
 namespace texlista::recordmanager::postgres {
@@ -60,6 +61,8 @@ int16_t CountUniqueValues(Session& session, const std::string& table, int key, i
 
 bool ServerName(std::string_view root, std::string_view path, std::string* name) {
   // Both folded the same way, so the comparison is as blind to case and separators as the name.
+  // Host paths are UTF-8 and letters fold in code page 850, as the local engine matches names:
+  // folding the UTF-8 bytes themselves would turn "È" into a broken sequence and "à" into "õ".
   auto fold = [](std::string_view text) {
     std::string out;
     for (char c : text) {
@@ -67,7 +70,7 @@ bool ServerName(std::string_view root, std::string_view path, std::string* name)
       if (b == '/' && !out.empty() && out.back() == '/') continue;
       out.push_back(b);
     }
-    return util::FoldText(out, util::FoldMode::kKeepAccents);
+    return util::ToUtf8(util::FoldText(util::FromUtf8(out), util::FoldMode::kKeepAccents));
   };
   std::string folded_root = fold(root);
   while (!folded_root.empty() && folded_root.back() == '/') folded_root.pop_back();

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -289,6 +290,90 @@ TEST(ServerSessionTest, FailuresComeBackAsStatusesWithTheServersReason) {
       << LastServerError();
 }
 
+int32_t BackendPid(Session& session) {
+  Result pid;
+  EXPECT_EQ(session.Exec("SELECT pg_backend_pid()::int4", {}, &pid), 0);
+  return pid.rows() == 1 ? pid.int4(0, 0) : 0;
+}
+
+// True once the backend `pid` waits for a lock, asked through `observer`.
+bool Waiting(Session& observer, int32_t pid) {
+  Result waiting;
+  return observer.Exec("SELECT 1 FROM pg_locks WHERE pid = $1 AND NOT granted", {Param::Int4(pid)},
+                       &waiting) == 0 &&
+         waiting.rows() > 0;
+}
+
+// A writer kept waiting past the lock timeout, a deadlock and a serialisation failure all mean
+// that others are working on the file (85), not that a record is locked (84): the operator's
+// message and recfile name that cause. Each condition is brought about for real.
+TEST(ServerSessionTest, LockTimeoutDeadlockAndSerialisationFailureAreFileInUse) {
+  TEXLISTA_REQUIRE_RECORD_SERVER();
+  auto one = Connect(), two = Connect();
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  const std::string table = "texlista_conflict_" + std::to_string(getpid());
+  ASSERT_EQ(one->Simple(("CREATE TABLE " + table + "(id int4 PRIMARY KEY, v int4);"
+                         "INSERT INTO " + table + " VALUES (1, 0), (2, 0)").c_str()),
+            0);
+  auto lock = [&table](Session& session, int id) {
+    return session.Simple(("SELECT v FROM " + table + " WHERE id = " + std::to_string(id) + " FOR UPDATE").c_str());
+  };
+  auto bump = [&table](Session& session, int id) {
+    return session.Simple(("UPDATE " + table + " SET v = v + 1 WHERE id = " + std::to_string(id)).c_str());
+  };
+  struct Outcome {
+    int16_t Status;
+    std::string SqlState;
+  };
+  struct Case {
+    const char* Condition;
+    const char* SqlState;
+    std::function<Outcome()> Provoke;
+  } cases[] = {
+      {"lock timeout", "55P03",
+       [&] {
+         EXPECT_EQ(one->Simple("BEGIN"), 0);
+         EXPECT_EQ(lock(*one, 1), 0);
+         const int16_t status = lock(*two, 1);
+         return Outcome{status, two->LastSqlState()};
+       }},
+      {"deadlock", "40P01",
+       [&] {
+         EXPECT_EQ(one->Simple("BEGIN"), 0);
+         EXPECT_EQ(two->Simple("BEGIN"), 0);
+         EXPECT_EQ(lock(*one, 1), 0);
+         EXPECT_EQ(lock(*two, 2), 0);
+         const int32_t waiter = BackendPid(*one);
+         int16_t first = 0;
+         std::thread waiting([&] { first = lock(*one, 2); });
+         // Until `one` waits, `two` would only wait for it; the server then finds the cycle.
+         for (int i = 0; i < 100 && !Waiting(*two, waiter); ++i) {
+           std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         }
+         const int16_t second = lock(*two, 1);
+         waiting.join();
+         return first != 0 ? Outcome{first, one->LastSqlState()} : Outcome{second, two->LastSqlState()};
+       }},
+      {"serialisation failure", "40001",
+       [&] {
+         EXPECT_EQ(one->Simple("BEGIN ISOLATION LEVEL REPEATABLE READ"), 0);
+         EXPECT_EQ(one->Simple(("SELECT v FROM " + table).c_str()), 0);
+         EXPECT_EQ(bump(*two, 1), 0);
+         const int16_t status = bump(*one, 1);
+         return Outcome{status, one->LastSqlState()};
+       }},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = c.Provoke();
+    EXPECT_EQ(outcome.SqlState, c.SqlState) << c.Condition;
+    EXPECT_EQ(outcome.Status, kStatusFileInUse) << c.Condition;
+    (void)one->Simple("ROLLBACK");
+    (void)two->Simple("ROLLBACK");
+  }
+  EXPECT_EQ(one->Simple(("DROP TABLE " + table).c_str()), 0);
+}
+
 int32_t BackendOf(ServerStore& store) {
   Result pid;
   EXPECT_EQ(store.session()->Exec("SELECT pg_backend_pid()::int4", {}, &pid), 0);
@@ -350,6 +435,19 @@ TEST(ServerNameTest, PathsUnderTheRootMapToFoldedNames) {
       {"/srv/kiv", "/srv/kiv", nullptr},
       {"/srv/kiv", "/srv/kiv/../etc/passwd", nullptr},
       {"/srv/kiv", "/tmp/Textos", nullptr},
+      // Case and separators meet, accented letters included; accents and punctuation stay apart.
+      {"/srv/kiv", "/srv/kiv/dades/Cafè.dat", "DADES/CAFÈ.DAT"},
+      {"/srv/kiv", "/srv/kiv/DADES\\CAFÈ.DAT", "DADES/CAFÈ.DAT"},
+      {"/srv/kiv", "/srv/kiv/DADES/CAFE.DAT", "DADES/CAFE.DAT"},
+      {"/srv/kiv", "/srv/kiv/dades/año", "DADES/AÑO"},
+      {"/srv/kiv", "/srv/kiv/dades/ANO", "DADES/ANO"},
+      {"/srv/kiv", "/srv/kiv/dades/àvia", "DADES/ÀVIA"},
+      {"/srv/kiv", "/srv/kiv/dades/õvia", "DADES/ÕVIA"},
+      {"/srv/kiv", "/srv/kiv/dades/a_b", "DADES/A_B"},
+      {"/srv/kiv", "/srv/kiv/dades/A B", "DADES/A B"},
+      {"/srv/kiv", "/srv/kiv/dades/A-B", "DADES/A-B"},
+      {"/srv/kiv", "/srv/kiv/dades/a@b", "DADES/A@B"},
+      {"/srv/kiv", "/srv/kiv/dades/A[B", "DADES/A[B"},
   };
   for (const Case& c : cases) {
     std::string name;
