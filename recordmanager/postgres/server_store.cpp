@@ -366,14 +366,19 @@ int16_t ServerStore::Find(int key, Seek seek, std::string_view value, uint32_t p
 int16_t ServerStore::Stat(std::string* out) {
   ahead_.clear();
   if (session_ == nullptr || !open_) return kStatusFileNotOpen;
-  Result result;
-  const int16_t status = session_->Prepared(
-      "stat", "SELECT record_count, unique_values FROM texlista_file WHERE id = $1",
-      {Param::Int4(id_)}, &result);
-  if (status != kStatusSuccess) return status == kStatusFileNotFound ? int16_t{kStatusIoError} : status;
-  if (result.rows() != 1) return kStatusIoError;
-  const int64_t records = result.int8(0, 0);
-  const std::vector<int64_t> unique = UnpackCounts(result.bytes(0, 1), spec_.Keys.size());
+  int64_t records = held_records_;
+  std::vector<int64_t> unique = held_unique_;
+  // The transaction's own writes are counted in what it holds, not yet in the catalogue.
+  if (!counts_held_) {
+    Result result;
+    const int16_t status = session_->Prepared(
+        "stat", "SELECT record_count, unique_values FROM texlista_file WHERE id = $1",
+        {Param::Int4(id_)}, &result);
+    if (status != kStatusSuccess) return status == kStatusFileNotFound ? int16_t{kStatusIoError} : status;
+    if (result.rows() != 1) return kStatusIoError;
+    records = result.int8(0, 0);
+    unique = UnpackCounts(result.bytes(0, 1), spec_.Keys.size());
+  }
   *out = spec_.Bytes;
   Store32(out->data() + 6, static_cast<uint32_t>(records));
   size_t offset = 16;

@@ -130,9 +130,18 @@ class ServerStore final : public RecordStore {
   int16_t Fetch(int key, Query query, std::string_view bound, uint32_t position, int limit,
                 std::vector<StoredRecord>* rows);
   int16_t Step(int key, Query query, std::string_view bound, StoredRecord* found);
-  int16_t WriteBegin(int64_t* last_position, int64_t* records, std::vector<int64_t>* unique);
+  // Locks the catalogue row (once per transaction) and gives the counts as the write starts from.
+  // Outside the block's transaction a write opens its own; inside it, a write gets a savepoint
+  // unless it is `one_statement` (atomic by itself) and the row is already locked.
+  int16_t WriteBegin(int64_t* last_position, int64_t* records, std::vector<int64_t>* unique,
+                     bool one_statement = false);
   int16_t WriteEnd(int16_t status);
+  // The counts after a write: written at once outside a transaction, kept until Commit inside.
   int16_t SaveCounts(int64_t last_position, int64_t records, const std::vector<int64_t>& unique);
+  // Writes the held counts to the catalogue row.
+  int16_t WriteCounts();
+  // Forgets that the row is locked and the counts held (they stay in place for WriteCounts).
+  void ForgetCounts();
   int16_t ValueExists(int key, std::string_view column, bool* exists);
   void Close();
 
@@ -146,6 +155,17 @@ class ServerStore final : public RecordStore {
   std::string owner_;
   bool writable_ = false;
   bool in_transaction_ = false;
+  bool savepoint_open_ = false;
+
+  // Inside the block's transaction the catalogue row is locked at the first write and held to
+  // the end, and the counts and last position are kept here until Commit writes them once: a row
+  // updated at every write grows a chain of versions that each later write walks, which made a
+  // load of n records cost n squared.
+  bool counts_held_ = false;
+  bool counts_changed_ = false;
+  int64_t held_last_ = 0;
+  int64_t held_records_ = 0;
+  std::vector<int64_t> held_unique_;
 
   // Read-ahead: rows along `ahead_key_` in the direction `ahead_query_`; `ahead_next_` is the next
   // to give, and the row before it is the one this store gave last.

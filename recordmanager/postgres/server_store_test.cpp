@@ -136,10 +136,26 @@ TEST_F(ServerStoreTest, TransactionsAndCreateReplace) {
   EXPECT_EQ(store_->Insert(Record('A', "bb"), 0, &row), kStatusDuplicateKey);  // the rest stays
   ASSERT_EQ(store_->Rollback(), 0);
   EXPECT_EQ(Walk(0), "");
+  // The counts and positions a transaction moves are its own until it commits, then everyone's.
   ASSERT_EQ(store_->Begin(), 0);
-  Fill({{'A', "aa"}});
+  Fill({{'A', "aa"}, {'B', "aa"}, {'C', "bb"}});
+  EXPECT_EQ(store_->Insert(Record('C', "cc"), 0, &row), kStatusDuplicateKey);
+  ASSERT_EQ(store_->Delete(2), 0);
+  std::string stat;
+  ASSERT_EQ(store_->Stat(&stat), 0);
+  EXPECT_EQ(Load32(stat.data() + 6), 2u);
+  EXPECT_EQ(Load32(stat.data() + 32 + 6), 2u);  // aa, bb
+  auto onlooker = OpenStore(name_);
+  ASSERT_EQ(onlooker->Stat(&stat), 0);
+  EXPECT_EQ(Load32(stat.data() + 6), 0u);
   ASSERT_EQ(store_->Commit(), 0);
-  EXPECT_EQ(Walk(0), "A");
+  EXPECT_EQ(Walk(0), "AC");
+  ASSERT_EQ(onlooker->Stat(&stat), 0);
+  EXPECT_EQ(Load32(stat.data() + 6), 2u);
+  EXPECT_EQ(Load32(stat.data() + 32 + 6), 2u);
+  ASSERT_EQ(onlooker->Insert(Record('D', "aa"), 0, &row), 0);
+  EXPECT_EQ(row.Position, 4u);
+  onlooker.reset();
 
   auto other = Connect();
   const FileSpecification file_spec = DecodedSpecification(Specification(8, {{{1, 1, 0}}}));

@@ -188,6 +188,10 @@ bool Session::in_transaction() const {
   return conn_ != nullptr && PQtransactionStatus(conn_) != PQTRANS_IDLE;
 }
 
+bool Session::transaction_failed() const {
+  return conn_ != nullptr && PQtransactionStatus(conn_) == PQTRANS_INERROR;
+}
+
 std::unique_ptr<Session> Session::Take(const std::string& conninfo) {
   for (;;) {
     std::unique_ptr<Session> session;

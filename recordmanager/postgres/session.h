@@ -85,6 +85,8 @@ class Session {
   bool broken() const;
   // True while the server has a transaction open on this session.
   bool in_transaction() const;
+  // True when a statement of the open transaction failed: the server will only roll it back.
+  bool transaction_failed() const;
 
   // Statements sent since the session began: each is one round trip.
   uint64_t round_trips() const { return round_trips_; }
