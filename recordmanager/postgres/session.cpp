@@ -34,8 +34,14 @@ uint64_t FromBigEndian(std::string_view bytes) {
 }
 
 // A statement that waits longer than this on the server is given up: a stuck server or a lock
-// held elsewhere must come back as a status, not as a frozen screen.
-constexpr const char* kServerOptions = "-c statement_timeout=5000 -c lock_timeout=2000";
+// held elsewhere must come back as a status, not as a frozen screen. The server's side of the
+// session probes a silent workstation after 5 s and gives it up after two unanswered probes 2 s
+// apart (or 10 s of unacknowledged data): a workstation that vanishes from the network (a cable
+// pulled, a machine switched off) has its locks freed within about 10 s, where the system's
+// default keepalive would keep them two hours. A socket connection ignores these.
+constexpr const char* kServerOptions =
+    "-c statement_timeout=5000 -c lock_timeout=2000 -c tcp_keepalives_idle=5"
+    " -c tcp_keepalives_interval=2 -c tcp_keepalives_count=2 -c tcp_user_timeout=10000";
 
 std::string TrimmedMessage(const char* text) {
   std::string message = text == nullptr ? "" : text;
