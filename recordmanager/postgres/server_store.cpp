@@ -261,30 +261,32 @@ void ServerStore::DropReadAhead() {
   single_next_ = true;
 }
 
-int16_t ServerStore::Fetch(int key, Query query, std::string_view bound, uint32_t position, int limit,
-                           std::vector<StoredRecord>* rows) {
+int16_t ServerStore::Fetch(int key, Query query, std::string_view bound, uint32_t position,
+                           int limit_rows, std::vector<StoredRecord>* rows) {
   rows->clear();
   const std::string k = sqlite::KeyColumnName(key);
+  // The limit is written into the statement, not bound: with a bound limit the server cannot
+  // plan the statement once for every call and plans it again at each.
+  const std::string limit = " LIMIT " + std::to_string(limit_rows);
   std::string sql = "SELECT position, data, " + k + " FROM " + Table() + " ";
   std::vector<Param> params;
   switch (query) {
-    case Query::kFirst: sql += "ORDER BY " + k + " LIMIT $1"; break;
-    case Query::kLast: sql += "ORDER BY " + k + " DESC LIMIT $1"; break;
-    case Query::kGreaterOrEqual: sql += "WHERE " + k + " >= $2 ORDER BY " + k + " LIMIT $1"; break;
-    case Query::kGreater: sql += "WHERE " + k + " > $2 ORDER BY " + k + " LIMIT $1"; break;
-    case Query::kLessOrEqual: sql += "WHERE " + k + " <= $2 ORDER BY " + k + " DESC LIMIT $1"; break;
-    case Query::kLess: sql += "WHERE " + k + " < $2 ORDER BY " + k + " DESC LIMIT $1"; break;
-    case Query::kAt: sql += "WHERE position = $2 AND $1 > 0"; break;
+    case Query::kFirst: sql += "ORDER BY " + k + limit; break;
+    case Query::kLast: sql += "ORDER BY " + k + " DESC" + limit; break;
+    case Query::kGreaterOrEqual: sql += "WHERE " + k + " >= $1 ORDER BY " + k + limit; break;
+    case Query::kGreater: sql += "WHERE " + k + " > $1 ORDER BY " + k + limit; break;
+    case Query::kLessOrEqual: sql += "WHERE " + k + " <= $1 ORDER BY " + k + " DESC" + limit; break;
+    case Query::kLess: sql += "WHERE " + k + " < $1 ORDER BY " + k + " DESC" + limit; break;
+    case Query::kAt: sql += "WHERE position = $1"; break;
   }
-  params.push_back(Param::Int8(limit));
   if (query == Query::kAt) {
     params.push_back(Param::Int8(position));
   } else if (query != Query::kFirst && query != Query::kLast) {
     params.push_back(Param::Bytes(bound));
   }
   Result result;
-  const std::string name =
-      "find_" + std::to_string(id_) + "_" + std::to_string(key) + "_" + std::to_string(int(query));
+  const std::string name = "find_" + std::to_string(id_) + "_" + std::to_string(key) + "_" +
+                           std::to_string(int(query)) + "_" + std::to_string(limit_rows);
   int16_t status = session_->Prepared(name, sql, params, &result);
   // The file's table gone from under an open file is damage, not a missing file.
   if (status == kStatusFileNotFound) status = kStatusIoError;

@@ -219,6 +219,47 @@ TEST_F(ServerStoreTest, StepsAreServedFromRowsReadAhead) {
   EXPECT_EQ(row.Data[0], 'W');
 }
 
+// A Get Equal is planned once by the server, not at every call, and a block that takes over a
+// closed block's session finds its statements prepared: one round trip a call from the first.
+TEST_F(ServerStoreTest, SeeksArePlannedOnceAndStayPreparedForTheNextBlock) {
+  // Enough records that a plan made without knowing how many rows a seek wants looks costly.
+  const std::string name = UniqueName("PLANS.DAT");
+  ASSERT_EQ(CreateServerFile(*session_, name, DecodedSpecification(Specification(8, {{{1, 4, kSegmentBinary}}})), false), 0);
+  store_ = OpenStore(name);
+  uint32_t n = 0;
+  ASSERT_EQ(store_->Load([&n](std::string* record) {
+              if (n == 20000) return int16_t{kStatusEndOfFile};
+              record->assign(8, '-');
+              Store32(record->data(), n++);
+              return int16_t{kStatusSuccess};
+            }),
+            0);
+  ASSERT_EQ(session_->Simple(("ANALYZE " + RecordsTable(store_->file_id())).c_str()), 0);
+  StoredRecord row;
+  std::string key;
+  for (uint32_t i = 0; i < 20; ++i) {
+    std::string raw(4, '\0');
+    Store32(raw.data(), i * 997);
+    key = CollationForm(store_->Specification(), store_->Specification().Keys[0], raw);
+    ASSERT_EQ(store_->Find(0, Seek::kEqual, key, 0, &row), 0);
+  }
+  Result plans;
+  const std::string seek = RecordsTable(store_->file_id()) + " WHERE k0 >= $1";
+  ASSERT_EQ(store_->session()->Exec("SELECT custom_plans, generic_plans FROM pg_prepared_statements"
+                                    " WHERE strpos(statement, convert_from($1, 'UTF8')) > 0",
+                                    {Param::Bytes(seek)}, &plans),
+            0);
+  ASSERT_EQ(plans.rows(), 1);
+  EXPECT_LE(plans.int8(0, 0), 5);  // the server tries a few custom plans before it keeps one
+  EXPECT_GE(plans.int8(0, 1), 15);
+
+  store_.reset();
+  store_ = OpenStore(name);
+  const uint64_t before = store_->session()->round_trips();
+  ASSERT_EQ(store_->Find(0, Seek::kEqual, key, 0, &row), 0);
+  EXPECT_EQ(store_->session()->round_trips() - before, 1u);
+}
+
 TEST_F(ServerStoreTest, LoadAddsEveryRecordOrNone) {
   Fill({{'#', "zz"}});
   auto feed = [](std::vector<std::string> records) {
