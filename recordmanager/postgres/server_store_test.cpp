@@ -157,6 +157,20 @@ TEST_F(ServerStoreTest, TransactionsAndCreateReplace) {
   EXPECT_EQ(row.Position, 4u);
   onlooker.reset();
 
+  // A transaction whose connection is cut kept nothing, and undoing it says so: it succeeds.
+  ASSERT_EQ(store_->Begin(), 0);
+  Fill({{'E', "aa"}});
+  {
+    auto admin = Connect();
+    Result pid;
+    ASSERT_EQ(store_->session()->Exec("SELECT pg_backend_pid()::int4", {}, &pid), 0);
+    ASSERT_EQ(admin->Exec("SELECT pg_terminate_backend($1)", {Param::Int4(pid.int4(0, 0))}), 0);
+  }
+  EXPECT_EQ(store_->Insert(Record('F', "aa"), 0, &row), kStatusIoError);
+  EXPECT_EQ(store_->Rollback(), 0);
+  EXPECT_EQ(OpenStore(name_)->Find(0, Seek::kEqual, "E", 0, &row), kStatusEndOfFile);
+  store_ = OpenStore(name_);
+
   auto other = Connect();
   const FileSpecification file_spec = DecodedSpecification(Specification(8, {{{1, 1, 0}}}));
   EXPECT_EQ(CreateServerFile(*other, name_, file_spec, false), kStatusFileExists);

@@ -355,6 +355,9 @@ int16_t ServerStore::Rollback() {
   if (!in_transaction_) return kStatusInvalidOperation;
   in_transaction_ = false;
   ForgetCounts();
+  // A transaction whose connection broke was never committed: the server ended it with the
+  // connection, and nothing of it was kept. Undoing it has nothing left to fail.
+  if (session_->broken()) return kStatusSuccess;
   return session_->Simple("ROLLBACK");
 }
 
