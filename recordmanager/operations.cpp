@@ -57,7 +57,7 @@ Seek ValueSeek(int16_t operation) {
   }
 }
 
-// Seeks harder than this many times in a row find their record moved before they can lock it:
+// A locked read whose record moved this many times in a row before it could lock it gives 84:
 // others are rewriting that part of the file faster than it can be read.
 constexpr int kLockedSeeks = 8;
 
