@@ -243,6 +243,49 @@ int16_t ServerStore::Open(const std::filesystem::path& path, bool read_only) {
   return kStatusSuccess;
 }
 
+int16_t ServerStore::Resume() {
+  if (session_ == nullptr || !session_->broken()) return kStatusSuccess;
+  if (!open_ || in_transaction_ || record_locked_ || gate_ != Gate::kShared) {
+    // What it held went with the session: the caller must close and open again.
+    NoteServerError(session_->LastErrorText().empty() ? "the connection to the record server was lost"
+                                                      : session_->LastErrorText());
+    return kStatusIoError;
+  }
+  int16_t status = kStatusSuccess;
+  std::string error;
+  std::unique_ptr<Session> fresh = Session::Connect(conninfo_, &status, &error);
+  if (fresh == nullptr) {
+    NoteServerError(error);
+    return status;
+  }
+  Result found;
+  status = fresh->Exec("SELECT specification, pg_try_advisory_lock_shared($2) FROM texlista_file WHERE id = $1",
+                       {Param::Int4(id_), Param::Int8(GateKey(id_))}, &found);
+  if (status != kStatusSuccess) return status;
+  if (found.rows() != 1 || found.bytes(0, 0) != spec_.Bytes) {
+    NoteServerError("the record file was removed or replaced on the server while the connection was lost");
+    return kStatusIoError;
+  }
+  if (!found.boolean(0, 1)) {
+    NoteServerError("the record file is held exclusively by another workstation");
+    return kStatusFileInUse;
+  }
+  session_ = std::move(fresh);
+  DropReadAhead();
+  NoteServerError({});
+  return kStatusSuccess;
+}
+
+int16_t ServerStore::ReadAgain(const std::function<int16_t()>& call) {
+  int16_t status = Resume();
+  if (status != kStatusSuccess) return status;
+  status = call();
+  if (status != kStatusIoError || !session_->broken()) return status;
+  // Broken during this read: the server went away between two calls, as a restart does.
+  status = Resume();
+  return status != kStatusSuccess ? status : call();
+}
+
 void ServerStore::Close() {
   if (in_transaction_ && session_ != nullptr) Rollback();
   open_ = false;
@@ -330,6 +373,11 @@ int16_t ServerStore::Step(int key, Query query, std::string_view bound, StoredRe
 int16_t ServerStore::Find(int key, Seek seek, std::string_view value, uint32_t position,
                           StoredRecord* found) {
   if (session_ == nullptr || !open_) return kStatusFileNotOpen;
+  return ReadAgain([&] { return FindOnce(key, seek, value, position, found); });
+}
+
+int16_t ServerStore::FindOnce(int key, Seek seek, std::string_view value, uint32_t position,
+                              StoredRecord* found) {
   // Past every duplicate of the value: its column values all lie below UpperBound.
   const bool duplicates = spec_.Keys[key].Duplicates;
   switch (seek) {
@@ -368,6 +416,10 @@ int16_t ServerStore::Find(int key, Seek seek, std::string_view value, uint32_t p
 int16_t ServerStore::Stat(std::string* out) {
   ahead_.clear();
   if (session_ == nullptr || !open_) return kStatusFileNotOpen;
+  return ReadAgain([&] { return StatOnce(out); });
+}
+
+int16_t ServerStore::StatOnce(std::string* out) {
   int64_t records = held_records_;
   std::vector<int64_t> unique = held_unique_;
   // The transaction's own writes are counted in what it holds, not yet in the catalogue.

@@ -445,6 +445,53 @@ TEST(ServerSessionTest, LockTimeoutDeadlockAndSerialisationFailureAreFileInUse) 
   EXPECT_EQ(one->Simple(("DROP TABLE " + table).c_str()), 0);
 }
 
+// After its session ends (as a server restart ends them all), a block that holds no lock and no
+// transaction goes on as if nothing happened, its shared gate taken back on a new session; one
+// that held a record lock gets 2 with the reason, and works again once it opens the file anew.
+TEST(ServerSessionTest, ABlockHoldingNothingResumesAfterItsSessionEnds) {
+  TEXLISTA_REQUIRE_RECORD_SERVER();
+  auto admin = Connect();
+  ASSERT_NE(admin, nullptr);
+  const std::string name = UniqueName("RESUME.DAT");
+  const std::string path = PathOf(name).string();
+  std::unique_ptr<Engine> engine = MakeServerEngine(ServerConninfo(), kRoot);
+  recordmanager::testing::Block reader, locker, other;
+  reader.manager = locker.manager = other.manager = engine.get();
+  ASSERT_EQ(reader.Create(path, Specification(8, {{{1, 1, 0}}})), 0);
+  ASSERT_EQ(reader.Open(path), 0);
+  ASSERT_EQ(locker.Open(path), 0);
+  ASSERT_EQ(reader.Insert("A-------"), 0);
+  std::string record;
+  ASSERT_EQ(locker.Get(kOpGetEqual + kLockBias, 0, &record, "A"), 0);
+
+  // Every session that holds the file's gate ends, and is gone before the blocks call again.
+  Result id;
+  ASSERT_EQ(admin->Exec("SELECT id FROM texlista_file WHERE name = $1", {Param::Bytes(name)}, &id), 0);
+  const std::vector<Param> gate = {Param::Int8(kLockSpace), Param::Int8(id.int4(0, 0))};
+  const char* holders =
+      "FROM pg_locks WHERE locktype = 'advisory' AND classid::int8 = $1 AND objid::int8 = $2 AND objsubid = 1";
+  Result ended;
+  ASSERT_EQ(admin->Exec(std::string("SELECT pg_terminate_backend(pid) ") + holders, gate, &ended), 0);
+  ASSERT_EQ(ended.rows(), 2);
+  Result left;
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(admin->Exec(std::string("SELECT pid ") + holders, gate, &left), 0);
+    if (left.rows() == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(left.rows(), 0);
+
+  ASSERT_EQ(reader.Get(kOpGetEqual, 0, &record, "A"), 0);
+  EXPECT_EQ(record, "A-------");
+  EXPECT_EQ(other.Open(path, kOpenExclusive), kStatusFileInUse);  // the reader's gate, taken back
+  NoteServerError({});
+  EXPECT_EQ(locker.Get(kOpGetEqual, 0, &record, "A"), kStatusIoError);
+  EXPECT_NE(LastServerError().find("terminating connection"), std::string::npos) << LastServerError();
+  ASSERT_EQ(locker.Close(), 0);
+  ASSERT_EQ(locker.Open(path), 0);
+  EXPECT_EQ(locker.Get(kOpGetEqual + kLockBias, 0, &record, "A"), 0);
+}
+
 int32_t BackendOf(ServerStore& store) {
   Result pid;
   EXPECT_EQ(store.session()->Exec("SELECT pg_backend_pid()::int4", {}, &pid), 0);

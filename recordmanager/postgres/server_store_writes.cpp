@@ -15,8 +15,9 @@ int16_t ServerStore::WriteBegin(int64_t* last_position, int64_t* records,
   ahead_.clear();
   if (session_ == nullptr || !open_) return kStatusFileNotOpen;
   if (!writable_) return kStatusAccessDenied;
+  int16_t status = Resume();
+  if (status != kStatusSuccess) return status;
   savepoint_open_ = in_transaction_ && !(one_statement && counts_held_);
-  int16_t status = kStatusSuccess;
   if (!in_transaction_) {
     status = session_->Simple("BEGIN");
   } else if (savepoint_open_) {
@@ -329,7 +330,8 @@ int16_t ServerStore::Begin() {
   ahead_.clear();
   if (!writable_) return kStatusAccessDenied;
   if (in_transaction_) return kStatusInvalidOperation;
-  const int16_t status = session_->Simple("BEGIN");
+  int16_t status = Resume();
+  if (status == kStatusSuccess) status = session_->Simple("BEGIN");
   if (status == kStatusSuccess) in_transaction_ = true;
   ForgetCounts();
   return status;

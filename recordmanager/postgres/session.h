@@ -4,7 +4,8 @@
 //
 // Every statement is sent with its values as bound parameters (bytea in binary). A failure keeps
 // the server's reason for the operator (LastErrorText); a connection that broke is never opened
-// again behind the caller's back: every later call on the session gives 2.
+// again: every later call on the session gives 2 (ServerStore::Resume replaces the session of a
+// block that can have a new one).
 #ifndef TEXLISTA_RECORDMANAGER_POSTGRES_SESSION_H_
 #define TEXLISTA_RECORDMANAGER_POSTGRES_SESSION_H_
 
