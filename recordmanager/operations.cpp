@@ -2,6 +2,7 @@
 // the transaction operations. engine.cpp has already found the handle.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "recordmanager/engine_internal.h"
 #include "recordmanager/protocol.h"
@@ -56,6 +57,46 @@ Seek ValueSeek(int16_t operation) {
   }
 }
 
+// A locked read whose record moved this many times in a row before it could lock it gives 84:
+// others are rewriting that part of the file faster than it can be read.
+constexpr int kLockedSeeks = 8;
+
+// A read with the lock bias: the seek finds the record, its lock is taken, and the record is read
+// again under the lock. What the seek read may have changed before the lock was had (another
+// workstation's write in between), and giving those bytes would let the caller write over that
+// change. When the record no longer stands where the seek found it (deleted, or moved along the
+// key), the seek runs again. A failure after a lock was taken leaves the block holding none.
+int16_t LockedFind(Handle& handle, int key, Seek seek, std::string_view from, uint32_t position,
+                   StoredRecord* found) {
+  // Once this call holds a lock, a failure gives it up: the block must not keep a record it
+  // did not read. Before, a refused lock leaves the block's earlier one in place.
+  bool locked = false;
+  auto fail = [&](int16_t status) {
+    if (locked) handle.Locks->UnlockRecord();
+    return status;
+  };
+  for (int seeks = 0; seeks < kLockedSeeks; ++seeks) {
+    handle.Store->PrepareLockedRead();
+    int16_t status = handle.Store->Find(key, seek, from, position, found);
+    if (status != kStatusSuccess) return fail(status);
+    if (!handle.Locks->Writable()) return fail(kStatusAccessDenied);
+    if (!handle.Locks->LockRecord(found->Position)) return fail(kStatusRecordLocked);
+    locked = true;
+    StoredRecord now;
+    handle.Store->PrepareLockedRead();
+    status = handle.Store->Find(key, Seek::kAt, {}, found->Position, &now);
+    // A read by position wants that record whatever became of its key.
+    if (status == kStatusSuccess && (seek == Seek::kAt || now.Cursor == found->Cursor)) {
+      *found = std::move(now);
+      return kStatusSuccess;
+    }
+    if (status != kStatusSuccess && (status != kStatusNoRecordAtPosition || seek == Seek::kAt)) {
+      return fail(status);
+    }
+  }
+  return fail(kStatusRecordLocked);
+}
+
 int16_t Read(Handle& handle, int16_t operation, bool biased, const CallBuffers& call) {
   const FileSpecification& file = handle.Store->Specification();
   const int key = call.KeyNumber;
@@ -88,14 +129,10 @@ int16_t Read(Handle& handle, int16_t operation, bool biased, const CallBuffers& 
     }
   }
   StoredRecord& found = handle.Found;
-  if (biased) handle.Store->PrepareLockedRead();
-  int16_t status = handle.Store->Find(key, seek, from, position, &found);
+  int16_t status = biased ? LockedFind(handle, key, seek, from, position, &found)
+                          : handle.Store->Find(key, seek, from, position, &found);
   if (operation == kOpGetEqual && status == kStatusEndOfFile) return kStatusKeyNotFound;
   if (status != kStatusSuccess) return status;
-  if (biased) {
-    if (!handle.Locks->Writable()) return kStatusAccessDenied;
-    if (!handle.Locks->LockRecord(found.Position)) return kStatusRecordLocked;
-  }
   status = Give(call, found.Data);
   GiveKey(call, file.Keys[key], found.Data);
   handle.KeyNumber = key;

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -189,9 +190,23 @@ void BM_Server_RecfileCopyIntoServer(benchmark::State& state) {
   }
   int copy = 0;
   for (auto _ : state) {
-    const std::string target = "server:DADES/TEXTOS" + std::to_string(getpid()) + "_" +
-                               std::to_string(copy++);
-    if (RunRecfile({"copy", local, target}, io) != 0) state.SkipWithError(err.str().c_str());
+    const std::string name = "TEXTOS" + std::to_string(getpid()) + "_" + std::to_string(copy++);
+    const auto start = std::chrono::steady_clock::now();
+    if (RunRecfile({"copy", local, "server:DADES/" + name}, io) != 0) state.SkipWithError(err.str().c_str());
+    // `recfile load` of the same records into the server, in the same run: the load inserts them
+    // one by one in one transaction, the copy sends them by one COPY. Target: within 2x.
+    state.PauseTiming();
+    const auto copied = std::chrono::steady_clock::now();
+    const std::string loaded = dir.Prefix() + "root/DADES/L" + name;
+    if (RunRecfile({"create", loaded, dir.Prefix() + "texts.xdf"}, io) != 0) state.SkipWithError(err.str().c_str());
+    const auto load_start = std::chrono::steady_clock::now();
+    if (RunRecfile({"load", loaded, dir.Prefix() + "texts.seq"}, io) != 0) state.SkipWithError(err.str().c_str());
+    const std::chrono::duration<double> copy_s = copied - start;
+    const std::chrono::duration<double> load_s = std::chrono::steady_clock::now() - load_start;
+    state.counters["copy_s"] = copy_s.count();
+    state.counters["load_s"] = load_s.count();
+    state.counters["load_per_copy"] = load_s.count() / copy_s.count();
+    state.ResumeTiming();
   }
   state.counters["records"] = kCopied;
   state.SetItemsProcessed(state.iterations() * kCopied);

@@ -11,10 +11,15 @@
 #include <string>
 #include <thread>
 
+#include "recordmanager/engine.h"
 #include "recordmanager/engine_test_util.h"
 #include "recordmanager/postgres/server_engine.h"
+#include "recordmanager/postgres/server_locks.h"
+#include "recordmanager/postgres/server_store.h"
 #include "recordmanager/postgres/server_test_util.h"
 #include "recordmanager/sqlite/engine_record_manager.h"
+#include "recordmanager/sqlite/sqlite_locks.h"
+#include "recordmanager/sqlite/sqlite_store.h"
 #include "testing/temp_dir.h"
 
 namespace texlista::recordmanager::postgres {
@@ -29,6 +34,30 @@ enum class Kind { kLocal, kServer };
 
 // Records of 8 bytes: key 0 unique on byte 1, key 1 allowing duplicates on bytes 2-3.
 std::string Record(char unique, const std::string& group) { return std::string(1, unique) + group + "-----"; }
+
+// Locks that stop once, before the first record lock is taken, and run `pause` there: another
+// process can change the record between a locked read's seek and its lock.
+class PausingLocks final : public RecordLocks {
+ public:
+  PausingLocks(std::unique_ptr<RecordLocks> inner, std::function<void()> pause)
+      : inner_(std::move(inner)), pause_(std::move(pause)) {}
+
+  bool Open(const std::filesystem::path& path) override { return inner_->Open(path); }
+  bool Writable() const override { return inner_->Writable(); }
+  void Abandon() override { inner_->Abandon(); }
+  bool LockGate(bool exclusive) override { return inner_->LockGate(exclusive); }
+  bool LockRecord(uint32_t position) override {
+    if (pause_) std::exchange(pause_, nullptr)();
+    return inner_->LockRecord(position);
+  }
+  void UnlockRecord() override { inner_->UnlockRecord(); }
+  uint32_t LockedRecord() const override { return inner_->LockedRecord(); }
+  bool LockedElsewhere(uint32_t position) const override { return inner_->LockedElsewhere(position); }
+
+ private:
+  std::unique_ptr<RecordLocks> inner_;
+  std::function<void()> pause_;
+};
 
 class EngineContractTest : public ::testing::TestWithParam<Kind> {
  protected:
@@ -61,6 +90,23 @@ class EngineContractTest : public ::testing::TestWithParam<Kind> {
   std::unique_ptr<RecordManager> ChildManager() {
     if (GetParam() == Kind::kServer) return MakeServerEngine(testing::ServerConninfo(), kServerRoot);
     return std::make_unique<sqlite::EngineRecordManager>();
+  }
+
+  // An engine of this kind whose locks pause as PausingLocks do.
+  std::unique_ptr<Engine> PausingEngine(std::function<void()> pause) {
+    if (GetParam() == Kind::kServer) {
+      return std::make_unique<Engine>(
+          [] { return std::make_unique<ServerStore>(testing::ServerConninfo(), kServerRoot); },
+          [pause](RecordStore& store) {
+            return std::make_unique<PausingLocks>(
+                std::make_unique<ServerLocks>(static_cast<ServerStore&>(store)), pause);
+          });
+    }
+    return std::make_unique<Engine>([] { return std::make_unique<sqlite::SqliteStore>(); },
+                                    [pause](RecordStore&) {
+                                      return std::make_unique<PausingLocks>(
+                                          std::make_unique<sqlite::LockFile>(), pause);
+                                    });
   }
 
   // Walks key `key` with Get First/Next (or Last/Previous) and gives the first byte of each.
@@ -168,16 +214,19 @@ TEST_P(EngineContractTest, LocksBetweenBlocksAndProcesses) {
   ASSERT_EQ(a.Close(), 0);
 
   // Another process: its lock gives 84 here, its exclusive open 85; killed, it leaves neither.
+  // Its block locked B and then C: the lock moved, B is free for everyone else.
   const std::string path = path_;
   const pid_t pid = Child([this, path] {
     auto* manager = ChildManager().release();  // kept until the kill
     auto* holder = new Block(NewBlock(manager));
     auto* gate = new Block(NewBlock(manager));
     std::string r;
-    return holder->Open(path) == 0 && holder->Get(kOpGetEqual + kLockBias, 0, &r, "C") == 0 &&
+    return holder->Open(path) == 0 && holder->Get(kOpGetEqual + kLockBias, 0, &r, "B") == 0 &&
+           holder->Get(kOpGetEqual + kLockBias, 0, &r, "C") == 0 &&
            gate->Open(path + "-other", kOpenExclusive) == kStatusFileNotFound;
   });
   ASSERT_EQ(a.Open(path_), 0);
+  EXPECT_EQ(a.Get(kOpGetEqual + kLockBias, 0, &record, "B"), 0);
   EXPECT_EQ(a.Get(kOpGetEqual + kLockBias, 0, &record, "C"), kStatusRecordLocked);
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
@@ -207,6 +256,64 @@ TEST_P(EngineContractTest, AnExclusiveOpenElsewhereGives85AndAKilledHolderReleas
     if (status == kStatusFileInUse) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   EXPECT_EQ(status, 0);
+}
+
+// Another workstation changes the record between a locked read's seek and its lock: the read
+// gives the record as it stands under the lock, never the bytes the seek saw (whoever locked it
+// to change it would write over the other's change).
+TEST_P(EngineContractTest, ALockedReadGivesTheRecordAsItStandsUnderItsLock) {
+  int sought[2], changed[2], given[2];
+  ASSERT_EQ(pipe(sought), 0);
+  ASSERT_EQ(pipe(changed), 0);
+  ASSERT_EQ(pipe(given), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    close(sought[0]);
+    close(changed[1]);
+    close(given[0]);
+    char c = 's';
+    std::unique_ptr<Engine> engine = PausingEngine([&] {
+      (void)!write(sought[1], &c, 1);
+      (void)!read(changed[0], &c, 1);
+    });
+    Block b = NewBlock(engine.get());
+    std::string record;
+    const int16_t status = b.Open(path_) == 0 ? b.Get(kOpGetEqual + kLockBias, 0, &record, "B") : -1;
+    const std::string report = std::to_string(status) + " " + record.substr(0, 8);
+    (void)!write(given[1], report.data(), report.size());
+    close(given[1]);
+    (void)!read(changed[0], &c, 1);  // holding the lock until the parent has looked
+    _exit(0);
+  }
+  close(sought[1]);
+  close(given[1]);
+  // However this test ends, the child is let go and waited for.
+  struct Release {
+    int fd;
+    pid_t pid;
+    ~Release() {
+      close(fd);
+      waitpid(pid, nullptr, 0);
+    }
+  } release{changed[1], pid};
+  char c = 0;
+  ASSERT_EQ(read(sought[0], &c, 1), 1);
+  Block a = NewBlock();
+  std::string record;
+  ASSERT_EQ(a.Open(path_), 0);
+  ASSERT_EQ(a.Get(kOpGetEqual, 0, &record, "B"), 0);
+  std::string update = Record('B', "aa");
+  update[5] = '!';  // outside the keys: the record stays where the seek found it
+  ASSERT_EQ(a.Call(kOpUpdate, update), 0);
+  ASSERT_EQ(write(changed[1], "c", 1), 1);
+  std::string report(64, '\0');
+  const ssize_t n = read(given[0], report.data(), report.size());
+  report.resize(n > 0 ? static_cast<size_t>(n) : 0);
+  EXPECT_EQ(report, "0 " + update);
+  EXPECT_EQ(a.Get(kOpGetEqual + kLockBias, 0, &record, "B"), kStatusRecordLocked);
+  close(sought[0]);
+  close(given[0]);
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, EngineContractTest,

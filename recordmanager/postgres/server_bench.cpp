@@ -5,6 +5,7 @@
 // engine through RecordManagerCall, the server's through its engine. Without a server (no
 // PostgreSQL to start one) the server's cases say so and are skipped.
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -98,6 +99,34 @@ void BM_Server_GetEqual(benchmark::State& state) {
   }
 }
 
+// The yardstick of Get Equal: the same seek as a prepared statement of libpq's, sent by hand on a
+// connection of its own, results in binary.
+void BM_Server_RawPreparedSeek(benchmark::State& state) {
+  Fixture& f = TheFixture();
+  if (f.store == nullptr) return state.SkipWithError("no record server");
+  PGconn* conn = PQconnectdb(f.conninfo.c_str());
+  const std::string sql = "SELECT position, data, k0 FROM " + RecordsTable(f.store->file_id()) +
+                          " WHERE k0 >= $1 ORDER BY k0 LIMIT 1";
+  const Oid bytea = 17;
+  PGresult* prepared = PQprepare(conn, "seek", sql.c_str(), 1, &bytea);
+  const bool ready = PQresultStatus(prepared) == PGRES_COMMAND_OK;
+  PQclear(prepared);
+  if (!ready) {
+    PQfinish(conn);
+    return state.SkipWithError("cannot prepare");
+  }
+  std::mt19937 random(1);
+  const int length = 4, format = 1;
+  for (auto _ : state) {
+    const std::string bound = Bound(random() % kRecords);
+    const char* value = bound.data();
+    PGresult* result = PQexecPrepared(conn, "seek", 1, &value, &length, &format, 1);
+    if (PQntuples(result) != 1) state.SkipWithError("not found");
+    PQclear(result);
+  }
+  PQfinish(conn);
+}
+
 void GetNext(benchmark::State& state, bool read_ahead) {
   Fixture& f = TheFixture();
   if (f.store == nullptr) return state.SkipWithError("no record server");
@@ -146,6 +175,7 @@ void BM_Server_Open(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Server_GetEqual)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Server_RawPreparedSeek)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Server_GetNext_OnePerCall)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Server_GetNext_ReadAhead)->Repetitions(3)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Server_PickListPage)->Repetitions(3)->ReportAggregatesOnly(true);
@@ -260,11 +290,18 @@ void BM_Call_PickListPage(benchmark::State& state, Kind kind) {
 void BM_Call_Open(benchmark::State& state, Kind kind) {
   CallSide* side = Side(state, kind);
   if (side == nullptr) return;
+  const uint64_t before = ServerRoundTrips();
   for (auto _ : state) {
     recordmanager::testing::Block block;
     block.manager = side->Block.manager;
     if (block.Open(side->Path) != 0) state.SkipWithError("open failed");
     block.Close();
+  }
+  if (kind == Kind::kServer) {
+    // Open and Close of a block that takes a kept session: with the kept session's check and the
+    // give-back at Close.
+    state.counters["round_trips_per_open_and_close"] =
+        double(ServerRoundTrips() - before) / double(state.iterations());
   }
 }
 

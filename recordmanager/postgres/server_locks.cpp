@@ -23,7 +23,9 @@ bool ServerLocks::LockGate(bool exclusive) {
       exclusive ? s->Exec("SELECT pg_try_advisory_lock($1)", {Param::Int8(GateKey(file_id_))}, &result)
                 : s->Exec("SELECT pg_try_advisory_lock_shared($1)", {Param::Int8(GateKey(file_id_))},
                           &result);
-  return status == kStatusSuccess && result.rows() == 1 && result.boolean(0, 0);
+  const bool granted = status == kStatusSuccess && result.rows() == 1 && result.boolean(0, 0);
+  if (granted) store_->NoteGate(exclusive);
+  return granted;
 }
 
 bool ServerLocks::LockRecord(uint32_t position) {
@@ -39,6 +41,7 @@ bool ServerLocks::LockRecord(uint32_t position) {
       {Param::Int4(file_id_), Param::Int4(Signed(position)), Param::Int4(Signed(locked_))}, &result);
   if (status != kStatusSuccess || result.rows() != 1 || !result.boolean(0, 0)) return false;
   locked_ = position;
+  store_->NoteRecordLock(true);
   // The record must be read as it stands under the lock, not from rows read before it.
   store_->DropReadAhead();
   return true;
@@ -50,6 +53,7 @@ void ServerLocks::UnlockRecord() {
   s->Prepared("unlock_record", "SELECT pg_advisory_unlock($1, $2)",
               {Param::Int4(file_id_), Param::Int4(Signed(locked_))});
   locked_ = 0;
+  store_->NoteRecordLock(false);
 }
 
 bool ServerLocks::LockedElsewhere(uint32_t position) const {

@@ -2,6 +2,7 @@
 
 #include "recordmanager/postgres/server_locks.h"
 #include "recordmanager/sqlite/sqlite_store.h"
+#include "util/cp850.h"
 #include "util/text.h"
 
 namespace texlista::recordmanager::postgres {
@@ -60,6 +61,8 @@ int16_t CountUniqueValues(Session& session, const std::string& table, int key, i
 
 bool ServerName(std::string_view root, std::string_view path, std::string* name) {
   // Both folded the same way, so the comparison is as blind to case and separators as the name.
+  // Host paths are UTF-8 and letters fold in code page 850, as the local engine matches names:
+  // folding the UTF-8 bytes themselves would turn "È" into a broken sequence and "à" into "õ".
   auto fold = [](std::string_view text) {
     std::string out;
     for (char c : text) {
@@ -67,7 +70,7 @@ bool ServerName(std::string_view root, std::string_view path, std::string* name)
       if (b == '/' && !out.empty() && out.back() == '/') continue;
       out.push_back(b);
     }
-    return util::FoldText(out, util::FoldMode::kKeepAccents);
+    return util::ToUtf8(util::FoldText(util::FromUtf8(out), util::FoldMode::kKeepAccents));
   };
   std::string folded_root = fold(root);
   while (!folded_root.empty() && folded_root.back() == '/') folded_root.pop_back();
@@ -240,6 +243,49 @@ int16_t ServerStore::Open(const std::filesystem::path& path, bool read_only) {
   return kStatusSuccess;
 }
 
+int16_t ServerStore::Resume() {
+  if (session_ == nullptr || !session_->broken()) return kStatusSuccess;
+  if (!open_ || in_transaction_ || record_locked_ || gate_ != Gate::kShared) {
+    // What it held went with the session: the caller must close and open again.
+    NoteServerError(session_->LastErrorText().empty() ? "the connection to the record server was lost"
+                                                      : session_->LastErrorText());
+    return kStatusIoError;
+  }
+  int16_t status = kStatusSuccess;
+  std::string error;
+  std::unique_ptr<Session> fresh = Session::Connect(conninfo_, &status, &error);
+  if (fresh == nullptr) {
+    NoteServerError(error);
+    return status;
+  }
+  Result found;
+  status = fresh->Exec("SELECT specification, pg_try_advisory_lock_shared($2) FROM texlista_file WHERE id = $1",
+                       {Param::Int4(id_), Param::Int8(GateKey(id_))}, &found);
+  if (status != kStatusSuccess) return status;
+  if (found.rows() != 1 || found.bytes(0, 0) != spec_.Bytes) {
+    NoteServerError("the record file was removed or replaced on the server while the connection was lost");
+    return kStatusIoError;
+  }
+  if (!found.boolean(0, 1)) {
+    NoteServerError("the record file is held exclusively by another workstation");
+    return kStatusFileInUse;
+  }
+  session_ = std::move(fresh);
+  DropReadAhead();
+  NoteServerError({});
+  return kStatusSuccess;
+}
+
+int16_t ServerStore::ReadAgain(const std::function<int16_t()>& call) {
+  int16_t status = Resume();
+  if (status != kStatusSuccess) return status;
+  status = call();
+  if (status != kStatusIoError || !session_->broken()) return status;
+  // Broken during this read: the server went away between two calls, as a restart does.
+  status = Resume();
+  return status != kStatusSuccess ? status : call();
+}
+
 void ServerStore::Close() {
   if (in_transaction_ && session_ != nullptr) Rollback();
   open_ = false;
@@ -258,30 +304,32 @@ void ServerStore::DropReadAhead() {
   single_next_ = true;
 }
 
-int16_t ServerStore::Fetch(int key, Query query, std::string_view bound, uint32_t position, int limit,
-                           std::vector<StoredRecord>* rows) {
+int16_t ServerStore::Fetch(int key, Query query, std::string_view bound, uint32_t position,
+                           int limit_rows, std::vector<StoredRecord>* rows) {
   rows->clear();
   const std::string k = sqlite::KeyColumnName(key);
+  // The limit is written into the statement, not bound: with a bound limit the server cannot
+  // plan the statement once for every call and plans it again at each.
+  const std::string limit = " LIMIT " + std::to_string(limit_rows);
   std::string sql = "SELECT position, data, " + k + " FROM " + Table() + " ";
   std::vector<Param> params;
   switch (query) {
-    case Query::kFirst: sql += "ORDER BY " + k + " LIMIT $1"; break;
-    case Query::kLast: sql += "ORDER BY " + k + " DESC LIMIT $1"; break;
-    case Query::kGreaterOrEqual: sql += "WHERE " + k + " >= $2 ORDER BY " + k + " LIMIT $1"; break;
-    case Query::kGreater: sql += "WHERE " + k + " > $2 ORDER BY " + k + " LIMIT $1"; break;
-    case Query::kLessOrEqual: sql += "WHERE " + k + " <= $2 ORDER BY " + k + " DESC LIMIT $1"; break;
-    case Query::kLess: sql += "WHERE " + k + " < $2 ORDER BY " + k + " DESC LIMIT $1"; break;
-    case Query::kAt: sql += "WHERE position = $2 AND $1 > 0"; break;
+    case Query::kFirst: sql += "ORDER BY " + k + limit; break;
+    case Query::kLast: sql += "ORDER BY " + k + " DESC" + limit; break;
+    case Query::kGreaterOrEqual: sql += "WHERE " + k + " >= $1 ORDER BY " + k + limit; break;
+    case Query::kGreater: sql += "WHERE " + k + " > $1 ORDER BY " + k + limit; break;
+    case Query::kLessOrEqual: sql += "WHERE " + k + " <= $1 ORDER BY " + k + " DESC" + limit; break;
+    case Query::kLess: sql += "WHERE " + k + " < $1 ORDER BY " + k + " DESC" + limit; break;
+    case Query::kAt: sql += "WHERE position = $1"; break;
   }
-  params.push_back(Param::Int8(limit));
   if (query == Query::kAt) {
     params.push_back(Param::Int8(position));
   } else if (query != Query::kFirst && query != Query::kLast) {
     params.push_back(Param::Bytes(bound));
   }
   Result result;
-  const std::string name =
-      "find_" + std::to_string(id_) + "_" + std::to_string(key) + "_" + std::to_string(int(query));
+  const std::string name = "find_" + std::to_string(id_) + "_" + std::to_string(key) + "_" +
+                           std::to_string(int(query)) + "_" + std::to_string(limit_rows);
   int16_t status = session_->Prepared(name, sql, params, &result);
   // The file's table gone from under an open file is damage, not a missing file.
   if (status == kStatusFileNotFound) status = kStatusIoError;
@@ -325,6 +373,11 @@ int16_t ServerStore::Step(int key, Query query, std::string_view bound, StoredRe
 int16_t ServerStore::Find(int key, Seek seek, std::string_view value, uint32_t position,
                           StoredRecord* found) {
   if (session_ == nullptr || !open_) return kStatusFileNotOpen;
+  return ReadAgain([&] { return FindOnce(key, seek, value, position, found); });
+}
+
+int16_t ServerStore::FindOnce(int key, Seek seek, std::string_view value, uint32_t position,
+                              StoredRecord* found) {
   // Past every duplicate of the value: its column values all lie below UpperBound.
   const bool duplicates = spec_.Keys[key].Duplicates;
   switch (seek) {
@@ -363,14 +416,23 @@ int16_t ServerStore::Find(int key, Seek seek, std::string_view value, uint32_t p
 int16_t ServerStore::Stat(std::string* out) {
   ahead_.clear();
   if (session_ == nullptr || !open_) return kStatusFileNotOpen;
-  Result result;
-  const int16_t status = session_->Prepared(
-      "stat", "SELECT record_count, unique_values FROM texlista_file WHERE id = $1",
-      {Param::Int4(id_)}, &result);
-  if (status != kStatusSuccess) return status == kStatusFileNotFound ? int16_t{kStatusIoError} : status;
-  if (result.rows() != 1) return kStatusIoError;
-  const int64_t records = result.int8(0, 0);
-  const std::vector<int64_t> unique = UnpackCounts(result.bytes(0, 1), spec_.Keys.size());
+  return ReadAgain([&] { return StatOnce(out); });
+}
+
+int16_t ServerStore::StatOnce(std::string* out) {
+  int64_t records = held_records_;
+  std::vector<int64_t> unique = held_unique_;
+  // The transaction's own writes are counted in what it holds, not yet in the catalogue.
+  if (!counts_held_) {
+    Result result;
+    const int16_t status = session_->Prepared(
+        "stat", "SELECT record_count, unique_values FROM texlista_file WHERE id = $1",
+        {Param::Int4(id_)}, &result);
+    if (status != kStatusSuccess) return status == kStatusFileNotFound ? int16_t{kStatusIoError} : status;
+    if (result.rows() != 1) return kStatusIoError;
+    records = result.int8(0, 0);
+    unique = UnpackCounts(result.bytes(0, 1), spec_.Keys.size());
+  }
   *out = spec_.Bytes;
   Store32(out->data() + 6, static_cast<uint32_t>(records));
   size_t offset = 16;

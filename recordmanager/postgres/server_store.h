@@ -116,6 +116,9 @@ class ServerStore final : public RecordStore {
 
   // The block's session (null before the first path); its locks share it.
   Session* session() const { return session_.get(); }
+  // Told by the block's locks what they hold on the session, which a new session must take back.
+  void NoteGate(bool exclusive) { gate_ = exclusive ? Gate::kExclusive : Gate::kShared; }
+  void NoteRecordLock(bool held) { record_locked_ = held; }
   // The file's name on the server and its catalogue id (0 when it has none yet).
   const std::string& name() const { return name_; }
   int32_t file_id() const { return id_; }
@@ -130,9 +133,29 @@ class ServerStore final : public RecordStore {
   int16_t Fetch(int key, Query query, std::string_view bound, uint32_t position, int limit,
                 std::vector<StoredRecord>* rows);
   int16_t Step(int key, Query query, std::string_view bound, StoredRecord* found);
-  int16_t WriteBegin(int64_t* last_position, int64_t* records, std::vector<int64_t>* unique);
+  int16_t FindOnce(int key, Seek seek, std::string_view value, uint32_t position, StoredRecord* found);
+  int16_t StatOnce(std::string* out);
+  // Locks the catalogue row (once per transaction) and gives the counts as the write starts from.
+  // Outside the block's transaction a write opens its own; inside it, a write gets a savepoint
+  // unless it is `one_statement` (atomic by itself) and the row is already locked.
+  // After the session broke (the server restarted, or ended the session): a block that held
+  // nothing a new session cannot take back (no transaction, no record lock, the gate shared)
+  // connects again, finds its file as it was, and takes its gate back; 0 then. Otherwise, or
+  // when that fails, the status for the call (2, or 85 when the file is now held exclusively),
+  // with the reason noted.
+  int16_t Resume();
+  // Runs `call` once more on a resumed session when its connection broke under it: for reads,
+  // which change nothing.
+  int16_t ReadAgain(const std::function<int16_t()>& call);
+  int16_t WriteBegin(int64_t* last_position, int64_t* records, std::vector<int64_t>* unique,
+                     bool one_statement = false);
   int16_t WriteEnd(int16_t status);
+  // The counts after a write: written at once outside a transaction, kept until Commit inside.
   int16_t SaveCounts(int64_t last_position, int64_t records, const std::vector<int64_t>& unique);
+  // Writes the held counts to the catalogue row.
+  int16_t WriteCounts();
+  // Forgets that the row is locked and the counts held (they stay in place for WriteCounts).
+  void ForgetCounts();
   int16_t ValueExists(int key, std::string_view column, bool* exists);
   void Close();
 
@@ -146,6 +169,19 @@ class ServerStore final : public RecordStore {
   std::string owner_;
   bool writable_ = false;
   bool in_transaction_ = false;
+  bool savepoint_open_ = false;
+  enum class Gate { kNone, kShared, kExclusive } gate_ = Gate::kNone;
+  bool record_locked_ = false;
+
+  // Inside the block's transaction the catalogue row is locked at the first write and held to
+  // the end, and the counts and last position are kept here until Commit writes them once: a row
+  // updated at every write grows a chain of versions that each later write walks, which made a
+  // load of n records cost n squared.
+  bool counts_held_ = false;
+  bool counts_changed_ = false;
+  int64_t held_last_ = 0;
+  int64_t held_records_ = 0;
+  std::vector<int64_t> held_unique_;
 
   // Read-ahead: rows along `ahead_key_` in the direction `ahead_query_`; `ahead_next_` is the next
   // to give, and the row before it is the one this store gave last.

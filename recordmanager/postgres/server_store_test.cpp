@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -135,10 +136,40 @@ TEST_F(ServerStoreTest, TransactionsAndCreateReplace) {
   EXPECT_EQ(store_->Insert(Record('A', "bb"), 0, &row), kStatusDuplicateKey);  // the rest stays
   ASSERT_EQ(store_->Rollback(), 0);
   EXPECT_EQ(Walk(0), "");
+  // The counts and positions a transaction moves are its own until it commits, then everyone's.
   ASSERT_EQ(store_->Begin(), 0);
-  Fill({{'A', "aa"}});
+  Fill({{'A', "aa"}, {'B', "aa"}, {'C', "bb"}});
+  EXPECT_EQ(store_->Insert(Record('C', "cc"), 0, &row), kStatusDuplicateKey);
+  ASSERT_EQ(store_->Delete(2), 0);
+  std::string stat;
+  ASSERT_EQ(store_->Stat(&stat), 0);
+  EXPECT_EQ(Load32(stat.data() + 6), 2u);
+  EXPECT_EQ(Load32(stat.data() + 32 + 6), 2u);  // aa, bb
+  auto onlooker = OpenStore(name_);
+  ASSERT_EQ(onlooker->Stat(&stat), 0);
+  EXPECT_EQ(Load32(stat.data() + 6), 0u);
   ASSERT_EQ(store_->Commit(), 0);
-  EXPECT_EQ(Walk(0), "A");
+  EXPECT_EQ(Walk(0), "AC");
+  ASSERT_EQ(onlooker->Stat(&stat), 0);
+  EXPECT_EQ(Load32(stat.data() + 6), 2u);
+  EXPECT_EQ(Load32(stat.data() + 32 + 6), 2u);
+  ASSERT_EQ(onlooker->Insert(Record('D', "aa"), 0, &row), 0);
+  EXPECT_EQ(row.Position, 4u);
+  onlooker.reset();
+
+  // A transaction whose connection is cut kept nothing, and undoing it says so: it succeeds.
+  ASSERT_EQ(store_->Begin(), 0);
+  Fill({{'E', "aa"}});
+  {
+    auto admin = Connect();
+    Result pid;
+    ASSERT_EQ(store_->session()->Exec("SELECT pg_backend_pid()::int4", {}, &pid), 0);
+    ASSERT_EQ(admin->Exec("SELECT pg_terminate_backend($1)", {Param::Int4(pid.int4(0, 0))}), 0);
+  }
+  EXPECT_EQ(store_->Insert(Record('F', "aa"), 0, &row), kStatusIoError);
+  EXPECT_EQ(store_->Rollback(), 0);
+  EXPECT_EQ(OpenStore(name_)->Find(0, Seek::kEqual, "E", 0, &row), kStatusEndOfFile);
+  store_ = OpenStore(name_);
 
   auto other = Connect();
   const FileSpecification file_spec = DecodedSpecification(Specification(8, {{{1, 1, 0}}}));
@@ -200,6 +231,47 @@ TEST_F(ServerStoreTest, StepsAreServedFromRowsReadAhead) {
   bound = row.Cursor;
   ASSERT_EQ(store_->Find(0, Seek::kNext, bound, 0, &row), 0);
   EXPECT_EQ(row.Data[0], 'W');
+}
+
+// A Get Equal is planned once by the server, not at every call, and a block that takes over a
+// closed block's session finds its statements prepared: one round trip a call from the first.
+TEST_F(ServerStoreTest, SeeksArePlannedOnceAndStayPreparedForTheNextBlock) {
+  // Enough records that a plan made without knowing how many rows a seek wants looks costly.
+  const std::string name = UniqueName("PLANS.DAT");
+  ASSERT_EQ(CreateServerFile(*session_, name, DecodedSpecification(Specification(8, {{{1, 4, kSegmentBinary}}})), false), 0);
+  store_ = OpenStore(name);
+  uint32_t n = 0;
+  ASSERT_EQ(store_->Load([&n](std::string* record) {
+              if (n == 20000) return int16_t{kStatusEndOfFile};
+              record->assign(8, '-');
+              Store32(record->data(), n++);
+              return int16_t{kStatusSuccess};
+            }),
+            0);
+  ASSERT_EQ(session_->Simple(("ANALYZE " + RecordsTable(store_->file_id())).c_str()), 0);
+  StoredRecord row;
+  std::string key;
+  for (uint32_t i = 0; i < 20; ++i) {
+    std::string raw(4, '\0');
+    Store32(raw.data(), i * 997);
+    key = CollationForm(store_->Specification(), store_->Specification().Keys[0], raw);
+    ASSERT_EQ(store_->Find(0, Seek::kEqual, key, 0, &row), 0);
+  }
+  Result plans;
+  const std::string seek = RecordsTable(store_->file_id()) + " WHERE k0 >= $1";
+  ASSERT_EQ(store_->session()->Exec("SELECT custom_plans, generic_plans FROM pg_prepared_statements"
+                                    " WHERE strpos(statement, convert_from($1, 'UTF8')) > 0",
+                                    {Param::Bytes(seek)}, &plans),
+            0);
+  ASSERT_EQ(plans.rows(), 1);
+  EXPECT_LE(plans.int8(0, 0), 5);  // the server tries a few custom plans before it keeps one
+  EXPECT_GE(plans.int8(0, 1), 15);
+
+  store_.reset();
+  store_ = OpenStore(name);
+  const uint64_t before = store_->session()->round_trips();
+  ASSERT_EQ(store_->Find(0, Seek::kEqual, key, 0, &row), 0);
+  EXPECT_EQ(store_->session()->round_trips() - before, 1u);
 }
 
 TEST_F(ServerStoreTest, LoadAddsEveryRecordOrNone) {
@@ -289,6 +361,137 @@ TEST(ServerSessionTest, FailuresComeBackAsStatusesWithTheServersReason) {
       << LastServerError();
 }
 
+int32_t BackendPid(Session& session) {
+  Result pid;
+  EXPECT_EQ(session.Exec("SELECT pg_backend_pid()::int4", {}, &pid), 0);
+  return pid.rows() == 1 ? pid.int4(0, 0) : 0;
+}
+
+// True once the backend `pid` waits for a lock, asked through `observer`.
+bool Waiting(Session& observer, int32_t pid) {
+  Result waiting;
+  return observer.Exec("SELECT 1 FROM pg_locks WHERE pid = $1 AND NOT granted", {Param::Int4(pid)},
+                       &waiting) == 0 &&
+         waiting.rows() > 0;
+}
+
+// A writer kept waiting past the lock timeout, a deadlock and a serialisation failure all mean
+// that others are working on the file (85), not that a record is locked (84): the operator's
+// message and recfile name that cause. Each condition is brought about for real.
+TEST(ServerSessionTest, LockTimeoutDeadlockAndSerialisationFailureAreFileInUse) {
+  TEXLISTA_REQUIRE_RECORD_SERVER();
+  auto one = Connect(), two = Connect();
+  ASSERT_NE(one, nullptr);
+  ASSERT_NE(two, nullptr);
+  const std::string table = "texlista_conflict_" + std::to_string(getpid());
+  ASSERT_EQ(one->Simple(("CREATE TABLE " + table + "(id int4 PRIMARY KEY, v int4);"
+                         "INSERT INTO " + table + " VALUES (1, 0), (2, 0)").c_str()),
+            0);
+  auto lock = [&table](Session& session, int id) {
+    return session.Simple(("SELECT v FROM " + table + " WHERE id = " + std::to_string(id) + " FOR UPDATE").c_str());
+  };
+  auto bump = [&table](Session& session, int id) {
+    return session.Simple(("UPDATE " + table + " SET v = v + 1 WHERE id = " + std::to_string(id)).c_str());
+  };
+  struct Outcome {
+    int16_t Status;
+    std::string SqlState;
+  };
+  struct Case {
+    const char* Condition;
+    const char* SqlState;
+    std::function<Outcome()> Provoke;
+  } cases[] = {
+      {"lock timeout", "55P03",
+       [&] {
+         EXPECT_EQ(one->Simple("BEGIN"), 0);
+         EXPECT_EQ(lock(*one, 1), 0);
+         const int16_t status = lock(*two, 1);
+         return Outcome{status, two->LastSqlState()};
+       }},
+      {"deadlock", "40P01",
+       [&] {
+         EXPECT_EQ(one->Simple("BEGIN"), 0);
+         EXPECT_EQ(two->Simple("BEGIN"), 0);
+         EXPECT_EQ(lock(*one, 1), 0);
+         EXPECT_EQ(lock(*two, 2), 0);
+         const int32_t waiter = BackendPid(*one);
+         int16_t first = 0;
+         std::thread waiting([&] { first = lock(*one, 2); });
+         // Until `one` waits, `two` would only wait for it; the server then finds the cycle.
+         for (int i = 0; i < 100 && !Waiting(*two, waiter); ++i) {
+           std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         }
+         const int16_t second = lock(*two, 1);
+         waiting.join();
+         return first != 0 ? Outcome{first, one->LastSqlState()} : Outcome{second, two->LastSqlState()};
+       }},
+      {"serialisation failure", "40001",
+       [&] {
+         EXPECT_EQ(one->Simple("BEGIN ISOLATION LEVEL REPEATABLE READ"), 0);
+         EXPECT_EQ(one->Simple(("SELECT v FROM " + table).c_str()), 0);
+         EXPECT_EQ(bump(*two, 1), 0);
+         const int16_t status = bump(*one, 1);
+         return Outcome{status, one->LastSqlState()};
+       }},
+  };
+  for (const Case& c : cases) {
+    const Outcome outcome = c.Provoke();
+    EXPECT_EQ(outcome.SqlState, c.SqlState) << c.Condition;
+    EXPECT_EQ(outcome.Status, kStatusFileInUse) << c.Condition;
+    (void)one->Simple("ROLLBACK");
+    (void)two->Simple("ROLLBACK");
+  }
+  EXPECT_EQ(one->Simple(("DROP TABLE " + table).c_str()), 0);
+}
+
+// After its session ends (as a server restart ends them all), a block that holds no lock and no
+// transaction goes on as if nothing happened, its shared gate taken back on a new session; one
+// that held a record lock gets 2 with the reason, and works again once it opens the file anew.
+TEST(ServerSessionTest, ABlockHoldingNothingResumesAfterItsSessionEnds) {
+  TEXLISTA_REQUIRE_RECORD_SERVER();
+  auto admin = Connect();
+  ASSERT_NE(admin, nullptr);
+  const std::string name = UniqueName("RESUME.DAT");
+  const std::string path = PathOf(name).string();
+  std::unique_ptr<Engine> engine = MakeServerEngine(ServerConninfo(), kRoot);
+  recordmanager::testing::Block reader, locker, other;
+  reader.manager = locker.manager = other.manager = engine.get();
+  ASSERT_EQ(reader.Create(path, Specification(8, {{{1, 1, 0}}})), 0);
+  ASSERT_EQ(reader.Open(path), 0);
+  ASSERT_EQ(locker.Open(path), 0);
+  ASSERT_EQ(reader.Insert("A-------"), 0);
+  std::string record;
+  ASSERT_EQ(locker.Get(kOpGetEqual + kLockBias, 0, &record, "A"), 0);
+
+  // Every session that holds the file's gate ends, and is gone before the blocks call again.
+  Result id;
+  ASSERT_EQ(admin->Exec("SELECT id FROM texlista_file WHERE name = $1", {Param::Bytes(name)}, &id), 0);
+  const std::vector<Param> gate = {Param::Int8(kLockSpace), Param::Int8(id.int4(0, 0))};
+  const char* holders =
+      "FROM pg_locks WHERE locktype = 'advisory' AND classid::int8 = $1 AND objid::int8 = $2 AND objsubid = 1";
+  Result ended;
+  ASSERT_EQ(admin->Exec(std::string("SELECT pg_terminate_backend(pid) ") + holders, gate, &ended), 0);
+  ASSERT_EQ(ended.rows(), 2);
+  Result left;
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(admin->Exec(std::string("SELECT pid ") + holders, gate, &left), 0);
+    if (left.rows() == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(left.rows(), 0);
+
+  ASSERT_EQ(reader.Get(kOpGetEqual, 0, &record, "A"), 0);
+  EXPECT_EQ(record, "A-------");
+  EXPECT_EQ(other.Open(path, kOpenExclusive), kStatusFileInUse);  // the reader's gate, taken back
+  NoteServerError({});
+  EXPECT_EQ(locker.Get(kOpGetEqual, 0, &record, "A"), kStatusIoError);
+  EXPECT_NE(LastServerError().find("terminating connection"), std::string::npos) << LastServerError();
+  ASSERT_EQ(locker.Close(), 0);
+  ASSERT_EQ(locker.Open(path), 0);
+  EXPECT_EQ(locker.Get(kOpGetEqual + kLockBias, 0, &record, "A"), 0);
+}
+
 int32_t BackendOf(ServerStore& store) {
   Result pid;
   EXPECT_EQ(store.session()->Exec("SELECT pg_backend_pid()::int4", {}, &pid), 0);
@@ -350,6 +553,19 @@ TEST(ServerNameTest, PathsUnderTheRootMapToFoldedNames) {
       {"/srv/kiv", "/srv/kiv", nullptr},
       {"/srv/kiv", "/srv/kiv/../etc/passwd", nullptr},
       {"/srv/kiv", "/tmp/Textos", nullptr},
+      // Case and separators meet, accented letters included; accents and punctuation stay apart.
+      {"/srv/kiv", "/srv/kiv/dades/Cafè.dat", "DADES/CAFÈ.DAT"},
+      {"/srv/kiv", "/srv/kiv/DADES\\CAFÈ.DAT", "DADES/CAFÈ.DAT"},
+      {"/srv/kiv", "/srv/kiv/DADES/CAFE.DAT", "DADES/CAFE.DAT"},
+      {"/srv/kiv", "/srv/kiv/dades/año", "DADES/AÑO"},
+      {"/srv/kiv", "/srv/kiv/dades/ANO", "DADES/ANO"},
+      {"/srv/kiv", "/srv/kiv/dades/àvia", "DADES/ÀVIA"},
+      {"/srv/kiv", "/srv/kiv/dades/õvia", "DADES/ÕVIA"},
+      {"/srv/kiv", "/srv/kiv/dades/a_b", "DADES/A_B"},
+      {"/srv/kiv", "/srv/kiv/dades/A B", "DADES/A B"},
+      {"/srv/kiv", "/srv/kiv/dades/A-B", "DADES/A-B"},
+      {"/srv/kiv", "/srv/kiv/dades/a@b", "DADES/A@B"},
+      {"/srv/kiv", "/srv/kiv/dades/A[B", "DADES/A[B"},
   };
   for (const Case& c : cases) {
     std::string name;

@@ -11,32 +11,54 @@
 namespace texlista::recordmanager::postgres {
 
 int16_t ServerStore::WriteBegin(int64_t* last_position, int64_t* records,
-                                std::vector<int64_t>* unique) {
+                                std::vector<int64_t>* unique, bool one_statement) {
   ahead_.clear();
   if (session_ == nullptr || !open_) return kStatusFileNotOpen;
   if (!writable_) return kStatusAccessDenied;
-  int16_t status = session_->Simple(in_transaction_ ? "SAVEPOINT write" : "BEGIN");
+  int16_t status = Resume();
   if (status != kStatusSuccess) return status;
-  // The file's row, locked: writers of one file go one at a time, each seeing the others' work.
-  Result result;
-  status = session_->Prepared(
-      "write_lock",
-      "SELECT last_position, record_count, unique_values FROM texlista_file WHERE id = $1 FOR UPDATE",
-      {Param::Int4(id_)}, &result);
-  if (status == kStatusSuccess && result.rows() != 1) status = kStatusIoError;
-  if (status != kStatusSuccess) return WriteEnd(status);
-  *last_position = result.int8(0, 0);
-  *records = result.int8(0, 1);
-  *unique = UnpackCounts(result.bytes(0, 2), spec_.Keys.size());
+  savepoint_open_ = in_transaction_ && !(one_statement && counts_held_);
+  if (!in_transaction_) {
+    status = session_->Simple("BEGIN");
+  } else if (savepoint_open_) {
+    status = session_->Simple("SAVEPOINT write");
+  }
+  if (status != kStatusSuccess) {
+    savepoint_open_ = false;
+    return status;
+  }
+  if (!counts_held_) {
+    // The file's row, locked: writers of one file go one at a time, each seeing the others' work.
+    Result result;
+    status = session_->Prepared(
+        "write_lock",
+        "SELECT last_position, record_count, unique_values FROM texlista_file WHERE id = $1 FOR UPDATE",
+        {Param::Int4(id_)}, &result);
+    if (status == kStatusSuccess && result.rows() != 1) status = kStatusIoError;
+    if (status != kStatusSuccess) return WriteEnd(status);
+    held_last_ = result.int8(0, 0);
+    held_records_ = result.int8(0, 1);
+    held_unique_ = UnpackCounts(result.bytes(0, 2), spec_.Keys.size());
+    counts_held_ = true;
+  }
+  *last_position = held_last_;
+  *records = held_records_;
+  *unique = held_unique_;
   return kStatusSuccess;
 }
 
 int16_t ServerStore::WriteEnd(int16_t status) {
   if (in_transaction_) {
+    if (!savepoint_open_) return status;
+    savepoint_open_ = false;
     if (status != kStatusSuccess) session_->Simple("ROLLBACK TO SAVEPOINT write");
     const int16_t released = session_->Simple("RELEASE SAVEPOINT write");
+    // A failed first write of the transaction rolled back its lock of the row too.
+    if (status != kStatusSuccess && counts_held_ && !counts_changed_) ForgetCounts();
     return status != kStatusSuccess ? status : released;
   }
+  if (status == kStatusSuccess && counts_changed_) status = WriteCounts();
+  ForgetCounts();
   if (status != kStatusSuccess) {
     session_->Simple("ROLLBACK");
     return status;
@@ -48,12 +70,25 @@ int16_t ServerStore::WriteEnd(int16_t status) {
 
 int16_t ServerStore::SaveCounts(int64_t last_position, int64_t records,
                                 const std::vector<int64_t>& unique) {
+  held_last_ = last_position;
+  held_records_ = records;
+  held_unique_ = unique;
+  counts_changed_ = true;
+  return kStatusSuccess;
+}
+
+int16_t ServerStore::WriteCounts() {
   return session_->Prepared(
       "write_counts",
       "UPDATE texlista_file SET last_position = $2, record_count = $3, unique_values = $4"
       " WHERE id = $1",
-      {Param::Int4(id_), Param::Int8(last_position), Param::Int8(records),
-       Param::Bytes(PackCounts(unique))});
+      {Param::Int4(id_), Param::Int8(held_last_), Param::Int8(held_records_),
+       Param::Bytes(PackCounts(held_unique_))});
+}
+
+void ServerStore::ForgetCounts() {
+  counts_held_ = false;
+  counts_changed_ = false;
 }
 
 int16_t ServerStore::ValueExists(int key, std::string_view column, bool* exists) {
@@ -72,7 +107,7 @@ int16_t ServerStore::ValueExists(int key, std::string_view column, bool* exists)
 int16_t ServerStore::Insert(std::string_view record, int key, StoredRecord* row) {
   int64_t last = 0, records = 0;
   std::vector<int64_t> unique;
-  int16_t status = WriteBegin(&last, &records, &unique);
+  int16_t status = WriteBegin(&last, &records, &unique, /*one_statement=*/true);
   if (status != kStatusSuccess) return status;
   // Positions are never handed out twice: a deleted record's number does not come back.
   const int64_t position = last + 1;
@@ -81,22 +116,38 @@ int16_t ServerStore::Insert(std::string_view record, int key, StoredRecord* row)
   for (const KeyDefinition& definition : spec_.Keys) {
     columns.push_back(sqlite::KeyColumn(spec_, definition, record, static_cast<uint32_t>(position)));
   }
-  for (size_t k = 0; k < spec_.Keys.size() && status == kStatusSuccess; ++k) {
-    if (!spec_.Keys[k].Duplicates) continue;
-    bool exists = false;
-    status = ValueExists(int(k), columns[k], &exists);
-    if (!exists) ++unique[k];
-  }
-  if (status != kStatusSuccess) return WriteEnd(status);
-  std::string sql = "INSERT INTO " + Table() + "(position, data";
-  std::string values = "VALUES($1, $2";
+  // One statement: the row, unless a unique key refuses it (then nothing, and no error that would
+  // spoil the transaction), and for each duplicates key whether its value was there before.
+  std::string names = "position, data", values = "$1, $2", exists;
   std::vector<Param> params = {Param::Int8(position), Param::Bytes(record)};
   for (size_t k = 0; k < columns.size(); ++k) {
-    sql += ", " + sqlite::KeyColumnName(int(k));
-    values += ", $" + std::to_string(k + 3);
+    const std::string column = sqlite::KeyColumnName(int(k));
+    names += ", " + column;
+    values += ", $" + std::to_string(params.size() + 1);
     params.push_back(Param::Bytes(columns[k]));
   }
-  status = session_->Prepared("insert_" + std::to_string(id_), sql + ") " + values + ")", params);
+  for (size_t k = 0; k < columns.size(); ++k) {
+    if (!spec_.Keys[k].Duplicates) continue;
+    // The column of a duplicates key ends in the position; the value is what stands before it.
+    const std::string_view form = std::string_view(columns[k]).substr(0, columns[k].size() - 4);
+    const std::string column = sqlite::KeyColumnName(int(k));
+    exists += ", EXISTS(SELECT 1 FROM " + Table() + " WHERE " + column + " > $" +
+              std::to_string(params.size() + 1) + " AND " + column + " < $" +
+              std::to_string(params.size() + 2) + ")";
+    params.push_back(Param::Bytes(form));
+    params.push_back(Param::Bytes(sqlite::UpperBound(form)));
+  }
+  Result added;
+  status = session_->Prepared("add_" + std::to_string(id_),
+                              "WITH added AS (INSERT INTO " + Table() + "(" + names + ") VALUES(" +
+                                  values + ") ON CONFLICT DO NOTHING RETURNING 1)"
+                                  " SELECT (SELECT count(*) FROM added) > 0" + exists,
+                              params, &added);
+  if (status == kStatusSuccess && added.rows() != 1) status = kStatusIoError;
+  if (status == kStatusSuccess && !added.boolean(0, 0)) status = kStatusDuplicateKey;
+  for (size_t k = 0, column = 1; k < spec_.Keys.size() && status == kStatusSuccess; ++k) {
+    if (spec_.Keys[k].Duplicates && !added.boolean(0, int(column++))) ++unique[k];
+  }
   if (status == kStatusSuccess) status = SaveCounts(position, records + 1, unique);
   status = WriteEnd(status);
   if (status == kStatusSuccess) {
@@ -279,8 +330,10 @@ int16_t ServerStore::Begin() {
   ahead_.clear();
   if (!writable_) return kStatusAccessDenied;
   if (in_transaction_) return kStatusInvalidOperation;
-  const int16_t status = session_->Simple("BEGIN");
+  int16_t status = Resume();
+  if (status == kStatusSuccess) status = session_->Simple("BEGIN");
   if (status == kStatusSuccess) in_transaction_ = true;
+  ForgetCounts();
   return status;
 }
 
@@ -288,7 +341,13 @@ int16_t ServerStore::Commit() {
   ahead_.clear();
   if (!in_transaction_) return kStatusInvalidOperation;
   in_transaction_ = false;
-  const int16_t status = session_->Simple("COMMIT");
+  const bool counts_changed = counts_changed_;
+  ForgetCounts();
+  // The server ends a transaction that met an error with a rollback, even when asked to commit.
+  int16_t status = session_->transaction_failed() ? int16_t{kStatusIoError} : int16_t{kStatusSuccess};
+  if (status != kStatusSuccess) NoteServerError("a write of the transaction failed; nothing of it was kept");
+  if (status == kStatusSuccess && counts_changed) status = WriteCounts();
+  if (status == kStatusSuccess) status = session_->Simple("COMMIT");
   if (status != kStatusSuccess) session_->Simple("ROLLBACK");
   return status;
 }
@@ -297,6 +356,10 @@ int16_t ServerStore::Rollback() {
   ahead_.clear();
   if (!in_transaction_) return kStatusInvalidOperation;
   in_transaction_ = false;
+  ForgetCounts();
+  // A transaction whose connection broke was never committed: the server ended it with the
+  // connection, and nothing of it was kept. Undoing it has nothing left to fail.
+  if (session_->broken()) return kStatusSuccess;
   return session_->Simple("ROLLBACK");
 }
 

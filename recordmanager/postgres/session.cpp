@@ -34,8 +34,18 @@ uint64_t FromBigEndian(std::string_view bytes) {
 }
 
 // A statement that waits longer than this on the server is given up: a stuck server or a lock
-// held elsewhere must come back as a status, not as a frozen screen.
-constexpr const char* kServerOptions = "-c statement_timeout=5000 -c lock_timeout=2000";
+// held elsewhere must come back as a status, not as a frozen screen. The server's side of the
+// session probes a silent workstation after 5 s and gives it up after two unanswered probes 2 s
+// apart (or 10 s of unacknowledged data): a workstation that vanishes from the network (a cable
+// pulled, a machine switched off) has its locks freed within about 10 s, where the system's
+// default keepalive would keep them two hours. A socket connection ignores these. Every
+// statement of ours is an index seek or a write of one row, for which the plan made once, without
+// the values, is the plan: the server would otherwise plan a seek again at every call when its
+// costs for some values come out close.
+constexpr const char* kServerOptions =
+    "-c statement_timeout=5000 -c lock_timeout=2000 -c tcp_keepalives_idle=5"
+    " -c tcp_keepalives_interval=2 -c tcp_keepalives_count=2 -c tcp_user_timeout=10000"
+    " -c plan_cache_mode=force_generic_plan";
 
 std::string TrimmedMessage(const char* text) {
   std::string message = text == nullptr ? "" : text;
@@ -188,6 +198,10 @@ bool Session::in_transaction() const {
   return conn_ != nullptr && PQtransactionStatus(conn_) != PQTRANS_IDLE;
 }
 
+bool Session::transaction_failed() const {
+  return conn_ != nullptr && PQtransactionStatus(conn_) == PQTRANS_INERROR;
+}
+
 std::unique_ptr<Session> Session::Take(const std::string& conninfo) {
   for (;;) {
     std::unique_ptr<Session> session;
@@ -214,8 +228,10 @@ void Session::SetUpKeptSessions() { (void)Kept(); }
 
 void Session::GiveBack(const std::string& conninfo, std::unique_ptr<Session> session) {
   if (session == nullptr || session->broken() || session->in_transaction()) return;
-  if (session->Simple("SELECT pg_advisory_unlock_all(); DEALLOCATE ALL") != kStatusSuccess) return;
-  session->prepared_.clear();
+  // Its prepared statements stay: each is known by its text, so a file replaced with other
+  // columns gets statements of its own, and one replaced with the same columns is planned again
+  // by the server.
+  if (session->Simple("SELECT pg_advisory_unlock_all()") != kStatusSuccess) return;
   std::lock_guard<std::mutex> guard(kept_mutex);
   auto& kept = Kept();
   if (kept.size() >= kKeptSessions) return;
@@ -284,7 +300,8 @@ int16_t Session::Prepared(const std::string& name, std::string_view sql,
     lengths.push_back(static_cast<int>(param.bytes.size()));
     formats.push_back(1);
   }
-  if (std::find(prepared_.begin(), prepared_.end(), name) == prepared_.end()) {
+  auto known = prepared_.find(std::string(sql));
+  if (known == prepared_.end()) {
     std::vector<Oid> types;
     for (const Param& param : params) {
       types.push_back(param.type == Param::Type::kBytes  ? kByteaOid
@@ -293,14 +310,15 @@ int16_t Session::Prepared(const std::string& name, std::string_view sql,
                                                          : kBoolOid);
     }
     const std::string text(sql);
-    const int16_t status = Finish(PQprepare(conn_, name.c_str(), text.c_str(),
+    const std::string server_name = name + "_" + std::to_string(prepared_.size());
+    const int16_t status = Finish(PQprepare(conn_, server_name.c_str(), text.c_str(),
                                             static_cast<int>(types.size()), types.data()),
                                   nullptr);
     if (status != kStatusSuccess) return status;
-    prepared_.push_back(name);
+    known = prepared_.emplace(text, server_name).first;
   }
-  return Finish(PQexecPrepared(conn_, name.c_str(), static_cast<int>(params.size()), values.data(),
-                               lengths.data(), formats.data(), 1),
+  return Finish(PQexecPrepared(conn_, known->second.c_str(), static_cast<int>(params.size()),
+                               values.data(), lengths.data(), formats.data(), 1),
                 result);
 }
 

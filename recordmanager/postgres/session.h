@@ -4,7 +4,8 @@
 //
 // Every statement is sent with its values as bound parameters (bytea in binary). A failure keeps
 // the server's reason for the operator (LastErrorText); a connection that broke is never opened
-// again behind the caller's back: every later call on the session gives 2.
+// again: every later call on the session gives 2 (ServerStore::Resume replaces the session of a
+// block that can have a new one).
 #ifndef TEXLISTA_RECORDMANAGER_POSTGRES_SESSION_H_
 #define TEXLISTA_RECORDMANAGER_POSTGRES_SESSION_H_
 
@@ -13,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 struct pg_conn;
@@ -68,7 +70,8 @@ class Session {
   // permission, 5 unique violation, 85 lock timeout or serialisation, 12 a table that is missing,
   // 2 anything else (a lost connection among them).
   int16_t Exec(std::string_view sql, const std::vector<Param>& params, Result* result = nullptr);
-  // Runs a prepared statement, preparing it under `name` on first use.
+  // Runs a prepared statement, preparing it on the first use of its text (under a name that
+  // begins with `name`); the session keeps it for as long as it lives.
   int16_t Prepared(const std::string& name, std::string_view sql, const std::vector<Param>& params,
                    Result* result = nullptr);
   // Runs a COPY ... FROM STDIN statement, sending what `next` gives until it returns false; `next`
@@ -85,6 +88,8 @@ class Session {
   bool broken() const;
   // True while the server has a transaction open on this session.
   bool in_transaction() const;
+  // True when a statement of the open transaction failed: the server will only roll it back.
+  bool transaction_failed() const;
 
   // Statements sent since the session began: each is one round trip.
   uint64_t round_trips() const { return round_trips_; }
@@ -96,8 +101,9 @@ class Session {
   // Connecting is most of what an Open costs, so a position block that closes gives its session
   // back to the process, and the next block on the same server takes it instead of connecting.
   // A session is kept only when it holds nothing a later block could inherit: not broken, no
-  // transaction, every advisory lock dropped and every prepared statement forgotten (a file
-  // replaced keeps its id, and may have other columns); otherwise it ends here, as before.
+  // transaction, every advisory lock dropped; otherwise it ends here, as before. Its prepared
+  // statements stay for the next block (they are known by their text: a file replaced with other
+  // columns gets statements of its own).
   // Take gives a kept session of `conninfo` that still answers, or null. A child of fork()
   // forgets the kept sessions without ending them (they are its parent's).
   static std::unique_ptr<Session> Take(const std::string& conninfo);
@@ -115,7 +121,7 @@ class Session {
   int16_t Lost();
 
   pg_conn* conn_ = nullptr;
-  std::vector<std::string> prepared_;
+  std::unordered_map<std::string, std::string> prepared_;  // the server's name of each text
   std::string error_;
   std::string sql_state_;
   uint64_t round_trips_ = 0;
