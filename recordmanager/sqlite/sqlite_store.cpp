@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
@@ -20,6 +21,19 @@ constexpr int kBusyMilliseconds = 2000;
 constexpr const char* kFormatName = "texlista record file";
 
 std::string Column(int key) { return KeyColumnName(key); }
+
+// The database header of a record file: SQLite's magic text, and our application id
+// (big-endian) at byte 68.
+constexpr int kHeaderBytes = 72;
+constexpr char kSqliteMagic[] = "SQLite format 3";  // with its zero, 16 bytes
+constexpr int kApplicationIdOffset = 68;
+
+bool IsRecordFileHeader(const unsigned char* header) {
+  if (std::memcmp(header, kSqliteMagic, sizeof kSqliteMagic) != 0) return false;
+  const unsigned char* id = header + kApplicationIdOffset;
+  return (uint32_t{id[0]} << 24 | uint32_t{id[1]} << 16 | uint32_t{id[2]} << 8 | id[3]) ==
+         static_cast<uint32_t>(kApplicationId);
+}
 using Reset = StatementReset;
 
 std::string SchemaSql(const FileSpecification& file_spec) {
@@ -37,6 +51,32 @@ std::string SchemaSql(const FileSpecification& file_spec) {
     }
   }
   return sql;
+}
+
+// Whether SQLite can keep the file's write-ahead log: the log is there, or its folder takes new
+// files. Where it cannot, SQLite refuses even to read a file kept in WAL mode unless told that
+// the file cannot change.
+bool CanKeepLog(const std::filesystem::path& path) {
+  std::filesystem::path log = path;
+  log += "-wal";
+  if (::access(log.c_str(), F_OK) == 0) return true;
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// The file as an SQLite URI that says it cannot change (no log, no locks).
+std::string ImmutableUri(const std::filesystem::path& path) {
+  std::string uri = "file:";
+  for (const char c : path.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
 }
 
 }  // namespace
@@ -112,13 +152,22 @@ std::string KeyColumn(const FileSpecification& file, const KeyDefinition& key,
 
 int16_t SqliteStore::Probe(const std::filesystem::path& path) {
   struct stat info {};
-  // Looked up, never opened: opening would create the missing file.
+  // Looked up, never opened for writing: that would create the missing file.
   if (::stat(path.c_str(), &info) != 0) {
     return errno == ENOENT || errno == ENOTDIR ? kStatusFileNotFound
            : errno == EACCES                   ? kStatusAccessDenied
                                                : kStatusIoError;
   }
-  return S_ISREG(info.st_mode) ? kStatusSuccess : kStatusNotARecordFile;
+  if (!S_ISREG(info.st_mode)) return kStatusNotARecordFile;
+  // The header tells a record file from any other before its locks make a lock file beside it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == EACCES ? kStatusAccessDenied : kStatusIoError;
+  unsigned char header[kHeaderBytes] = {};
+  const ssize_t got = ::pread(fd, header, sizeof header, 0);
+  ::close(fd);
+  if (got < 0) return kStatusIoError;
+  return got == kHeaderBytes && IsRecordFileHeader(header) ? kStatusSuccess
+                                                           : kStatusNotARecordFile;
 }
 
 int16_t SqliteStore::ProbeCreate(const std::filesystem::path& path, bool replace) {
@@ -210,9 +259,20 @@ int16_t SqliteStore::Open(const std::filesystem::path& path, bool read_only) {
   // A read-only use opens the file for writing too where it may, and only refuses writes: a
   // connection opened read-only cannot clear the -wal and -shm files of its reads when it closes,
   // and would leave them beside a file it only read.
-  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  writable_ = !read_only;
-  if (rc != SQLITE_OK) {
+  int rc;
+  const bool immutable = !CanKeepLog(path);
+  if (immutable) {
+    // Read-only media, or a folder this user may not write: SQLite would not even read a file in
+    // WAL mode without making its log, so it is read as a file that cannot change. A writer
+    // makes the log before anything else, so while there is none nobody is halfway through one.
+    writable_ = false;
+    rc = sqlite3_open_v2(ImmutableUri(path).c_str(), &db_,
+                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+  } else {
+    rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    writable_ = !read_only;
+  }
+  if (rc != SQLITE_OK && !immutable) {
     sqlite3_close(db_);
     writable_ = false;
     rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);

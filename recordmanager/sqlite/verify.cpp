@@ -1,7 +1,6 @@
 #include "recordmanager/sqlite/verify.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include "recordmanager/sqlite/sqlite_store.h"
 #include "recordmanager/sqlite/sqlite_locks.h"
@@ -119,14 +118,13 @@ int16_t CheckCounts(std::string_view stat, int64_t records, const std::vector<in
 
 int16_t VerifyRecordFile(const std::string& path, std::string* report) {
   if (report != nullptr) report->clear();
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return kStatusFileNotFound;
-  if (!S_ISREG(info.st_mode)) return kStatusNotARecordFile;
+  SqliteStore db;
+  int16_t status = db.Probe(path);
+  if (status != kStatusSuccess) return status;
   LockFile locks;
   if (!locks.Open(path)) return kStatusAccessDenied;
   if (!locks.LockGate(false)) return kStatusFileInUse;
-  SqliteStore db;
-  int16_t status = db.Open(path, true);
+  status = db.Open(path, true);
   if (status != kStatusSuccess) return status;
 
   Findings findings(report);
