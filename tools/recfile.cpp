@@ -19,8 +19,7 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
-#include "recordmanager/postgres/server_verify.h"
-#include "recordmanager/postgres/session.h"
+#include "recordmanager/choice/engine_choice.h"
 #include "recordmanager/protocol.h"
 #include "session/session_settings.h"
 #include "tools/definition_text.h"
@@ -410,8 +409,10 @@ int StatCommand(const std::string& file, const std::string& owner, RecfileIo& io
 int CheckCommand(const std::string& file, RecfileIo& io) {
   std::string report;
   // A file under the root of an installation that names a record server is checked there.
-  const int16_t status = rm::postgres::VerifyInstallationFile(
-      session::CompleteDirectory(platform::ProcessEnvironment().Get("KIVROOT")), file, &report);
+  const platform::ProcessEnvironment environment;
+  const rm::choice::EngineChoice choice(environment,
+                                        session::CompleteDirectory(environment.Get("KIVROOT")));
+  const int16_t status = choice.Verify(file, &report);
   io.Out << report;
   if (!report.empty() && report.back() != '\n') io.Out << '\n';
   io.Out << std::flush;
@@ -420,15 +421,15 @@ int CheckCommand(const std::string& file, RecfileIo& io) {
       return kExitOk;
     case rm::kStatusIoError:
       // Without a finding, a record server that went away is no verdict on the file.
-      if (report.empty() && !rm::postgres::LastServerError().empty()) {
-        return Fail(io, file + ": cannot check it: " + rm::postgres::LastServerError());
+      if (report.empty() && !rm::choice::EngineChoice::LastServerError().empty()) {
+        return Fail(io, file + ": cannot check it: " + rm::choice::EngineChoice::LastServerError());
       }
       return Fail(io, file + (report.empty() ? ": damaged" : ": damaged (see the report above)"));
     case rm::kStatusFileInUse:
       return Fail(io, file + ": held by another user (85); cannot check it now");
     default: {
       // A record server that refuses or cannot be reached says why.
-      const std::string reason = rm::postgres::LastServerError();
+      const std::string reason = rm::choice::EngineChoice::LastServerError();
       return Fail(io, file + ": " + StatusText(status) + (reason.empty() ? "" : " (" + reason + ")"));
     }
   }

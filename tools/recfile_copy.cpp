@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,9 +11,7 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
-#include "recordmanager/engine.h"
-#include "recordmanager/postgres/server_engine.h"
-#include "recordmanager/postgres/server_setting.h"
+#include "recordmanager/choice/engine_choice.h"
 #include "recordmanager/postgres/server_store.h"
 #include "recordmanager/protocol.h"
 #include "recordmanager/sqlite/engine_record_manager.h"
@@ -34,19 +31,6 @@ namespace {
 
 constexpr std::string_view kServerPrefix = "server:";
 
-class EngineManager final : public rm::RecordManager {
- public:
-  explicit EngineManager(std::unique_ptr<rm::Engine> engine) : engine_(std::move(engine)) {}
-  int16_t Call(int16_t operation, void* position_block, void* data_buffer, uint32_t* data_length,
-               void* key_buffer, uint8_t key_length, int8_t key_number) override {
-    return engine_->Call(operation, position_block, data_buffer, data_length, key_buffer,
-                         key_length, key_number);
-  }
-
- private:
-  std::unique_ptr<rm::Engine> engine_;
-};
-
 // One side of a copy: a local record file, or `server:NAME`, a file on the installation's record
 // server named by its path under the root.
 struct CopySide {
@@ -58,10 +42,8 @@ struct CopySide {
 
 // The installation's record server and root, asked for once, and only when a side names it.
 struct ServerPlace {
-  std::string Conninfo;
-  std::string Root;      // KIVROOT, a system path prefix; "/" when unset
-  std::string HostRoot;
-  std::unique_ptr<EngineManager> Manager;
+  rm::choice::EngineChoice Choice;  // of the root KIVROOT, a system path prefix; "/" when unset
+  std::unique_ptr<rm::RecordManager> Manager;
 };
 
 std::optional<CopySide> ParseSide(RecfileIo& io, const std::string& text,
@@ -87,33 +69,30 @@ std::optional<CopySide> ParseSide(RecfileIo& io, const std::string& text,
     return std::nullopt;
   }
   if (!server) {
-    ServerPlace place;
-    const std::string root = platform::ProcessEnvironment().Get("KIVROOT");
-    place.Root = root.empty() ? std::string(1, '/') : session::CompleteDirectory(root);
-    place.Conninfo =
-        rm::postgres::RecordServerSetting(std::getenv(rm::postgres::kServerVariable), place.Root);
-    if (place.Conninfo.empty()) {
+    const platform::ProcessEnvironment environment;
+    const std::string root = environment.Get("KIVROOT");
+    rm::choice::EngineChoice choice(
+        environment, root.empty() ? std::string(1, '/') : session::CompleteDirectory(root));
+    if (!choice.HasServer()) {
       Fail(io, text + ": no record server is set (TEXLISTA_RECORD_SERVER, or Servidor in [Dades] "
                       "of Orvo.ini under KIVROOT)");
       return std::nullopt;
     }
-    place.HostRoot = platform::HostPath(place.Root).string();
-    place.Manager = std::make_unique<EngineManager>(
-        rm::postgres::MakeServerEngine(place.Conninfo, place.HostRoot));
-    server = std::move(place);
+    auto manager = choice.MakeRecordManager();
+    server.emplace(ServerPlace{std::move(choice), std::move(manager)});
   }
   auto system = SystemPath(name);
   if (!system.ok()) {
     Fail(io, text + ": " + system.status().reason());
     return std::nullopt;
   }
-  if (server->Root.size() + system->size() > kMaxSystemPathLength) {
+  if (server->Choice.Root().size() + system->size() > kMaxSystemPathLength) {
     Fail(io, text + ": the name is longer than " + std::to_string(kMaxSystemPathLength) +
                  " bytes with the root");
     return std::nullopt;
   }
   side.OnServer = true;
-  side.System = server->Root + *system;
+  side.System = server->Choice.Root() + *system;
   side.Host = platform::HostPath(side.System).string();
   return side;
 }
@@ -234,7 +213,7 @@ CopyOutcome CopyToLocal(SourceReader& reader, const CopySide& dst, const std::st
 // renames it to the destination in one statement; a failure removes it again.
 CopyOutcome CopyToServer(SourceReader& reader, const CopySide& dst, const std::string& spec_bytes,
                          const std::string& owner, ServerPlace& server) {
-  rm::postgres::ServerStore store(server.Conninfo, server.HostRoot);
+  rm::postgres::ServerStore store(server.Choice.Conninfo(), server.Choice.HostRoot());
   int16_t status = store.ProbeCreate(dst.Host, false);
   if (status == rm::kStatusFileExists) return {"exists already; it was left as it is"};
   if (status != rm::kStatusSuccess) return {"cannot reach it on the server: " + StatusText(status)};

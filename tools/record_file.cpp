@@ -1,7 +1,6 @@
 #include "tools/record_file.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -12,8 +11,7 @@
 #include "recordmanager/protocol.h"
 #include "platform/environment.h"
 #include "session/session_settings.h"
-#include "recordmanager/postgres/server_engine.h"
-#include "recordmanager/postgres/server_setting.h"
+#include "recordmanager/choice/engine_choice.h"
 #include "util/cp850.h"
 
 namespace texlista::tools {
@@ -27,13 +25,12 @@ namespace {
 rm::RecordManager& TheRecordManager() {
   static std::mutex mutex;
   static auto* managers = new std::map<std::string, std::unique_ptr<rm::RecordManager>>;
-  const std::string root =
-      session::CompleteDirectory(platform::ProcessEnvironment().Get("KIVROOT"));
-  const std::string setting =
-      rm::postgres::RecordServerSetting(std::getenv(rm::postgres::kServerVariable), root);
+  const platform::ProcessEnvironment environment;
+  const rm::choice::EngineChoice choice(environment,
+                                        session::CompleteDirectory(environment.Get("KIVROOT")));
   std::lock_guard<std::mutex> guard(mutex);
-  std::unique_ptr<rm::RecordManager>& manager = (*managers)[root + '\n' + setting];
-  if (manager == nullptr) manager = rm::postgres::ChooseRecordManager(root);
+  std::unique_ptr<rm::RecordManager>& manager = (*managers)[choice.Root() + '\n' + choice.Conninfo()];
+  if (manager == nullptr) manager = choice.MakeRecordManager();
   return *manager;
 }
 

@@ -12,7 +12,7 @@
 #include <thread>
 
 #include "recordmanager/engine_test_util.h"
-#include "recordmanager/postgres/server_engine.h"
+#include "recordmanager/choice/routed_storage.h"
 #include "recordmanager/postgres/server_test_util.h"
 #include "recordmanager/sqlite/engine_record_manager.h"
 #include "testing/temp_dir.h"
@@ -35,7 +35,7 @@ class EngineContractTest : public ::testing::TestWithParam<Kind> {
   void SetUp() override {
     if (GetParam() == Kind::kServer) {
       TEXLISTA_REQUIRE_RECORD_SERVER();
-      manager_ = MakeServerEngine(testing::ServerConninfo(), kServerRoot);
+      manager_ = choice::MakeRoutedEngine(testing::ServerConninfo(), kServerRoot);
       path_ = std::string(kServerRoot) + "/" + testing::UniqueName("Departa.dat");
     } else {
       manager_ = std::make_unique<sqlite::EngineRecordManager>();
@@ -59,7 +59,7 @@ class EngineContractTest : public ::testing::TestWithParam<Kind> {
   // A manager of its own, as another process has: for the server, another engine; the local
   // engine is one per process, so a child process gets it fresh.
   std::unique_ptr<RecordManager> ChildManager() {
-    if (GetParam() == Kind::kServer) return MakeServerEngine(testing::ServerConninfo(), kServerRoot);
+    if (GetParam() == Kind::kServer) return choice::MakeRoutedEngine(testing::ServerConninfo(), kServerRoot);
     return std::make_unique<sqlite::EngineRecordManager>();
   }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "recordmanager/postgres/server_store.h"
-#include "recordmanager/sqlite/sqlite_store.h"
+#include "recordmanager/key_columns.h"
 
 namespace texlista::recordmanager::postgres {
 
@@ -57,14 +57,14 @@ int16_t ServerStore::SaveCounts(int64_t last_position, int64_t records,
 }
 
 int16_t ServerStore::ValueExists(int key, std::string_view column, bool* exists) {
-  const std::string k = sqlite::KeyColumnName(key);
+  const std::string k = KeyColumnName(key);
   Result result;
   // The column of a duplicates key ends in the position; the value is what stands before it.
   const std::string_view form = column.substr(0, column.size() - 4);
   const int16_t status = session_->Prepared(
       "exists_" + std::to_string(id_) + "_" + std::to_string(key),
       "SELECT 1 FROM " + Table() + " WHERE " + k + " > $1 AND " + k + " < $2 LIMIT 1",
-      {Param::Bytes(form), Param::Bytes(sqlite::UpperBound(form))}, &result);
+      {Param::Bytes(form), Param::Bytes(UpperBound(form))}, &result);
   *exists = result.rows() > 0;
   return status;
 }
@@ -79,7 +79,7 @@ int16_t ServerStore::Insert(std::string_view record, int key, StoredRecord* row)
   if (position > kLastPosition) return WriteEnd(kStatusIoError);
   std::vector<std::string> columns;
   for (const KeyDefinition& definition : spec_.Keys) {
-    columns.push_back(sqlite::KeyColumn(spec_, definition, record, static_cast<uint32_t>(position)));
+    columns.push_back(KeyColumn(spec_, definition, record, static_cast<uint32_t>(position)));
   }
   for (size_t k = 0; k < spec_.Keys.size() && status == kStatusSuccess; ++k) {
     if (!spec_.Keys[k].Duplicates) continue;
@@ -92,7 +92,7 @@ int16_t ServerStore::Insert(std::string_view record, int key, StoredRecord* row)
   std::string values = "VALUES($1, $2";
   std::vector<Param> params = {Param::Int8(position), Param::Bytes(record)};
   for (size_t k = 0; k < columns.size(); ++k) {
-    sql += ", " + sqlite::KeyColumnName(int(k));
+    sql += ", " + KeyColumnName(int(k));
     values += ", $" + std::to_string(k + 3);
     params.push_back(Param::Bytes(columns[k]));
   }
@@ -119,8 +119,8 @@ int16_t ServerStore::Update(uint32_t position, std::string_view record, int key,
   if (status != kStatusSuccess) return WriteEnd(status);
   std::vector<std::string> before, after;
   for (const KeyDefinition& definition : spec_.Keys) {
-    before.push_back(sqlite::KeyColumn(spec_, definition, old[0].Data, position));
-    after.push_back(sqlite::KeyColumn(spec_, definition, record, position));
+    before.push_back(KeyColumn(spec_, definition, old[0].Data, position));
+    after.push_back(KeyColumn(spec_, definition, record, position));
   }
   std::vector<int> changed;
   for (size_t k = 0; k < spec_.Keys.size(); ++k) {
@@ -141,7 +141,7 @@ int16_t ServerStore::Update(uint32_t position, std::string_view record, int key,
   std::string sql = "UPDATE " + Table() + " SET data = $2";
   std::vector<Param> params = {Param::Int8(position), Param::Bytes(record)};
   for (size_t k = 0; k < after.size(); ++k) {
-    sql += ", " + sqlite::KeyColumnName(int(k)) + " = $" + std::to_string(k + 3);
+    sql += ", " + KeyColumnName(int(k)) + " = $" + std::to_string(k + 3);
     params.push_back(Param::Bytes(after[k]));
   }
   if (status == kStatusSuccess) {
@@ -172,7 +172,7 @@ int16_t ServerStore::Delete(uint32_t position) {
   for (size_t k = 0; k < spec_.Keys.size() && status == kStatusSuccess; ++k) {
     if (!spec_.Keys[k].Duplicates) continue;
     bool remains = false;
-    status = ValueExists(int(k), sqlite::KeyColumn(spec_, spec_.Keys[k], removed.bytes(0, 0), position), &remains);
+    status = ValueExists(int(k), KeyColumn(spec_, spec_.Keys[k], removed.bytes(0, 0), position), &remains);
     if (!remains) --unique[k];
   }
   if (status == kStatusSuccess) status = SaveCounts(last, records - 1, unique);
@@ -190,7 +190,7 @@ int16_t ServerStore::Load(const std::function<int16_t(std::string* record)>& nex
   // for the program's calls, would cut off every large load. For this transaction only.
   std::string drop = "SET LOCAL statement_timeout = 0;";
   for (size_t k = 0; k < spec_.Keys.size(); ++k) {
-    drop += "DROP INDEX " + Table() + "_" + sqlite::KeyColumnName(int(k)) + ";";
+    drop += "DROP INDEX " + Table() + "_" + KeyColumnName(int(k)) + ";";
   }
   status = session_->Simple(drop.c_str());
   if (status != kStatusSuccess) return WriteEnd(status);
@@ -208,7 +208,7 @@ int16_t ServerStore::Load(const std::function<int16_t(std::string* record)>& nex
   int64_t position = last;
   bool header = true, done = false;
   std::string copy = "COPY " + Table() + "(position, data";
-  for (size_t k = 0; k < spec_.Keys.size(); ++k) copy += ", " + sqlite::KeyColumnName(int(k));
+  for (size_t k = 0; k < spec_.Keys.size(); ++k) copy += ", " + KeyColumnName(int(k));
   copy += ") FROM STDIN (FORMAT binary)";
   status = session_->CopyIn(copy, [&](std::string* chunk, int16_t* abort) {
     if (done) return false;
@@ -239,7 +239,7 @@ int16_t ServerStore::Load(const std::function<int16_t(std::string* record)>& nex
       put32(*chunk, static_cast<uint32_t>(record.size()));
       chunk->append(record);
       for (const KeyDefinition& definition : spec_.Keys) {
-        const std::string column = sqlite::KeyColumn(spec_, definition, record, static_cast<uint32_t>(position));
+        const std::string column = KeyColumn(spec_, definition, record, static_cast<uint32_t>(position));
         put32(*chunk, static_cast<uint32_t>(column.size()));
         chunk->append(column);
       }
@@ -250,7 +250,7 @@ int16_t ServerStore::Load(const std::function<int16_t(std::string* record)>& nex
   // A key value given twice fails here, and with it the whole load.
   std::string build;
   for (size_t k = 0; k < spec_.Keys.size(); ++k) {
-    const std::string column = sqlite::KeyColumnName(int(k));
+    const std::string column = KeyColumnName(int(k));
     build += "CREATE UNIQUE INDEX " + Table() + "_" + column + " ON " + Table() + "(" + column + ");";
   }
   status = session_->Simple(build.c_str());

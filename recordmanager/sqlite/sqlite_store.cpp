@@ -12,6 +12,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "recordmanager/key_columns.h"
 #include "recordmanager/protocol.h"
 
 namespace texlista::recordmanager::sqlite {
@@ -100,16 +101,6 @@ std::string_view BlobAt(sqlite3_stmt* statement, int column) {
   return p == nullptr ? std::string_view() : std::string_view(static_cast<const char*>(p), n);
 }
 
-std::string KeyColumnName(int key) {
-  std::string name = "k";
-  name += std::to_string(key);
-  return name;
-}
-
-// The bare collation form sorts before every column value of that value of a duplicates key
-// (a prefix sorts first), the form followed by five 0xFF after all of them (positions are 4 bytes).
-std::string UpperBound(std::string_view form) { return std::string(form) + std::string(5, '\xFF'); }
-
 int16_t StatusFromSqlite(int code) {
   switch (code & 0xFF) {
     case SQLITE_OK:
@@ -137,17 +128,6 @@ int64_t RecordChecksum(uint32_t position, std::string_view record) {
   for (int shift = 24; shift >= 0; shift -= 8) add(static_cast<unsigned char>(position >> shift));
   for (const char c : record) add(static_cast<unsigned char>(c));
   return static_cast<int64_t>(hash);
-}
-
-std::string KeyColumn(const FileSpecification& file, const KeyDefinition& key,
-                      std::string_view record, uint32_t position) {
-  std::string column = CollationForm(file, key, RawKey(key, record));
-  if (key.Duplicates) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-      column.push_back(static_cast<char>((position >> shift) & 0xFF));
-    }
-  }
-  return column;
 }
 
 int16_t SqliteStore::Probe(const std::filesystem::path& path) {
@@ -358,9 +338,6 @@ sqlite3_stmt* SqliteStore::Statement(int key, Query query) {
   const std::string k = Column(key);
   std::string sql = "SELECT position, data, " + k + " FROM records ";
   switch (query) {
-    case Query::kExists:
-      sql = "SELECT 1 FROM records WHERE " + k + " > ?1 AND " + k + " < ?2 LIMIT 1";
-      break;
     case Query::kFirst: sql += "ORDER BY " + k + " LIMIT 1"; break;
     case Query::kLast: sql += "ORDER BY " + k + " DESC LIMIT 1"; break;
     case Query::kGreaterOrEqual: sql += "WHERE " + k + " >= ?1 ORDER BY " + k + " LIMIT 1"; break;
@@ -368,39 +345,24 @@ sqlite3_stmt* SqliteStore::Statement(int key, Query query) {
     case Query::kLessOrEqual: sql += "WHERE " + k + " <= ?1 ORDER BY " + k + " DESC LIMIT 1"; break;
     case Query::kLess: sql += "WHERE " + k + " < ?1 ORDER BY " + k + " DESC LIMIT 1"; break;
     case Query::kAt: sql += "WHERE position = ?2"; break;
-    case Query::kCount: return nullptr;
   }
+  sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
+  return slot;
+}
+
+sqlite3_stmt* SqliteStore::ExistsStatement(int key) {
+  sqlite3_stmt*& slot = seeks_[key][kQueryKinds];
+  if (slot != nullptr) return slot;
+  const std::string k = Column(key);
+  const std::string sql = "SELECT 1 FROM records WHERE " + k + " > ?1 AND " + k + " < ?2 LIMIT 1";
   sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
   return slot;
 }
 
 int16_t SqliteStore::Find(int key, Seek seek, std::string_view value, uint32_t position,
                           StoredRecord* found) {
-  // Past every duplicate of the value: its column values all lie below UpperBound.
-  const bool duplicates = spec_.Keys[key].Duplicates;
-  switch (seek) {
-    case Seek::kFirst: return Run(key, Query::kFirst, {}, 0, found);
-    case Seek::kLast: return Run(key, Query::kLast, {}, 0, found);
-    case Seek::kEqual: {
-      const int16_t status = Run(key, Query::kGreaterOrEqual, value, 0, found);
-      if (status == kStatusSuccess && found->Cursor.compare(0, value.size(), value) != 0) {
-        return kStatusEndOfFile;
-      }
-      return status;
-    }
-    case Seek::kAtOrAfter: return Run(key, Query::kGreaterOrEqual, value, 0, found);
-    case Seek::kAfter:
-      return duplicates ? Run(key, Query::kGreater, UpperBound(value), 0, found)
-                        : Run(key, Query::kGreater, value, 0, found);
-    case Seek::kAtOrBefore:
-      return duplicates ? Run(key, Query::kLessOrEqual, UpperBound(value), 0, found)
-                        : Run(key, Query::kLessOrEqual, value, 0, found);
-    case Seek::kBefore: return Run(key, Query::kLess, value, 0, found);
-    case Seek::kNext: return Run(key, Query::kGreater, value, 0, found);
-    case Seek::kPrevious: return Run(key, Query::kLess, value, 0, found);
-    case Seek::kAt: return Run(key, Query::kAt, {}, position, found);
-  }
-  return kStatusInvalidOperation;
+  const SeekPlan plan = PlanSeek(seek, spec_.Keys[key].Duplicates, value);
+  return SeekOutcome(plan, Run(key, plan.Query, plan.Bound, position, found), *found);
 }
 
 int16_t SqliteStore::Run(int key, Query query, std::string_view bound, uint32_t position,
@@ -499,9 +461,7 @@ void SqliteStore::EndWalk() {
 // only when a walk ends, and the walk then ends with the damaged-file status instead of passing
 // off the records it reached as the whole file.
 int16_t SqliteStore::ConfirmEnd(int key, Query query, std::string_view bound) {
-  const bool upward = query == Query::kFirst || query == Query::kGreaterOrEqual ||
-                      query == Query::kGreater;
-  sqlite3_stmt* end = Statement(key, upward ? Query::kLast : Query::kFirst);
+  sqlite3_stmt* end = Statement(key, Upward(query) ? Query::kLast : Query::kFirst);
   if (end == nullptr) return StatusFromSqlite(sqlite3_errcode(db_));
   Reset reset(end);
   const int rc = sqlite3_step(end);

@@ -1,0 +1,43 @@
+#include "recordmanager/choice/engine_choice.h"
+
+#include "platform/files.h"
+#include "recordmanager/choice/routed_storage.h"
+#include "recordmanager/choice/server_setting.h"
+#include "recordmanager/postgres/server_engine.h"
+#include "recordmanager/postgres/server_verify.h"
+#include "recordmanager/postgres/session.h"
+#include "recordmanager/sqlite/engine_record_manager.h"
+#include "recordmanager/sqlite/verify.h"
+
+namespace texlista::recordmanager::choice {
+
+EngineChoice::EngineChoice(const platform::Environment& environment, std::string_view root)
+    : conninfo_(RecordServerSetting(environment, root)),
+      root_(root),
+      // The engine meets paths as the host names them.
+      host_root_(root.empty() ? std::string() : platform::HostPath(root).string()) {}
+
+bool EngineChoice::OnServer(std::string_view host_path, std::string* name) const {
+  return HasServer() && postgres::ServerName(host_root_, host_path, name);
+}
+
+std::unique_ptr<RecordManager> EngineChoice::MakeRecordManager() const {
+  if (!HasServer()) return std::make_unique<sqlite::EngineRecordManager>();
+  return postgres::ServerRecordManager(MakeRoutedEngine(conninfo_, host_root_));
+}
+
+int16_t EngineChoice::Verify(const std::string& host_path, std::string* report) const {
+  postgres::NoteServerError({});
+  std::string name;
+  if (!OnServer(host_path, &name)) return sqlite::VerifyRecordFile(host_path, report);
+  return postgres::VerifyServerFile(conninfo_, host_root_, host_path, report);
+}
+
+std::string EngineChoice::LastServerError() { return postgres::LastServerError(); }
+
+std::unique_ptr<RecordManager> ChooseRecordManager(const platform::Environment& environment,
+                                                   std::string_view root) {
+  return EngineChoice(environment, root).MakeRecordManager();
+}
+
+}  // namespace texlista::recordmanager::choice
