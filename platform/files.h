@@ -41,9 +41,8 @@ util::Result<std::string> ReadFile(std::string_view system_path, std::size_t lim
 // Opens the file for reading and writing, creating it empty when missing, and closes it again.
 util::Status TouchFile(std::string_view system_path);
 
-// Replaces the file's content: writes a temporary file beside it and renames it over the old
-// one, so that a reader sees the old content or the new, never half of it. On a failure the old
-// content is left as it was.
+// Replaces the file's content through a ReplacingFile (replacing_file.h): a reader sees the old
+// content or the new, never half of it, and on a failure the old content is left as it was.
 util::Status ReplaceFile(std::string_view system_path, std::string_view content);
 
 bool FileExists(std::string_view system_path);

@@ -46,15 +46,13 @@ struct ServerPlace {
   std::unique_ptr<rm::RecordManager> Manager;
 };
 
-std::optional<CopySide> ParseSide(RecfileIo& io, const std::string& text,
-                                  std::optional<ServerPlace>& server) {
+util::Result<CopySide> ParseSide(const std::string& text, std::optional<ServerPlace>& server) {
   CopySide side;
   side.Shown = text;
   if (!text.starts_with(kServerPrefix)) {
     auto system = SystemPath(text);
     if (!system.ok()) {
-      Fail(io, system.status().reason());
-      return std::nullopt;
+      return util::Status::Failure(system.status().reason());
     }
     side.System = std::move(*system);
     side.Host = text;
@@ -64,9 +62,8 @@ std::optional<CopySide> ParseSide(RecfileIo& io, const std::string& text,
   // The name stays under the root: nothing absolute, no step up out of it.
   const bool escapes = name.find("..") != std::string::npos;
   if (name.empty() || name.front() == '/' || name.front() == '\\' || escapes) {
-    Fail(io, text + ": NAME must be a path under the installation's root, such as "
+    return util::Status::Failure(text + ": NAME must be a path under the installation's root, such as "
                     "server:DADES/Textos");
-    return std::nullopt;
   }
   if (!server) {
     const platform::ProcessEnvironment environment;
@@ -74,22 +71,19 @@ std::optional<CopySide> ParseSide(RecfileIo& io, const std::string& text,
     rm::choice::EngineChoice choice(
         environment, root.empty() ? std::string(1, '/') : session::CompleteDirectory(root));
     if (!choice.HasServer()) {
-      Fail(io, text + ": no record server is set (TEXLISTA_RECORD_SERVER, or Servidor in [Dades] "
+      return util::Status::Failure(text + ": no record server is set (TEXLISTA_RECORD_SERVER, or Servidor in [Dades] "
                       "of Orvo.ini under KIVROOT)");
-      return std::nullopt;
     }
     auto manager = choice.MakeRecordManager();
     server.emplace(ServerPlace{std::move(choice), std::move(manager)});
   }
   auto system = SystemPath(name);
   if (!system.ok()) {
-    Fail(io, text + ": " + system.status().reason());
-    return std::nullopt;
+    return util::Status::Failure(text + ": " + system.status().reason());
   }
   if (server->Choice.Root().size() + system->size() > kMaxSystemPathLength) {
-    Fail(io, text + ": the name is longer than " + std::to_string(kMaxSystemPathLength) +
+    return util::Status::Failure(text + ": the name is longer than " + std::to_string(kMaxSystemPathLength) +
                  " bytes with the root");
-    return std::nullopt;
   }
   side.OnServer = true;
   side.System = server->Choice.Root() + *system;
@@ -266,39 +260,39 @@ CopyOutcome CopyToServer(SourceReader& reader, const CopySide& dst, const std::s
 
 }  // namespace
 
-int CopyCommand(const std::string& source, const std::string& destination,
+util::Status CopyCommand(const std::string& source, const std::string& destination,
                 const std::string& owner, RecfileIo& io) {
   std::optional<ServerPlace> server;
-  auto src = ParseSide(io, source, server);
-  if (!src) return kExitFailed;
-  auto dst = ParseSide(io, destination, server);
-  if (!dst) return kExitFailed;
-  auto system_owner = ToTarget(io, destination, owner);
-  if (!system_owner) return kExitFailed;
+  auto src = ParseSide(source, server);
+  if (!src.ok()) return src.status();
+  auto dst = ParseSide(destination, server);
+  if (!dst.ok()) return dst.status();
+  auto system_owner = ToTarget(destination, owner);
+  if (!system_owner.ok()) return system_owner.status();
   if (!system_owner->Owner.empty() && !session::IsOwnerName(system_owner->Owner)) {
-    return Fail(io, "the owner name must be four characters, none of them a control character "
+    return util::Status::Failure("the owner name must be four characters, none of them a control character "
                     "or \";\" (" + destination + " was not created)");
   }
   if (!dst->OnServer) {
     std::error_code error;
     if (fs::exists(dst->Host, error)) {
-      return Fail(io, destination + ": exists already; it was left as it is");
+      return util::Status::Failure(destination + ": exists already; it was left as it is");
     }
   }
 
   rm::sqlite::EngineRecordManager local;
   RecordFile records(src->OnServer ? static_cast<rm::RecordManager&>(*server->Manager) : local);
   int16_t status = records.Open(src->System, rm::kOpenReadOnly, system_owner->Owner);
-  if (status != rm::kStatusSuccess) return OpenFailed(io, source, status);
+  if (status != rm::kStatusSuccess) return OpenFailed(source, status);
   rm::FileSpecification file_spec;
   status = records.Stat(&file_spec);
-  if (status != rm::kStatusSuccess) return Fail(io, source + ": stat: " + StatusText(status));
+  if (status != rm::kStatusSuccess) return util::Status::Failure(source + ": stat: " + StatusText(status));
 
   rm::sqlite::SqliteStore walk;
   if (!src->OnServer) {
     status = walk.Open(src->Host, true);
     if (status == rm::kStatusSuccess) status = walk.BeginWalk(0);
-    if (status != rm::kStatusSuccess) return Fail(io, source + ": reading: " + StatusText(status));
+    if (status != rm::kStatusSuccess) return util::Status::Failure(source + ": reading: " + StatusText(status));
   }
 
   ProgressBar progress(io.Err, io.Progress, io.Now, file_spec.Records * file_spec.RecordLength);
@@ -310,11 +304,11 @@ int CopyCommand(const std::string& source, const std::string& destination,
   progress.Finish(outcome.Records * file_spec.RecordLength, outcome.Records);
   records.Close();
   if (!outcome.Why.empty()) {
-    return Fail(io, destination + ": " + outcome.Why + "; nothing was copied");
+    return util::Status::Failure(destination + ": " + outcome.Why + "; nothing was copied");
   }
   io.Out << "copied " << outcome.Records << " records of " << source << " to " << destination
          << '\n';
-  return kExitOk;
+  return util::Status::Ok();
 }
 
 }  // namespace texlista::tools
