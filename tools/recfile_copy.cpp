@@ -12,11 +12,8 @@
 #include "platform/environment.h"
 #include "platform/files.h"
 #include "recordmanager/choice/engine_choice.h"
-#include "recordmanager/postgres/server_store.h"
+#include "recordmanager/choice/file_transfer.h"
 #include "recordmanager/protocol.h"
-#include "recordmanager/sqlite/engine_record_manager.h"
-#include "recordmanager/sqlite/sqlite_store.h"
-#include "recordmanager/storage.h"
 #include "session/session_settings.h"
 #include "tools/progress_bar.h"
 #include "tools/recfile.h"
@@ -101,14 +98,13 @@ std::string TemporaryName(const std::string& name) {
 // its gate; a server source by the engine, whose steps read ahead.
 class SourceReader {
  public:
-  SourceReader(RecordFile& file, rm::sqlite::SqliteStore* walk, std::size_t record_length,
+  SourceReader(RecordFile& file, rm::choice::LocalFileWalk* walk, std::size_t record_length,
                ProgressBar& progress)
       : file_(file), walk_(walk), record_length_(record_length), progress_(progress) {}
 
   int16_t Next(std::string* record) {
     if (walk_ != nullptr) {
-      status_ = walk_->WalkNext(&row_);
-      if (status_ == rm::kStatusSuccess) record->swap(row_.Data);
+      status_ = walk_->Next(record);
     } else {
       record->resize(record_length_);
       auto length = static_cast<uint32_t>(record->size());
@@ -126,10 +122,9 @@ class SourceReader {
 
  private:
   RecordFile& file_;
-  rm::sqlite::SqliteStore* walk_;
+  rm::choice::LocalFileWalk* walk_;
   std::size_t record_length_;
   ProgressBar& progress_;
-  rm::StoredRecord row_;
   char key_[256] = {};
   uint64_t read_ = 0;
   int16_t status_ = rm::kStatusSuccess;
@@ -145,16 +140,16 @@ struct CopyOutcome {
 // the destination's name unless something took that name meanwhile.
 CopyOutcome CopyToLocal(SourceReader& reader, const CopySide& dst, const std::string& spec_bytes,
                         const std::string& owner) {
-  rm::sqlite::EngineRecordManager local;
+  const std::unique_ptr<rm::RecordManager> local = rm::choice::EngineChoice::MakeLocalRecordManager();
   const std::string temporary_host = TemporaryName(dst.Host);
   const std::string temporary = TemporaryName(dst.System);
   std::error_code ignored;
   fs::remove(temporary_host, ignored);
-  int16_t status = RecordFile::Create(temporary, spec_bytes, &local);
+  int16_t status = RecordFile::Create(temporary, spec_bytes, local.get());
   if (status != rm::kStatusSuccess) return {"cannot create: " + StatusText(status)};
   CopyOutcome outcome;
   {
-    RecordFile file(local);
+    RecordFile file(*local);
     status = file.Open(temporary, rm::kOpenExclusive, "");
     if (status == rm::kStatusSuccess) status = Transaction(file, rm::kOpBeginTransaction);
     if (status != rm::kStatusSuccess) outcome.Why = "cannot open the new file: " + StatusText(status);
@@ -207,54 +202,37 @@ CopyOutcome CopyToLocal(SourceReader& reader, const CopySide& dst, const std::st
 // renames it to the destination in one statement; a failure removes it again.
 CopyOutcome CopyToServer(SourceReader& reader, const CopySide& dst, const std::string& spec_bytes,
                          const std::string& owner, ServerPlace& server) {
-  rm::postgres::ServerStore store(server.Choice.Conninfo(), server.Choice.HostRoot());
-  int16_t status = store.ProbeCreate(dst.Host, false);
-  if (status == rm::kStatusFileExists) return {"exists already; it was left as it is"};
-  if (status != rm::kStatusSuccess) return {"cannot reach it on the server: " + StatusText(status)};
-  const std::string final_name = store.name();
+  using Step = rm::choice::ServerFill::Step;
   const std::string temporary = TemporaryName(dst.System);
-  status = RecordFile::Create(temporary, spec_bytes, server.Manager.get());
-  if (status == rm::kStatusFileExists) {
-    // A copy of an earlier run of this process number that was killed; nobody else uses the name.
-    if (store.Probe(platform::HostPath(temporary)) == rm::kStatusSuccess) {
-      rm::postgres::RemoveServerFile(*store.session(), store.name());
-    }
-    status = RecordFile::Create(temporary, spec_bytes, server.Manager.get());
-  }
-  if (status != rm::kStatusSuccess) return {"cannot create: " + StatusText(status)};
-  CopyOutcome outcome;
-  status = store.Open(platform::HostPath(temporary), false);
-  const std::string temporary_name = store.name();
-  if (status != rm::kStatusSuccess) outcome.Why = "cannot open the new file: " + StatusText(status);
-  if (outcome.Why.empty()) {
-    status = store.Load([&reader](std::string* record) { return reader.Next(record); });
-    if (reader.status() != rm::kStatusSuccess && reader.status() != rm::kStatusEndOfFile) {
-      outcome.Why = "reading record " + std::to_string(reader.read() + 1) + " of the source: " +
-                    StatusText(reader.status());
-    } else if (status != rm::kStatusSuccess) {
-      outcome.Why = "adding the records: " + StatusText(status);
-      // The server's own reason, for the operator: a permission, a full disk, a lost connection.
-      if (store.session() != nullptr && !store.session()->LastErrorText().empty()) {
-        outcome.Why += " (" + store.session()->LastErrorText() + ")";
+  const rm::choice::ServerFill fill = rm::choice::FillNewServerFile(
+      server.Choice, dst.Host, temporary,
+      [&] { return RecordFile::Create(temporary, spec_bytes, server.Manager.get()); }, owner,
+      [&reader](std::string* record) { return reader.Next(record); });
+  CopyOutcome outcome{{}, reader.read()};
+  const std::string status = StatusText(fill.Status);
+  switch (fill.Stopped) {
+    case Step::kDone: return outcome;
+    case Step::kReach:
+      outcome.Why = fill.Status == rm::kStatusFileExists ? "exists already; it was left as it is"
+                                                         : "cannot reach it on the server: " + status;
+      return outcome;
+    case Step::kCreate: outcome.Why = "cannot create: " + status; return outcome;
+    case Step::kOpen: outcome.Why = "cannot open the new file: " + status; return outcome;
+    case Step::kLoad:
+      if (reader.status() != rm::kStatusSuccess && reader.status() != rm::kStatusEndOfFile) {
+        outcome.Why = "reading record " + std::to_string(reader.read() + 1) + " of the source: " +
+                      StatusText(reader.status());
+      } else {
+        // The server's own reason, for the operator: a permission, a full disk, a lost connection.
+        outcome.Why = "adding the records: " + status + (fill.Reason.empty() ? "" : " (" + fill.Reason + ")");
       }
-    }
+      return outcome;
+    case Step::kOwner: outcome.Why = "setting the owner: " + status; return outcome;
+    case Step::kRename:
+      outcome.Why = fill.Status == rm::kStatusFileExists ? "exists already; it was left as it is"
+                                                         : "cannot give the copy its name: " + status;
+      return outcome;
   }
-  if (outcome.Why.empty() && !owner.empty()) {
-    status = store.SetOwner(owner);
-    if (status != rm::kStatusSuccess) outcome.Why = "setting the owner: " + StatusText(status);
-  }
-  if (outcome.Why.empty()) {
-    status = rm::postgres::RenameServerFile(*store.session(), temporary_name, final_name);
-    if (status == rm::kStatusFileExists) {
-      outcome.Why = "exists already; it was left as it is";
-    } else if (status != rm::kStatusSuccess) {
-      outcome.Why = "cannot give the copy its name: " + StatusText(status);
-    }
-  }
-  if (!outcome.Why.empty() && store.session() != nullptr && !store.session()->broken()) {
-    rm::postgres::RemoveServerFile(*store.session(), temporary_name);
-  }
-  outcome.Records = reader.read();
   return outcome;
 }
 
@@ -280,18 +258,17 @@ util::Status CopyCommand(const std::string& source, const std::string& destinati
     }
   }
 
-  rm::sqlite::EngineRecordManager local;
-  RecordFile records(src->OnServer ? static_cast<rm::RecordManager&>(*server->Manager) : local);
+  const std::unique_ptr<rm::RecordManager> local = rm::choice::EngineChoice::MakeLocalRecordManager();
+  RecordFile records(src->OnServer ? *server->Manager : *local);
   int16_t status = records.Open(src->System, rm::kOpenReadOnly, system_owner->Owner);
   if (status != rm::kStatusSuccess) return OpenFailed(source, status);
   rm::FileSpecification file_spec;
   status = records.Stat(&file_spec);
   if (status != rm::kStatusSuccess) return util::Status::Failure(source + ": stat: " + StatusText(status));
 
-  rm::sqlite::SqliteStore walk;
+  rm::choice::LocalFileWalk walk;
   if (!src->OnServer) {
-    status = walk.Open(src->Host, true);
-    if (status == rm::kStatusSuccess) status = walk.BeginWalk(0);
+    status = walk.Begin(src->Host);
     if (status != rm::kStatusSuccess) return util::Status::Failure(source + ": reading: " + StatusText(status));
   }
 

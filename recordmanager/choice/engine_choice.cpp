@@ -22,8 +22,12 @@ bool EngineChoice::OnServer(std::string_view host_path, std::string* name) const
 }
 
 std::unique_ptr<RecordManager> EngineChoice::MakeRecordManager() const {
-  if (!HasServer()) return std::make_unique<sqlite::EngineRecordManager>();
+  if (!HasServer()) return MakeLocalRecordManager();
   return postgres::ServerRecordManager(MakeRoutedEngine(conninfo_, host_root_));
+}
+
+std::unique_ptr<RecordManager> EngineChoice::MakeLocalRecordManager() {
+  return std::make_unique<sqlite::EngineRecordManager>();
 }
 
 int16_t EngineChoice::Verify(const std::string& host_path, std::string* report) const {

@@ -39,6 +39,10 @@ class EngineChoice {
   // its parent's stay untouched.
   std::unique_ptr<RecordManager> MakeRecordManager() const;
 
+  // The local engine alone, whatever the installation names: for a file the caller knows is a
+  // local one (a copy's local end).
+  static std::unique_ptr<RecordManager> MakeLocalRecordManager();
+
   // The data utility's check of the file at `host_path`, on the engine that keeps it: 0 sound,
   // 12 no such file, 30 not a record file, 2 damaged (a line per finding in `report`, a summary
   // line when sound), 85 held exclusively elsewhere, or the status of a server that cannot be
