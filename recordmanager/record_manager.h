@@ -10,6 +10,14 @@
 
 namespace texlista::recordmanager {
 
+// A status of the protocol (protocol.h) with the reason that came with it, in the words of
+// whatever keeps the files (a record server's own, UTF-8): the number stays the system's, the
+// words go into the operator's message beside it. Reason is empty when there is nothing to add.
+struct ReasonedStatus {
+  int16_t Code = 0;
+  std::string Reason;
+};
+
 class RecordManager {
  public:
   virtual ~RecordManager() = default;

@@ -358,26 +358,25 @@ util::Status CheckCommand(const std::string& file, RecfileIo& io) {
   const platform::ProcessEnvironment environment;
   const rm::choice::EngineChoice choice(environment,
                                         session::CompleteDirectory(environment.Get("KIVROOT")));
-  const int16_t status = choice.Verify(file, &report);
+  const rm::ReasonedStatus checked = choice.Verify(file, &report);
   io.Out << report;
   if (!report.empty() && report.back() != '\n') io.Out << '\n';
   io.Out << std::flush;
-  switch (status) {
+  switch (checked.Code) {
     case rm::kStatusSuccess:
       return util::Status::Ok();
     case rm::kStatusIoError:
       // Without a finding, a record server that went away is no verdict on the file.
-      if (report.empty() && !rm::choice::EngineChoice::LastServerError().empty()) {
-        return util::Status::Failure(file + ": cannot check it: " + rm::choice::EngineChoice::LastServerError());
+      if (report.empty() && !checked.Reason.empty()) {
+        return util::Status::Failure(file + ": cannot check it: " + checked.Reason);
       }
       return util::Status::Failure(file + (report.empty() ? ": damaged" : ": damaged (see the report above)"));
     case rm::kStatusFileInUse:
       return util::Status::Failure(file + ": held by another user (85); cannot check it now");
-    default: {
+    default:
       // A record server that refuses or cannot be reached says why.
-      const std::string reason = rm::choice::EngineChoice::LastServerError();
-      return util::Status::Failure(file + ": " + StatusText(status) + (reason.empty() ? "" : " (" + reason + ")"));
-    }
+      return util::Status::Failure(file + ": " + StatusText(checked.Code) +
+                                   (checked.Reason.empty() ? "" : " (" + checked.Reason + ")"));
   }
 }
 
@@ -388,9 +387,8 @@ util::Status DefineCommand(const std::string& output, const std::string& input, 
   if (!in) return util::Status::Failure(input + ": cannot read: " + ErrnoText());
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return util::Status::Failure(input + ": cannot read: " + ErrnoText());
-  std::string error;
-  auto specification = SpecificationFromText(text, &error);
-  if (!specification) return util::Status::Failure(input + ": " + error);
+  auto specification = SpecificationFromText(text);
+  if (!specification.ok()) return specification.status().Prefixed(input + ": ");
   auto out = platform::ReplacingFile::Start(output);
   if (!out.ok()) return CannotWrite(output, out.status());
   util::Status written = out->Write(DefinitionFileBytes(*specification));

@@ -1,6 +1,7 @@
 #include "recordmanager/choice/engine_choice.h"
 
 #include "platform/files.h"
+#include "recordmanager/protocol.h"
 #include "recordmanager/choice/routed_storage.h"
 #include "recordmanager/choice/server_setting.h"
 #include "recordmanager/postgres/server_engine.h"
@@ -30,14 +31,14 @@ std::unique_ptr<RecordManager> EngineChoice::MakeLocalRecordManager() {
   return std::make_unique<sqlite::EngineRecordManager>();
 }
 
-int16_t EngineChoice::Verify(const std::string& host_path, std::string* report) const {
-  postgres::NoteServerError({});
+ReasonedStatus EngineChoice::Verify(const std::string& host_path, std::string* report) const {
   std::string name;
-  if (!OnServer(host_path, &name)) return sqlite::VerifyRecordFile(host_path, report);
-  return postgres::VerifyServerFile(conninfo_, host_root_, host_path, report);
+  if (!OnServer(host_path, &name)) return {sqlite::VerifyRecordFile(host_path, report), {}};
+  // The server's reason is noted per thread; only one given during this check is this check's.
+  postgres::NoteServerError({});
+  const int16_t status = postgres::VerifyServerFile(conninfo_, host_root_, host_path, report);
+  return {status, status == kStatusSuccess ? std::string() : postgres::LastServerError()};
 }
-
-std::string EngineChoice::LastServerError() { return postgres::LastServerError(); }
 
 std::unique_ptr<RecordManager> ChooseRecordManager(const platform::Environment& environment,
                                                    std::string_view root) {

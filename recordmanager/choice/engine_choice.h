@@ -46,11 +46,8 @@ class EngineChoice {
   // The data utility's check of the file at `host_path`, on the engine that keeps it: 0 sound,
   // 12 no such file, 30 not a record file, 2 damaged (a line per finding in `report`, a summary
   // line when sound), 85 held exclusively elsewhere, or the status of a server that cannot be
-  // reached or refuses (its reason in LastServerError).
-  int16_t Verify(const std::string& host_path, std::string* report) const;
-
-  // The server's reason for the calling thread's last failure on it; empty when none failed.
-  static std::string LastServerError();
+  // reached or refuses, with its reason.
+  ReasonedStatus Verify(const std::string& host_path, std::string* report) const;
 
  private:
   std::string conninfo_;
