@@ -86,6 +86,16 @@ fs::path HostPath(std::string_view system_path) {
   return resolved;
 }
 
+fs::path LexicallyAbsolute(const fs::path& host_path) {
+  std::error_code error;
+  fs::path absolute = fs::absolute(host_path, error);
+  if (error) absolute = host_path;
+  fs::path normal = absolute.lexically_normal();
+  // "/a/b/" and "/a/b" name the same folder; only a bare root keeps its separator.
+  if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
+  return normal;
+}
+
 util::Result<std::string> ReadFile(std::string_view system_path, std::size_t limit) {
   int fd = OpenHost(system_path, O_RDONLY);
   if (fd < 0) return Failed(errno);

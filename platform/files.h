@@ -32,6 +32,11 @@ constexpr bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 // the name the system gave it.
 std::filesystem::path HostPath(std::string_view system_path);
 
+// `host_path` made absolute against the current folder, with its "." and ".." parts resolved by
+// their names alone: the disk is not asked, so no link is followed and a missing part is no
+// matter. Every spelling of one path gives the same text (the current folder is taken as it is).
+std::filesystem::path LexicallyAbsolute(const std::filesystem::path& host_path);
+
 // The whole content of a file, or why it cannot be opened or read. Files larger than
 // `limit` bytes are read up to the limit only: no text file of the system comes near it, and a
 // runaway file must not take the memory of the machine.

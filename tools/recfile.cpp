@@ -124,7 +124,7 @@ util::Status CreateCommand(const std::string& file, const std::string& definitio
                           StatusText(owner_status));
     }
   }
-  io.Out << "created " << file << '\n';
+  io.Out << "created " << EngineName(file) << '\n';
   return util::Status::Ok();
 }
 
@@ -216,7 +216,7 @@ util::Status LoadCommand(const std::string& file, const std::string& input, cons
     return util::Status::Failure(file + ": the load could not be completed: " + StatusText(status) +
                         "; nothing was loaded");
   }
-  io.Out << "loaded " << loaded << " records into " << file << '\n';
+  io.Out << "loaded " << loaded << " records into " << EngineName(file) << '\n';
   status = records.Close();
   if (status != rm::kStatusSuccess) {
     return util::Status::Failure(file + ": the records were loaded, but closing failed: " + StatusText(status));
@@ -290,7 +290,7 @@ util::Status SaveCommand(const std::string& file, const std::string& output, int
   records.Close();
   written = out->Commit();
   if (!written.ok()) return CannotWrite(output, written);
-  io.Out << "saved " << saved << " records of " << file << " to " << output << '\n';
+  io.Out << "saved " << saved << " records of " << EngineName(file) << " to " << output << '\n';
   return util::Status::Ok();
 }
 
@@ -346,6 +346,7 @@ util::Status StatCommand(const std::string& file, const std::string& owner, Recf
   if (util::Status opened = OpenForReading(file, owner, records, file_spec); !opened.ok()) {
     return opened;
   }
+  io.Out << "file: " << EngineName(file) << '\n';
   PrintSpec(io.Out, file_spec);
   return util::Status::Ok();
 }
@@ -359,7 +360,8 @@ util::Status CheckCommand(const std::string& file, RecfileIo& io) {
   const rm::choice::EngineChoice choice(environment,
                                         session::CompleteDirectory(environment.Get("KIVROOT")));
   const rm::ReasonedStatus checked = choice.Verify(file, &report);
-  io.Out << report;
+  // A report is a verdict on the file: it says which file, as the engine names it.
+  if (!report.empty()) io.Out << "file: " << choice.Describe(file) << '\n' << report;
   if (!report.empty() && report.back() != '\n') io.Out << '\n';
   io.Out << std::flush;
   switch (checked.Code) {
@@ -406,11 +408,11 @@ util::Status HoldCommand(const std::string& file, int seconds, const std::string
   RecordFile records;
   const int16_t status = records.Open(target->Path, rm::kOpenExclusive, target->Owner);
   if (status != rm::kStatusSuccess) return OpenFailed(file, status);
-  io.Out << "holding " << file << " for " << seconds << (seconds == 1 ? " second" : " seconds")
+  io.Out << "holding " << EngineName(file) << " for " << seconds << (seconds == 1 ? " second" : " seconds")
          << std::endl;
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   records.Close();
-  io.Out << "released " << file << std::endl;
+  io.Out << "released " << EngineName(file) << std::endl;
   return util::Status::Ok();
 }
 

@@ -9,7 +9,9 @@
 // executable (recfile_main.cpp) only wires them to the process.
 //
 // File names on the command line are host paths in UTF-8; the record manager receives them in
-// code page 850, and a name that code page 850 cannot spell is refused.
+// code page 850, and a name that code page 850 cannot spell is refused. What a command tells of
+// the file it acted on names it as the engine does: "server:DADES/TEXTOS.DAT" for a record
+// server's file (reached by any spelling of its path under the root), else the path as given.
 //
 // Exit codes: 0 done (for `check`: the file is sound), 1 the command failed (one line on the
 // error stream says why), 2 the command line is wrong.
@@ -77,10 +79,11 @@ util::Status SaveCommand(const std::string& file, const std::string& output, int
 util::Status CopyCommand(const std::string& source, const std::string& destination,
                 const std::string& owner, RecfileIo& io);
 
-// Prints the record length, the number of records and the keys with their segments.
+// Prints the file's name, the record length, the number of records and the keys with their
+// segments.
 util::Status StatCommand(const std::string& file, const std::string& owner, RecfileIo& io);
 
-// Prints the engine's check report; exit code 0 only when the file is sound.
+// Prints the engine's check report, under the file's name; fails unless the file is sound.
 util::Status CheckCommand(const std::string& file, RecfileIo& io);
 
 // Writes the definition file OUTPUT (2-byte length, then the file specification) from the readable

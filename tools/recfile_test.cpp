@@ -191,6 +191,7 @@ TEST_F(RecfileTest, StatShowsTheSpecificationAndCounts) {
   const Result stat = Run({"stat", file_});
   EXPECT_EQ(stat.Code, kExitOk) << stat.Err;
   EXPECT_EQ(stat.Out,
+            "file: " + file_ + "\n"
             "record length: 12\n"
             "page size: 512\n"
             "records: 3\n"
@@ -251,6 +252,7 @@ TEST_F(RecfileTest, DefineWritesTheDefinitionThatCreateTakes) {
   ASSERT_EQ(Run({"create", Path("T.dat"), Path("T.xdf")}).Code, kExitOk);
   const Result stat = Run({"stat", Path("T.dat")});
   EXPECT_EQ(stat.Out,
+            "file: " + Path("T.dat") + "\n"
             "record length: 64\n"
             "page size: 1024\n"
             "records: 0\n"
@@ -617,7 +619,7 @@ TEST_F(RecfileTest, ReadingCommandsWorkInAFolderTheyCannotWrite) {
     EXPECT_EQ(RunUnprivileged({"stat", file_}, &out, &err), kExitOk) << err;
     EXPECT_NE(out.find("records: 3\n"), std::string::npos) << out;
     EXPECT_EQ(RunUnprivileged({"check", file_}, &out, &err), kExitOk) << err;
-    EXPECT_EQ(out, "3 records, 3 keys: sound\n");
+    EXPECT_EQ(out, "file: " + file_ + "\n3 records, 3 keys: sound\n");
     EXPECT_EQ(RunUnprivileged({"save", file_, Path("out/saved.seq")}, &out, &err), kExitOk) << err;
     EXPECT_EQ(dir_.Read("out/saved.seq"), saved);
     EXPECT_EQ(Listing(Path("media")), before);

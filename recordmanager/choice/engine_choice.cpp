@@ -16,10 +16,18 @@ EngineChoice::EngineChoice(const platform::Environment& environment, std::string
     : conninfo_(RecordServerSetting(environment, root)),
       root_(root),
       // The engine meets paths as the host names them.
-      host_root_(root.empty() ? std::string() : platform::HostPath(root).string()) {}
+      host_root_(root.empty() ? std::string()
+                              : platform::LexicallyAbsolute(platform::HostPath(root)).string()) {}
 
 bool EngineChoice::OnServer(std::string_view host_path, std::string* name) const {
-  return HasServer() && postgres::ServerName(host_root_, host_path, name);
+  return HasServer() &&
+         postgres::ServerName(host_root_, platform::LexicallyAbsolute(host_path).string(), name);
+}
+
+std::string EngineChoice::Describe(std::string_view host_path) const {
+  std::string name;
+  if (OnServer(host_path, &name)) return "server:" + name;
+  return std::string(host_path);
 }
 
 std::unique_ptr<RecordManager> EngineChoice::MakeRecordManager() const {
@@ -36,7 +44,8 @@ ReasonedStatus EngineChoice::Verify(const std::string& host_path, std::string* r
   if (!OnServer(host_path, &name)) return {sqlite::VerifyRecordFile(host_path, report), {}};
   // The server's reason is noted per thread; only one given during this check is this check's.
   postgres::NoteServerError({});
-  const int16_t status = postgres::VerifyServerFile(conninfo_, host_root_, host_path, report);
+  const int16_t status = postgres::VerifyServerFile(conninfo_, host_root_,
+                                                    platform::LexicallyAbsolute(host_path), report);
   return {status, status == kStatusSuccess ? std::string() : postgres::LastServerError()};
 }
 

@@ -32,8 +32,11 @@ class EngineChoice {
   const std::string& Root() const { return root_; }
   const std::string& HostRoot() const { return host_root_; }
 
-  // Whether the file at `host_path` is the server's, with its name there.
+  // Whether the file at `host_path` (any spelling of it) is the server's, with its name there.
   bool OnServer(std::string_view host_path, std::string* name) const;
+  // The file at `host_path` as the engine that keeps it names it, for what the data utility tells:
+  // "server:DADES/TEXTOS.DAT" on the server, the path itself on the local disk.
+  std::string Describe(std::string_view host_path) const;
 
   // A record manager for the installation's files. A child of fork() starts with no open files;
   // its parent's stay untouched.

@@ -1,5 +1,6 @@
 #include "recordmanager/choice/routed_storage.h"
 
+#include "platform/files.h"
 #include "recordmanager/postgres/server_engine.h"
 #include "recordmanager/sqlite/sqlite_locks.h"
 #include "recordmanager/sqlite/sqlite_store.h"
@@ -16,16 +17,24 @@ class RoutedStore final : public RecordStore {
  public:
   explicit RoutedStore(std::shared_ptr<const Setting> setting) : setting_(std::move(setting)) {}
 
-  int16_t Probe(const std::filesystem::path& path) override { return For(path).Probe(path); }
+  // Every spelling of a path under the root ("T/../T/X.DAT", "./X.DAT", a relative path from
+  // inside it) reaches the file the plain spelling names, on the server as on the disk.
+  int16_t Probe(const std::filesystem::path& path) override {
+    const auto normal = platform::LexicallyAbsolute(path);
+    return For(normal).Probe(normal);
+  }
   int16_t ProbeCreate(const std::filesystem::path& path, bool replace) override {
-    return For(path).ProbeCreate(path, replace);
+    const auto normal = platform::LexicallyAbsolute(path);
+    return For(normal).ProbeCreate(normal, replace);
   }
   int16_t Create(const std::filesystem::path& path, const FileSpecification& file,
                  bool replace) override {
-    return For(path).Create(path, file, replace);
+    const auto normal = platform::LexicallyAbsolute(path);
+    return For(normal).Create(normal, file, replace);
   }
   int16_t Open(const std::filesystem::path& path, bool read_only) override {
-    return For(path).Open(path, read_only);
+    const auto normal = platform::LexicallyAbsolute(path);
+    return For(normal).Open(normal, read_only);
   }
   void Abandon() override {
     if (inner_ != nullptr) inner_->Abandon();
@@ -85,7 +94,7 @@ class RoutedLocks final : public RecordLocks {
       if (!store_->routed()) return false;
       inner_ = store_->NewLocks();
     }
-    return inner_->Open(path);
+    return inner_->Open(platform::LexicallyAbsolute(path));
   }
   bool Writable() const override { return inner_ != nullptr && inner_->Writable(); }
   void Abandon() override {
