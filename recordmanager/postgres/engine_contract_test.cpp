@@ -12,9 +12,7 @@
 #include <thread>
 
 #include "recordmanager/engine_test_util.h"
-#include "recordmanager/choice/routed_storage.h"
-#include "recordmanager/postgres/server_test_util.h"
-#include "recordmanager/sqlite/engine_record_manager.h"
+#include "recordmanager/postgres/both_engines_test_util.h"
 #include "testing/temp_dir.h"
 
 namespace texlista::recordmanager::postgres {
@@ -23,9 +21,7 @@ namespace {
 using recordmanager::testing::Block;
 using recordmanager::testing::Specification;
 
-constexpr const char* kServerRoot = "/texlista-server-root";
-
-enum class Kind { kLocal, kServer };
+using testing::Kind;
 
 // Records of 8 bytes: key 0 unique on byte 1, key 1 allowing duplicates on bytes 2-3.
 std::string Record(char unique, const std::string& group) { return std::string(1, unique) + group + "-----"; }
@@ -33,14 +29,9 @@ std::string Record(char unique, const std::string& group) { return std::string(1
 class EngineContractTest : public ::testing::TestWithParam<Kind> {
  protected:
   void SetUp() override {
-    if (GetParam() == Kind::kServer) {
-      TEXLISTA_REQUIRE_RECORD_SERVER();
-      manager_ = choice::MakeRoutedEngine(testing::ServerConninfo(), kServerRoot);
-      path_ = std::string(kServerRoot) + "/" + testing::UniqueName("Departa.dat");
-    } else {
-      manager_ = std::make_unique<sqlite::EngineRecordManager>();
-      path_ = dir_.Prefix() + "Departa.dat";
-    }
+    if (GetParam() == Kind::kServer) TEXLISTA_REQUIRE_RECORD_SERVER();
+    manager_ = testing::ManagerOf(GetParam());
+    path_ = testing::PathOn(GetParam(), dir_, "Departa.dat");
     Block b = NewBlock();
     ASSERT_EQ(b.Create(path_, Specification(8, {{{1, 1, 0}}, {{2, 2, kSegmentDuplicates}}})), 0);
     ASSERT_EQ(b.Open(path_), 0);
@@ -58,10 +49,7 @@ class EngineContractTest : public ::testing::TestWithParam<Kind> {
   }
   // A manager of its own, as another process has: for the server, another engine; the local
   // engine is one per process, so a child process gets it fresh.
-  std::unique_ptr<RecordManager> ChildManager() {
-    if (GetParam() == Kind::kServer) return choice::MakeRoutedEngine(testing::ServerConninfo(), kServerRoot);
-    return std::make_unique<sqlite::EngineRecordManager>();
-  }
+  std::unique_ptr<RecordManager> ChildManager() { return testing::ManagerOf(GetParam()); }
 
   // Walks key `key` with Get First/Next (or Last/Previous) and gives the first byte of each.
   std::string Walk(Block& b, int8_t key, bool backwards = false) {
@@ -210,10 +198,7 @@ TEST_P(EngineContractTest, AnExclusiveOpenElsewhereGives85AndAKilledHolderReleas
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, EngineContractTest,
-                         ::testing::Values(Kind::kLocal, Kind::kServer),
-                         [](const ::testing::TestParamInfo<Kind>& info) {
-                           return info.param == Kind::kLocal ? "Local" : "Server";
-                         });
+                         ::testing::Values(Kind::kLocal, Kind::kServer), testing::KindName);
 
 }  // namespace
 }  // namespace texlista::recordmanager::postgres
