@@ -6,14 +6,16 @@
 
 namespace texlista::platform {
 
-std::string ProcessEnvironment::Get(std::string_view name) const {
+std::optional<std::string> ProcessEnvironment::Lookup(std::string_view name) const {
   const char* value = std::getenv(std::string(name).c_str());
-  return value == nullptr ? std::string() : util::FromUtf8(value);
+  if (value == nullptr) return std::nullopt;
+  return util::FromUtf8(value);
 }
 
-std::string FixedEnvironment::Get(std::string_view name) const {
+std::optional<std::string> FixedEnvironment::Lookup(std::string_view name) const {
   auto it = values_.find(name);
-  return it == values_.end() ? std::string() : it->second;
+  if (it == values_.end()) return std::nullopt;
+  return it->second;
 }
 
 }  // namespace texlista::platform

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/replacing_file.h"
 #include "util/cp850.h"
 #include "util/text.h"
 
@@ -54,18 +55,6 @@ int OpenHost(std::string_view system_path, int flags, mode_t mode = 0) {
 
 util::Status Failed(int error) { return util::Status::Failure(util::FromUtf8(std::strerror(error))); }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
-}
-
 }  // namespace
 
 fs::path HostPath(std::string_view system_path) {
@@ -95,6 +84,16 @@ fs::path HostPath(std::string_view system_path) {
   // Keep a trailing separator: the caller wrote a folder.
   if (IsPathSeparator(utf8.back())) resolved /= "";
   return resolved;
+}
+
+fs::path LexicallyAbsolute(const fs::path& host_path) {
+  std::error_code error;
+  fs::path absolute = fs::absolute(host_path, error);
+  if (error) absolute = host_path;
+  fs::path normal = absolute.lexically_normal();
+  // "/a/b/" and "/a/b" name the same folder; only a bare root keeps its separator.
+  if (!normal.has_filename() && normal != normal.root_path()) normal = normal.parent_path();
+  return normal;
 }
 
 util::Result<std::string> ReadFile(std::string_view system_path, std::size_t limit) {
@@ -130,18 +129,10 @@ util::Status TouchFile(std::string_view system_path) {
 }
 
 util::Status ReplaceFile(std::string_view system_path, std::string_view content) {
-  fs::path target = HostPath(system_path);
-  fs::path temporary = target;
-  temporary += ".new-" + std::to_string(::getpid());
-  int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return Failed(errno);
-  int error = WriteAll(fd, content) ? 0 : errno;
-  // A full disk may only show when the data is written out at the close.
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error == 0 && ::rename(temporary.c_str(), target.c_str()) != 0) error = errno;
-  if (error == 0) return util::Status::Ok();
-  ::unlink(temporary.c_str());
-  return Failed(error);
+  util::Result<ReplacingFile> file = ReplacingFile::Start(HostPath(system_path));
+  if (!file.ok()) return file.status();
+  util::Status written = file->Write(content);
+  return written.ok() ? file->Commit() : written;
 }
 
 bool FileExists(std::string_view system_path) {

@@ -32,6 +32,11 @@ constexpr bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
 // the name the system gave it.
 std::filesystem::path HostPath(std::string_view system_path);
 
+// `host_path` made absolute against the current folder, with its "." and ".." parts resolved by
+// their names alone: the disk is not asked, so no link is followed and a missing part is no
+// matter. Every spelling of one path gives the same text (the current folder is taken as it is).
+std::filesystem::path LexicallyAbsolute(const std::filesystem::path& host_path);
+
 // The whole content of a file, or why it cannot be opened or read. Files larger than
 // `limit` bytes are read up to the limit only: no text file of the system comes near it, and a
 // runaway file must not take the memory of the machine.
@@ -41,9 +46,8 @@ util::Result<std::string> ReadFile(std::string_view system_path, std::size_t lim
 // Opens the file for reading and writing, creating it empty when missing, and closes it again.
 util::Status TouchFile(std::string_view system_path);
 
-// Replaces the file's content: writes a temporary file beside it and renames it over the old
-// one, so that a reader sees the old content or the new, never half of it. On a failure the old
-// content is left as it was.
+// Replaces the file's content through a ReplacingFile (replacing_file.h): a reader sees the old
+// content or the new, never half of it, and on a failure the old content is left as it was.
 util::Status ReplaceFile(std::string_view system_path, std::string_view content);
 
 bool FileExists(std::string_view system_path);

@@ -1,8 +1,9 @@
 // The record manager's contract, written once over a storage (storage.h): the table of open
 // position blocks, Open and Create with their gate, the reads with their key numbers, current
 // record and lock bias, the writes, and the statuses the call gives (engine.md). What the files
-// are made of is the storage's business; the program's storage is SQLite (recordmanager/sqlite/,
-// which also holds the process's one engine behind RecordManagerCall).
+// are made of is the storage's business: SQLite on the workstation (recordmanager/sqlite/, which
+// also holds the process's one local engine behind RecordManagerCall) or a record server
+// (recordmanager/postgres/); recordmanager/choice/ picks the one an installation uses.
 //
 // Thread safety: Call may come from any thread; calls are serialised.
 #ifndef TEXLISTA_RECORDMANAGER_ENGINE_H_

@@ -96,6 +96,44 @@ struct Block {
   }
 };
 
+// The four-key file of the engine suites: records of 12 bytes: 0-1 a little-endian number
+// (binary key 0, unique), 2-5 a name (case-insensitive, duplicates: key 1), 6 a grade
+// (descending, duplicates: key 2), 7-8 a code under the alternate table, which ranks '9' first
+// (duplicates: key 3), 9-11 padding.
+namespace four_keys {
+
+inline std::string AlternateTable() {
+  std::string table(256, '\0');
+  for (int i = 0; i < 256; ++i) table[i] = char(i);
+  table['9'] = 1;
+  return table;
+}
+
+inline std::string FileSpec() {
+  return Specification(12, {{{1, 2, kSegmentBinary}},
+                            {{3, 4, kSegmentDuplicates | kSegmentCaseInsensitive | kSegmentModifiable}},
+                            {{7, 1, kSegmentDuplicates | kSegmentDescending}},
+                            {{8, 2, kSegmentDuplicates | kSegmentAlternate}}},
+                       AlternateTable());
+}
+
+inline std::string Record(uint16_t number, const std::string& name, char grade, const std::string& code) {
+  std::string r;
+  r.push_back(char(number & 0xFF));
+  r.push_back(char(number >> 8));
+  r += name + grade + code + "...";
+  return r;
+}
+
+// The six records the suites start from, at positions 1 to 6 in this order.
+inline std::vector<std::string> Records() {
+  return {Record(300, "pere", 'B', "12"), Record(2, "ANNA", 'A', "90"), Record(256, "Pere", 'C', "12"),
+          Record(1, "\x82mil", 'B', "99"),  // 0x82 is é; it upper-cases to 0x90, after the letters
+          Record(7, "anna", 'B', "12"), Record(9, "PERE", 'A', "55")};
+}
+
+}  // namespace four_keys
+
 }  // namespace texlista::recordmanager::testing
 
 #endif  // TEXLISTA_RECORDMANAGER_ENGINE_TEST_UTIL_H_

@@ -1,6 +1,7 @@
 // The record manager as the record layer sees it: one call, behind an interface so that tests
 // can record the exact calls or answer them from a script. The program's real record manager is
-// the engine (engine.h) over SQLite (sqlite/engine_record_manager.h); start-up hands it down.
+// the engine (engine.h) over the storage the installation chose (choice/engine_choice.h: SQLite
+// on the workstation, or a record server); start-up hands it down.
 #ifndef TEXLISTA_RECORDMANAGER_RECORD_MANAGER_H_
 #define TEXLISTA_RECORDMANAGER_RECORD_MANAGER_H_
 
@@ -8,6 +9,14 @@
 #include <string>
 
 namespace texlista::recordmanager {
+
+// A status of the protocol (protocol.h) with the reason that came with it, in the words of
+// whatever keeps the files (a record server's own, UTF-8): the number stays the system's, the
+// words go into the operator's message beside it. Reason is empty when there is nothing to add.
+struct ReasonedStatus {
+  int16_t Code = 0;
+  std::string Reason;
+};
 
 class RecordManager {
  public:

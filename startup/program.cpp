@@ -15,7 +15,7 @@
 #include "input/key_reader.h"
 #include "platform/exit_message.h"
 #include "platform/files.h"
-#include "recordmanager/postgres/server_engine.h"
+#include "recordmanager/choice/engine_choice.h"
 #include "terminal/terminal_console.h"
 #include "terminal/tty_guard.h"
 #include "popups/calendar_popup.h"
@@ -248,7 +248,8 @@ int RunProgram() {
   }
   terminal::SetEndingCleanup(&CleanUpSharedFilesNow);
   // The record files are the record server's when the installation names one.
-  const auto record_manager = recordmanager::postgres::ChooseRecordManager(session.Settings().RootDir);
+  const auto record_manager =
+      recordmanager::choice::ChooseRecordManager(environment, session.Settings().RootDir);
   ChildListingProgram listing(session.Settings().ExeDir, **opened);
   return RunDialogue(session, *loaded, **opened, *record_manager, listing);
 }

@@ -48,21 +48,18 @@ void Put16(std::string& out, int value) {
 // Reads the statements; checks each line on its own. The whole is checked by Assemble.
 class Parser {
  public:
-  bool Line(int number, std::string_view line, std::string* error) {
+  util::Status Line(int number, std::string_view line) {
     const auto words = Words(line);
-    if (words.empty()) return true;
+    if (words.empty()) return util::Status::Ok();
     const std::string where = "line " + std::to_string(number) + ": ";
-    auto fail = [&](const std::string& why) {
-      *error = where + why;
-      return false;
-    };
+    auto fail = [&](const std::string& why) { return util::Status::Failure(where + why); };
     if (words[0] == "record-length" || words[0] == "page-size") {
       int value = 0;
       if (words.size() != 2 || !Number(words[1], &value)) {
         return fail(std::string(words[0]) + " takes one whole number");
       }
       (words[0] == "record-length" ? record_length_ : page_size_) = value;
-      return true;
+      return util::Status::Ok();
     }
     if (words[0] != "key") return fail("unknown statement " + std::string(words[0]));
     SegmentLine segment{};
@@ -89,13 +86,12 @@ class Parser {
     }
     segments_.push_back(segment);
     lines_.push_back(number);
-    return true;
+    return util::Status::Ok();
   }
 
-  std::optional<std::string> Assemble(std::string* error) const {
-    auto fail = [&](const std::string& why) -> std::optional<std::string> {
-      *error = why;
-      return std::nullopt;
+  util::Result<std::string> Assemble() const {
+    auto fail = [](const std::string& why) -> util::Result<std::string> {
+      return util::Status::Failure(why);
     };
     if (record_length_ < rm::kMinRecordLength || record_length_ > rm::kMaxRecordLength) {
       return fail("record-length must be 4 to 4096");
@@ -146,16 +142,16 @@ class Parser {
 
 }  // namespace
 
-std::optional<std::string> SpecificationFromText(std::string_view text, std::string* error) {
+util::Result<std::string> SpecificationFromText(std::string_view text) {
   Parser parser;
   int number = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     const std::string_view line = text.substr(0, end);
-    if (!parser.Line(++number, line, error)) return std::nullopt;
+    if (util::Status read = parser.Line(++number, line); !read.ok()) return read;
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
   }
-  return parser.Assemble(error);
+  return parser.Assemble();
 }
 
 std::string DefinitionFileBytes(std::string_view specification) {

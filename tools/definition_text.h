@@ -20,15 +20,16 @@
 #define TEXLISTA_TOOLS_DEFINITION_TEXT_H_
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+
+#include "util/status.h"
 
 namespace texlista::tools {
 
 // The file specification described by `text`, exactly as Create takes it (without the length
-// word). On a mistake: nothing, and `error` names the line and what is wrong with it.
-std::optional<std::string> SpecificationFromText(std::string_view text, std::string* error);
+// word). A mistake fails with the line and what is wrong with it.
+util::Result<std::string> SpecificationFromText(std::string_view text);
 
 // `specification` preceded by its 2-byte little-endian length: the content of a definition file.
 std::string DefinitionFileBytes(std::string_view specification);

@@ -14,11 +14,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   namespace rm = texlista::recordmanager;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::string error;
-  const std::optional<std::string> specification =
-      texlista::tools::SpecificationFromText(text, &error);
-  if (!specification) {
-    if (error.empty()) std::abort();
+  const texlista::util::Result<std::string> specification =
+      texlista::tools::SpecificationFromText(text);
+  if (!specification.ok()) {
+    if (specification.status().reason().empty()) std::abort();
     return 0;
   }
   rm::FileSpecification file;

@@ -1,8 +1,5 @@
 #include "tools/recfile.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -11,7 +8,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -19,8 +15,8 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
-#include "recordmanager/postgres/server_verify.h"
-#include "recordmanager/postgres/session.h"
+#include "platform/replacing_file.h"
+#include "recordmanager/choice/engine_choice.h"
 #include "recordmanager/protocol.h"
 #include "session/session_settings.h"
 #include "tools/definition_text.h"
@@ -34,33 +30,30 @@ namespace texlista::tools {
 namespace rm = recordmanager;
 namespace fs = std::filesystem;
 
-int Fail(RecfileIo& io, const std::string& message) {
-  io.Err << "recfile: " << message << '\n' << std::flush;
-  return kExitFailed;
-}
-
-std::optional<Target> ToTarget(RecfileIo& io, const std::string& file, const std::string& owner) {
+util::Result<Target> ToTarget(const std::string& file, const std::string& owner) {
   auto path = SystemPath(file);
   if (!path.ok()) {
-    Fail(io, path.status().reason());
-    return std::nullopt;
+    return util::Status::Failure(path.status().reason());
   }
   std::string system_owner = util::FromUtf8(owner, '\0');
   if (util::ToUtf8(system_owner) != owner) {
-    Fail(io, "the owner name has characters outside code page 850");
-    return std::nullopt;
+    return util::Status::Failure("the owner name has characters outside code page 850");
   }
   return Target{std::move(*path), std::move(system_owner)};
 }
 
-int OpenFailed(RecfileIo& io, const std::string& file, int16_t status) {
+util::Status OpenFailed(const std::string& file, int16_t status) {
   if (status == rm::kStatusFileInUse) {
-    return Fail(io, file + ": held by another user (85); try again when it is free");
+    return util::Status::Failure(file + ": held by another user (85); try again when it is free");
   }
-  return Fail(io, file + ": cannot open: " + StatusText(status));
+  return util::Status::Failure(file + ": cannot open: " + StatusText(status));
 }
 
 std::string ErrnoText() { return std::strerror(errno); }
+
+util::Status CannotWrite(const std::string& file, const util::Status& why) {
+  return util::Status::Failure(file + ": cannot write: " + util::ToUtf8(why.reason()));
+}
 
 // ---- create ----
 
@@ -68,24 +61,21 @@ namespace {
 
 // A definition file: the file specification's length, 2 bytes little-endian, then the file specification.
 // Bytes after it are ignored, as the program ignores them when it creates a missing file.
-std::optional<std::string> ReadDefinition(RecfileIo& io, const std::string& definition) {
+util::Result<std::string> ReadDefinition(const std::string& definition) {
   std::ifstream in(definition, std::ios::binary);
   if (!in) {
-    Fail(io, definition + ": cannot read: " + ErrnoText());
-    return std::nullopt;
+    return util::Status::Failure(definition + ": cannot read: " + ErrnoText());
   }
   unsigned char header[2] = {};
   if (!in.read(reinterpret_cast<char*>(header), 2)) {
-    Fail(io, definition + ": not a definition file: shorter than its 2-byte length");
-    return std::nullopt;
+    return util::Status::Failure(definition + ": not a definition file: shorter than its 2-byte length");
   }
   const std::size_t length = header[0] | header[1] << 8;
   std::string specification(length, '\0');
   in.read(specification.data(), static_cast<std::streamsize>(length));
   if (static_cast<std::size_t>(in.gcount()) != length) {
-    Fail(io, definition + ": cut short: announces " + std::to_string(length) +
+    return util::Status::Failure(definition + ": cut short: announces " + std::to_string(length) +
                  " bytes of specification, holds " + std::to_string(in.gcount()));
-    return std::nullopt;
   }
   return specification;
 }
@@ -104,24 +94,24 @@ int16_t SetOwner(const std::string& system_path, std::string owner) {
 
 }  // namespace
 
-int CreateCommand(const std::string& file, const std::string& definition,
+util::Status CreateCommand(const std::string& file, const std::string& definition,
                   const std::string& owner, RecfileIo& io) {
-  auto target = ToTarget(io, file, owner);
-  if (!target) return kExitFailed;
+  auto target = ToTarget(file, owner);
+  if (!target.ok()) return target.status();
   // The program gives the owner name of its installation's settings, which holds four characters
   // or none: a file given any other owner could never be opened by it.
   if (!target->Owner.empty() && !session::IsOwnerName(target->Owner)) {
-    return Fail(io, "the owner name must be four characters, none of them a control character "
+    return util::Status::Failure("the owner name must be four characters, none of them a control character "
                     "or \";\" (" + file + " was not created)");
   }
-  auto specification = ReadDefinition(io, definition);
-  if (!specification) return kExitFailed;
+  auto specification = ReadDefinition(definition);
+  if (!specification.ok()) return specification.status();
   const int16_t status = RecordFile::Create(target->Path, *specification);
   if (status == rm::kStatusFileExists) {
-    return Fail(io, file + ": exists already; it was left as it is");
+    return util::Status::Failure(file + ": exists already; it was left as it is");
   }
   if (status != rm::kStatusSuccess) {
-    return Fail(io, file + ": cannot create from " + definition + ": " + StatusText(status));
+    return util::Status::Failure(file + ": cannot create from " + definition + ": " + StatusText(status));
   }
   if (!target->Owner.empty()) {
     const int16_t owner_status = SetOwner(target->Path, target->Owner);
@@ -130,46 +120,41 @@ int CreateCommand(const std::string& file, const std::string& definition,
       // protected; the file is new and empty, so nothing is lost by taking it away again.
       std::error_code ignored;
       fs::remove(file, ignored);
-      return Fail(io, file + ": not created: setting its owner failed: " +
+      return util::Status::Failure(file + ": not created: setting its owner failed: " +
                           StatusText(owner_status));
     }
   }
-  io.Out << "created " << file << '\n';
-  return kExitOk;
+  io.Out << "created " << EngineName(file) << '\n';
+  return util::Status::Ok();
 }
 
 // ---- load ----
 
 namespace {
 
-struct LoadFailure {
-  uint64_t Record = 0;  // 1-based; 0 when the failure is not a record's
-  std::string Why;
-};
-
-// Inserts every record of `reader` into `file`. The caller owns the transaction.
-std::optional<LoadFailure> InsertAll(RecordFile& file, SequentialReader& reader,
-                                     std::size_t record_length, ProgressBar& progress,
-                                     uint64_t* loaded) {
+// Inserts every record of `reader` into `file`. The caller owns the transaction. A failure names
+// the record ("record 7: ...").
+util::Status InsertAll(RecordFile& file, SequentialReader& reader, std::size_t record_length,
+                       ProgressBar& progress, uint64_t* loaded) {
   std::string record;
   char key[256] = {};
   for (uint64_t number = 1;; ++number) {
-    const auto result = reader.Next(&record);
-    if (result == SequentialReader::Result::kEnd) return std::nullopt;
-    if (result == SequentialReader::Result::kMalformed) return LoadFailure{number, reader.error()};
+    const std::string which = "record " + std::to_string(number) + ": ";
+    const util::Result<bool> next = reader.Next(&record);
+    if (!next.ok()) return next.status().Prefixed(which);
+    if (!*next) return util::Status::Ok();
     if (record.size() != record_length) {
       // Blank padding would be a guess: blanks are wrong in binary and packed fields.
-      return LoadFailure{number, "its length, " + std::to_string(record.size()) +
-                                     ", is not the record length, " +
-                                     std::to_string(record_length)};
+      return util::Status::Failure(which + "its length, " + std::to_string(record.size()) +
+                                   ", is not the record length, " + std::to_string(record_length));
     }
     auto length = static_cast<uint32_t>(record.size());
     const int16_t status = file.Call(rm::kOpInsert, record.data(), &length, key, 0, 0);
     if (status == rm::kStatusDuplicateKey) {
-      return LoadFailure{number, "its key duplicates that of a record in the file or earlier in "
-                                 "the input, in a key without duplicates"};
+      return util::Status::Failure(which + "its key duplicates that of a record in the file or "
+                                           "earlier in the input, in a key without duplicates");
     }
-    if (status != rm::kStatusSuccess) return LoadFailure{number, "insert: " + StatusText(status)};
+    if (status != rm::kStatusSuccess) return util::Status::Failure(which + "insert: " + StatusText(status));
     *loaded = number;
     progress.Update(reader.offset(), number);
   }
@@ -184,141 +169,97 @@ int16_t Transaction(RecordFile& file, int16_t operation) {
   return file.Call(operation, &data, &length, key, 0, 0);
 }
 
-int LoadCommand(const std::string& file, const std::string& input, const std::string& owner,
+util::Status LoadCommand(const std::string& file, const std::string& input, const std::string& owner,
                 RecfileIo& io) {
-  auto target = ToTarget(io, file, owner);
-  if (!target) return kExitFailed;
+  auto target = ToTarget(file, owner);
+  if (!target.ok()) return target.status();
   std::vector<char> buffer(1 << 16);
   std::ifstream in;
   in.rdbuf()->pubsetbuf(buffer.data(), static_cast<std::streamsize>(buffer.size()));
   in.open(input, std::ios::binary);
-  if (!in) return Fail(io, input + ": cannot read: " + ErrnoText());
+  if (!in) return util::Status::Failure(input + ": cannot read: " + ErrnoText());
   std::error_code size_error;
   const uint64_t input_size = fs::file_size(input, size_error);
 
   RecordFile records;
   int16_t status = records.Open(target->Path, rm::kOpenExclusive, target->Owner);
-  if (status != rm::kStatusSuccess) return OpenFailed(io, file, status);
+  if (status != rm::kStatusSuccess) return OpenFailed(file, status);
   rm::FileSpecification file_spec;
   status = records.Stat(&file_spec);
-  if (status != rm::kStatusSuccess) return Fail(io, file + ": stat: " + StatusText(status));
+  if (status != rm::kStatusSuccess) return util::Status::Failure(file + ": stat: " + StatusText(status));
   status = Transaction(records, rm::kOpBeginTransaction);
   if (status != rm::kStatusSuccess) {
-    return Fail(io, file + ": cannot begin the load: " + StatusText(status));
+    return util::Status::Failure(file + ": cannot begin the load: " + StatusText(status));
   }
 
   ProgressBar progress(io.Err, io.Progress, io.Now, size_error ? 0 : input_size);
   SequentialReader reader(in, file_spec.RecordLength);
   uint64_t loaded = 0;
-  auto failure = InsertAll(records, reader, file_spec.RecordLength, progress, &loaded);
-  if (!failure && !size_error && reader.offset() != input_size) {
+  util::Status failure = InsertAll(records, reader, file_spec.RecordLength, progress, &loaded);
+  if (failure.ok() && !size_error && reader.offset() != input_size) {
     // The reader sees a read error as the end of the input; the size tells the two apart.
-    failure = LoadFailure{loaded + 1, "reading stopped at byte " +
-                                          std::to_string(reader.offset()) + " of " +
-                                          std::to_string(input_size)};
+    failure = util::Status::Failure("record " + std::to_string(loaded + 1) +
+                                    ": reading stopped at byte " + std::to_string(reader.offset()) +
+                                    " of " + std::to_string(input_size));
   }
   progress.Finish(reader.offset(), loaded);
-  if (failure) {
+  if (!failure.ok()) {
     status = Transaction(records, rm::kOpAbortTransaction);
     const std::string outcome =
         status == rm::kStatusSuccess
             ? "; nothing was loaded"
             : "; undoing the load failed too: " + StatusText(status) + "; run recfile check";
-    return Fail(io, input + ": record " + std::to_string(failure->Record) + ": " + failure->Why +
-                        outcome);
+    return util::Status::Failure(input + ": " + failure.reason() + outcome);
   }
   status = Transaction(records, rm::kOpEndTransaction);
   if (status != rm::kStatusSuccess) {
-    return Fail(io, file + ": the load could not be completed: " + StatusText(status) +
+    return util::Status::Failure(file + ": the load could not be completed: " + StatusText(status) +
                         "; nothing was loaded");
   }
-  io.Out << "loaded " << loaded << " records into " << file << '\n';
+  io.Out << "loaded " << loaded << " records into " << EngineName(file) << '\n';
   status = records.Close();
   if (status != rm::kStatusSuccess) {
-    return Fail(io, file + ": the records were loaded, but closing failed: " + StatusText(status));
+    return util::Status::Failure(file + ": the records were loaded, but closing failed: " + StatusText(status));
   }
-  return kExitOk;
+  return util::Status::Ok();
 }
 
 // ---- save ----
 
-namespace {
-
-// Output written beside its final name and renamed over it only when complete, so a failed save
-// never leaves a half file where a good one was.
-class ReplacingOutput {
- public:
-  explicit ReplacingOutput(const std::string& path) : path_(path) {
-    std::error_code error;
-    // Devices and pipes (/dev/stdout) are written in place; there is nothing to replace.
-    direct_ = fs::exists(path, error) && !fs::is_regular_file(path, error);
-    temporary_ = direct_ ? path : path + ".recfile-" + std::to_string(getpid());
-    stream_.rdbuf()->pubsetbuf(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
-    stream_.open(temporary_, std::ios::binary | std::ios::trunc);
-  }
-  ~ReplacingOutput() {
-    if (!committed_ && !direct_) fs::remove(temporary_, ignored_);
-  }
-
-  std::ostream& stream() { return stream_; }
-  bool good() const { return stream_.good(); }
-
-  bool Commit() {
-    stream_.close();
-    if (stream_.fail()) return false;
-    if (direct_) return committed_ = true;
-    // The new content reaches the disk before its name replaces the old one.
-    const int fd = ::open(temporary_.c_str(), O_RDONLY);
-    const bool synced = fd >= 0 && ::fsync(fd) == 0;
-    if (fd >= 0) ::close(fd);
-    if (!synced || std::rename(temporary_.c_str(), path_.c_str()) != 0) return false;
-    return committed_ = true;
-  }
-
- private:
-  std::string path_;
-  std::string temporary_;
-  bool direct_ = false;
-  bool committed_ = false;
-  std::vector<char> buffer_ = std::vector<char>(1 << 16);
-  std::ofstream stream_;
-  std::error_code ignored_;
-};
-
-}  // namespace
-
-// Opens FILE read-only and reads its file specification; kExitOk, or the exit code of a failure
-// already reported.
-int OpenForReading(const std::string& file, const std::string& owner, RecfileIo& io,
+// Opens FILE read-only and reads its file specification.
+util::Status OpenForReading(const std::string& file, const std::string& owner,
                    RecordFile& records, rm::FileSpecification& file_spec) {
-  auto target = ToTarget(io, file, owner);
-  if (!target) return kExitFailed;
+  auto target = ToTarget(file, owner);
+  if (!target.ok()) return target.status();
   int16_t status = records.Open(target->Path, rm::kOpenReadOnly, target->Owner);
-  if (status != rm::kStatusSuccess) return OpenFailed(io, file, status);
+  if (status != rm::kStatusSuccess) return OpenFailed(file, status);
   status = records.Stat(&file_spec);
-  if (status != rm::kStatusSuccess) return Fail(io, file + ": stat: " + StatusText(status));
-  return kExitOk;
+  if (status != rm::kStatusSuccess) return util::Status::Failure(file + ": stat: " + StatusText(status));
+  return util::Status::Ok();
 }
 
-int SaveCommand(const std::string& file, const std::string& output, int key,
+util::Status SaveCommand(const std::string& file, const std::string& output, int key,
                 const std::string& owner, RecfileIo& io) {
   RecordFile records;
   rm::FileSpecification file_spec;
-  if (int failed = OpenForReading(file, owner, io, records, file_spec); failed != kExitOk) {
-    return failed;
+  if (util::Status opened = OpenForReading(file, owner, records, file_spec); !opened.ok()) {
+    return opened;
   }
   if (key < 0 || static_cast<std::size_t>(key) >= file_spec.Keys.size()) {
-    return Fail(io, file + ": has no key " + std::to_string(key) + " (its keys are 0 to " +
+    return util::Status::Failure(file + ": has no key " + std::to_string(key) + " (its keys are 0 to " +
                         std::to_string(file_spec.Keys.size() - 1) + ")");
   }
 
   std::error_code same_error;
   if (fs::equivalent(file, output, same_error)) {
-    return Fail(io, output + ": is the record file itself; saving over it would destroy it");
+    return util::Status::Failure(output + ": is the record file itself; saving over it would destroy it");
   }
-  ReplacingOutput out(output);
-  if (!out.good()) return Fail(io, output + ": cannot write: " + ErrnoText());
+  // A failed save never leaves a half file where a good one was.
+  auto out = platform::ReplacingFile::Start(output);
+  if (!out.ok()) return CannotWrite(output, out.status());
   std::string record(file_spec.RecordLength, '\0');
+  std::string line;
+  util::Status written;
   char key_buffer[256] = {};
   uint64_t saved = 0;
   int16_t operation = rm::kOpGetFirst;
@@ -328,10 +269,13 @@ int SaveCommand(const std::string& file, const std::string& output, int key,
     status = records.Call(operation, record.data(), &length, key_buffer, 0,
                           static_cast<int8_t>(key));
     if (status != rm::kStatusSuccess) break;
-    WriteSequentialRecord(out.stream(), std::string_view(record).substr(0, length));
+    line.clear();
+    AppendSequentialRecord(&line, std::string_view(record).substr(0, length));
+    written = out->Write(line);
+    if (!written.ok()) return CannotWrite(output, written);
   }
   if (status != rm::kStatusEndOfFile) {
-    return Fail(io, file + ": reading record " + std::to_string(saved + 1) + ": " +
+    return util::Status::Failure(file + ": reading record " + std::to_string(saved + 1) + ": " +
                         StatusText(status) + "; " + output + " was not written");
   }
   // A damaged index ends the walk early without an error: the count the file keeps tells. A
@@ -339,14 +283,15 @@ int SaveCommand(const std::string& file, const std::string& output, int key,
   rm::FileSpecification after;
   if (saved != file_spec.Records && records.Stat(&after) == rm::kStatusSuccess &&
       after.Records == file_spec.Records) {
-    return Fail(io, file + ": damaged: key " + std::to_string(key) + " reaches " +
+    return util::Status::Failure(file + ": damaged: key " + std::to_string(key) + " reaches " +
                         std::to_string(saved) + " of its " + std::to_string(file_spec.Records) +
                         " records; " + output + " was not written");
   }
   records.Close();
-  if (!out.good() || !out.Commit()) return Fail(io, output + ": cannot write: " + ErrnoText());
-  io.Out << "saved " << saved << " records of " << file << " to " << output << '\n';
-  return kExitOk;
+  written = out->Commit();
+  if (!written.ok()) return CannotWrite(output, written);
+  io.Out << "saved " << saved << " records of " << EngineName(file) << " to " << output << '\n';
+  return util::Status::Ok();
 }
 
 // ---- stat ----
@@ -395,77 +340,80 @@ void PrintSpec(std::ostream& out, const rm::FileSpecification& file_spec) {
 
 }  // namespace
 
-int StatCommand(const std::string& file, const std::string& owner, RecfileIo& io) {
+util::Status StatCommand(const std::string& file, const std::string& owner, RecfileIo& io) {
   RecordFile records;
   rm::FileSpecification file_spec;
-  if (int failed = OpenForReading(file, owner, io, records, file_spec); failed != kExitOk) {
-    return failed;
+  if (util::Status opened = OpenForReading(file, owner, records, file_spec); !opened.ok()) {
+    return opened;
   }
+  io.Out << "file: " << EngineName(file) << '\n';
   PrintSpec(io.Out, file_spec);
-  return kExitOk;
+  return util::Status::Ok();
 }
 
 // ---- check ----
 
-int CheckCommand(const std::string& file, RecfileIo& io) {
+util::Status CheckCommand(const std::string& file, RecfileIo& io) {
   std::string report;
   // A file under the root of an installation that names a record server is checked there.
-  const int16_t status = rm::postgres::VerifyInstallationFile(
-      session::CompleteDirectory(platform::ProcessEnvironment().Get("KIVROOT")), file, &report);
-  io.Out << report;
+  const platform::ProcessEnvironment environment;
+  const rm::choice::EngineChoice choice(environment,
+                                        session::CompleteDirectory(environment.Get("KIVROOT")));
+  const rm::ReasonedStatus checked = choice.Verify(file, &report);
+  // A report is a verdict on the file: it says which file, as the engine names it.
+  if (!report.empty()) io.Out << "file: " << choice.Describe(file) << '\n' << report;
   if (!report.empty() && report.back() != '\n') io.Out << '\n';
   io.Out << std::flush;
-  switch (status) {
+  switch (checked.Code) {
     case rm::kStatusSuccess:
-      return kExitOk;
+      return util::Status::Ok();
     case rm::kStatusIoError:
       // Without a finding, a record server that went away is no verdict on the file.
-      if (report.empty() && !rm::postgres::LastServerError().empty()) {
-        return Fail(io, file + ": cannot check it: " + rm::postgres::LastServerError());
+      if (report.empty() && !checked.Reason.empty()) {
+        return util::Status::Failure(file + ": cannot check it: " + checked.Reason);
       }
-      return Fail(io, file + (report.empty() ? ": damaged" : ": damaged (see the report above)"));
+      return util::Status::Failure(file + (report.empty() ? ": damaged" : ": damaged (see the report above)"));
     case rm::kStatusFileInUse:
-      return Fail(io, file + ": held by another user (85); cannot check it now");
-    default: {
+      return util::Status::Failure(file + ": held by another user (85); cannot check it now");
+    default:
       // A record server that refuses or cannot be reached says why.
-      const std::string reason = rm::postgres::LastServerError();
-      return Fail(io, file + ": " + StatusText(status) + (reason.empty() ? "" : " (" + reason + ")"));
-    }
+      return util::Status::Failure(file + ": " + StatusText(checked.Code) +
+                                   (checked.Reason.empty() ? "" : " (" + checked.Reason + ")"));
   }
 }
 
 // ---- define ----
 
-int DefineCommand(const std::string& output, const std::string& input, RecfileIo& io) {
+util::Status DefineCommand(const std::string& output, const std::string& input, RecfileIo& io) {
   std::ifstream in(input, std::ios::binary);
-  if (!in) return Fail(io, input + ": cannot read: " + ErrnoText());
+  if (!in) return util::Status::Failure(input + ": cannot read: " + ErrnoText());
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return Fail(io, input + ": cannot read: " + ErrnoText());
-  std::string error;
-  auto specification = SpecificationFromText(text, &error);
-  if (!specification) return Fail(io, input + ": " + error);
-  ReplacingOutput out(output);
-  if (!out.good()) return Fail(io, output + ": cannot write: " + ErrnoText());
-  out.stream() << DefinitionFileBytes(*specification);
-  if (!out.good() || !out.Commit()) return Fail(io, output + ": cannot write: " + ErrnoText());
+  if (in.bad()) return util::Status::Failure(input + ": cannot read: " + ErrnoText());
+  auto specification = SpecificationFromText(text);
+  if (!specification.ok()) return specification.status().Prefixed(input + ": ");
+  auto out = platform::ReplacingFile::Start(output);
+  if (!out.ok()) return CannotWrite(output, out.status());
+  util::Status written = out->Write(DefinitionFileBytes(*specification));
+  if (written.ok()) written = out->Commit();
+  if (!written.ok()) return CannotWrite(output, written);
   io.Out << "defined " << output << " from " << input << '\n';
-  return kExitOk;
+  return util::Status::Ok();
 }
 
 // ---- hold ----
 
-int HoldCommand(const std::string& file, int seconds, const std::string& owner, RecfileIo& io) {
-  auto target = ToTarget(io, file, owner);
-  if (!target) return kExitFailed;
+util::Status HoldCommand(const std::string& file, int seconds, const std::string& owner, RecfileIo& io) {
+  auto target = ToTarget(file, owner);
+  if (!target.ok()) return target.status();
   RecordFile records;
   const int16_t status = records.Open(target->Path, rm::kOpenExclusive, target->Owner);
-  if (status != rm::kStatusSuccess) return OpenFailed(io, file, status);
-  io.Out << "holding " << file << " for " << seconds << (seconds == 1 ? " second" : " seconds")
+  if (status != rm::kStatusSuccess) return OpenFailed(file, status);
+  io.Out << "holding " << EngineName(file) << " for " << seconds << (seconds == 1 ? " second" : " seconds")
          << std::endl;
   std::this_thread::sleep_for(std::chrono::seconds(seconds));
   records.Close();
-  io.Out << "released " << file << std::endl;
-  return kExitOk;
+  io.Out << "released " << EngineName(file) << std::endl;
+  return util::Status::Ok();
 }
 
 }  // namespace texlista::tools

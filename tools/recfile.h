@@ -9,7 +9,9 @@
 // executable (recfile_main.cpp) only wires them to the process.
 //
 // File names on the command line are host paths in UTF-8; the record manager receives them in
-// code page 850, and a name that code page 850 cannot spell is refused.
+// code page 850, and a name that code page 850 cannot spell is refused. What a command tells of
+// the file it acted on names it as the engine does: "server:DADES/TEXTOS.DAT" for a record
+// server's file (reached by any spelling of its path under the root), else the path as given.
 //
 // Exit codes: 0 done (for `check`: the file is sound), 1 the command failed (one line on the
 // error stream says why), 2 the command line is wrong.
@@ -21,6 +23,8 @@
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "util/status.h"
 
 namespace texlista::tools {
 
@@ -44,23 +48,25 @@ struct RecfileIo {
 int RunRecfile(const std::vector<std::string>& args, RecfileIo& io);
 
 // The commands, with their arguments already parsed. `owner` is the owner name given to Open
-// (UTF-8; empty for none).
+// (UTF-8; empty for none). Each writes what it did on `io.Out` and returns why it failed, in the
+// host's text and naming the file; RunRecfile prints that on `io.Err`, the one place a failure
+// is told.
 
 // Creates FILE from a definition file (2-byte little-endian length, then the file specification).
 // Never replaces an existing file. A non-empty `owner` becomes the file's owner name: from then
 // on every Open must give it. When that name cannot be set, the new file is removed again.
-int CreateCommand(const std::string& file, const std::string& definition,
+util::Status CreateCommand(const std::string& file, const std::string& definition,
                   const std::string& owner, RecfileIo& io);
 
 // Adds the records of a sequential file to FILE, all or none: the file is held exclusively and
 // the records go in as one transaction, so a bad record, a duplicate key, a failure or a killed
 // process leaves FILE as it was. Every record must be exactly the file's record length.
-int LoadCommand(const std::string& file, const std::string& input, const std::string& owner,
+util::Status LoadCommand(const std::string& file, const std::string& input, const std::string& owner,
                 RecfileIo& io);
 
 // Writes every record of FILE to OUTPUT in the order of key `key`. OUTPUT is replaced only once
 // the whole file has been written.
-int SaveCommand(const std::string& file, const std::string& output, int key,
+util::Status SaveCommand(const std::string& file, const std::string& output, int key,
                 const std::string& owner, RecfileIo& io);
 
 // Copies the record file SOURCE to the new file DESTINATION, all or nothing, where either may be a
@@ -70,21 +76,22 @@ int SaveCommand(const std::string& file, const std::string& output, int key,
 // in the order of key 0; it is written under a temporary name and takes its own only when
 // complete, so a failure or a killed process never leaves it behind. An existing DESTINATION is
 // refused and left as it is. `owner` opens SOURCE and becomes DESTINATION's owner name.
-int CopyCommand(const std::string& source, const std::string& destination,
+util::Status CopyCommand(const std::string& source, const std::string& destination,
                 const std::string& owner, RecfileIo& io);
 
-// Prints the record length, the number of records and the keys with their segments.
-int StatCommand(const std::string& file, const std::string& owner, RecfileIo& io);
+// Prints the file's name, the record length, the number of records and the keys with their
+// segments.
+util::Status StatCommand(const std::string& file, const std::string& owner, RecfileIo& io);
 
-// Prints the engine's check report; exit code 0 only when the file is sound.
-int CheckCommand(const std::string& file, RecfileIo& io);
+// Prints the engine's check report, under the file's name; fails unless the file is sound.
+util::Status CheckCommand(const std::string& file, RecfileIo& io);
 
 // Writes the definition file OUTPUT (2-byte length, then the file specification) from the readable
 // definition INPUT (tools/definition_text.h). OUTPUT is replaced only once it is complete.
-int DefineCommand(const std::string& output, const std::string& input, RecfileIo& io);
+util::Status DefineCommand(const std::string& output, const std::string& input, RecfileIo& io);
 
 // Opens FILE exclusively, says so on `out`, waits `seconds`, and closes it.
-int HoldCommand(const std::string& file, int seconds, const std::string& owner, RecfileIo& io);
+util::Status HoldCommand(const std::string& file, int seconds, const std::string& owner, RecfileIo& io);
 
 }  // namespace texlista::tools
 

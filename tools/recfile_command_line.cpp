@@ -27,7 +27,7 @@ struct Command {
   std::vector<std::string_view> Options;
   std::vector<std::string_view> Required;
   const char* Usage;
-  int (*Run)(const Arguments&, RecfileIo&, int number);
+  util::Status (*Run)(const Arguments&, RecfileIo&, int number);
   const char* NumberOption;  // the option read as a whole number, if any
 };
 
@@ -137,7 +137,10 @@ int RunRecfile(const std::vector<std::string>& args, RecfileIo& io) {
                    command);
     }
   }
-  return command->Run(parsed, io, number);
+  const util::Status done = command->Run(parsed, io, number);
+  if (done.ok()) return kExitOk;
+  io.Err << "recfile: " << done.reason() << '\n' << std::flush;
+  return kExitFailed;
 }
 
 }  // namespace texlista::tools

@@ -2,7 +2,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -12,14 +11,9 @@
 
 #include "platform/environment.h"
 #include "platform/files.h"
-#include "recordmanager/engine.h"
-#include "recordmanager/postgres/server_engine.h"
-#include "recordmanager/postgres/server_setting.h"
-#include "recordmanager/postgres/server_store.h"
+#include "recordmanager/choice/engine_choice.h"
+#include "recordmanager/choice/file_transfer.h"
 #include "recordmanager/protocol.h"
-#include "recordmanager/sqlite/engine_record_manager.h"
-#include "recordmanager/sqlite/sqlite_store.h"
-#include "recordmanager/storage.h"
 #include "session/session_settings.h"
 #include "tools/progress_bar.h"
 #include "tools/recfile.h"
@@ -34,19 +28,6 @@ namespace {
 
 constexpr std::string_view kServerPrefix = "server:";
 
-class EngineManager final : public rm::RecordManager {
- public:
-  explicit EngineManager(std::unique_ptr<rm::Engine> engine) : engine_(std::move(engine)) {}
-  int16_t Call(int16_t operation, void* position_block, void* data_buffer, uint32_t* data_length,
-               void* key_buffer, uint8_t key_length, int8_t key_number) override {
-    return engine_->Call(operation, position_block, data_buffer, data_length, key_buffer,
-                         key_length, key_number);
-  }
-
- private:
-  std::unique_ptr<rm::Engine> engine_;
-};
-
 // One side of a copy: a local record file, or `server:NAME`, a file on the installation's record
 // server named by its path under the root.
 struct CopySide {
@@ -58,21 +39,17 @@ struct CopySide {
 
 // The installation's record server and root, asked for once, and only when a side names it.
 struct ServerPlace {
-  std::string Conninfo;
-  std::string Root;      // KIVROOT, a system path prefix; "/" when unset
-  std::string HostRoot;
-  std::unique_ptr<EngineManager> Manager;
+  rm::choice::EngineChoice Choice;  // of the root KIVROOT, a system path prefix; "/" when unset
+  std::unique_ptr<rm::RecordManager> Manager;
 };
 
-std::optional<CopySide> ParseSide(RecfileIo& io, const std::string& text,
-                                  std::optional<ServerPlace>& server) {
+util::Result<CopySide> ParseSide(const std::string& text, std::optional<ServerPlace>& server) {
   CopySide side;
   side.Shown = text;
   if (!text.starts_with(kServerPrefix)) {
     auto system = SystemPath(text);
     if (!system.ok()) {
-      Fail(io, system.status().reason());
-      return std::nullopt;
+      return util::Status::Failure(system.status().reason());
     }
     side.System = std::move(*system);
     side.Host = text;
@@ -82,38 +59,31 @@ std::optional<CopySide> ParseSide(RecfileIo& io, const std::string& text,
   // The name stays under the root: nothing absolute, no step up out of it.
   const bool escapes = name.find("..") != std::string::npos;
   if (name.empty() || name.front() == '/' || name.front() == '\\' || escapes) {
-    Fail(io, text + ": NAME must be a path under the installation's root, such as "
+    return util::Status::Failure(text + ": NAME must be a path under the installation's root, such as "
                     "server:DADES/Textos");
-    return std::nullopt;
   }
   if (!server) {
-    ServerPlace place;
-    const std::string root = platform::ProcessEnvironment().Get("KIVROOT");
-    place.Root = root.empty() ? std::string(1, '/') : session::CompleteDirectory(root);
-    place.Conninfo =
-        rm::postgres::RecordServerSetting(std::getenv(rm::postgres::kServerVariable), place.Root);
-    if (place.Conninfo.empty()) {
-      Fail(io, text + ": no record server is set (TEXLISTA_RECORD_SERVER, or Servidor in [Dades] "
+    const platform::ProcessEnvironment environment;
+    const std::string root = environment.Get("KIVROOT");
+    rm::choice::EngineChoice choice(
+        environment, root.empty() ? std::string(1, '/') : session::CompleteDirectory(root));
+    if (!choice.HasServer()) {
+      return util::Status::Failure(text + ": no record server is set (TEXLISTA_RECORD_SERVER, or Servidor in [Dades] "
                       "of Orvo.ini under KIVROOT)");
-      return std::nullopt;
     }
-    place.HostRoot = platform::HostPath(place.Root).string();
-    place.Manager = std::make_unique<EngineManager>(
-        rm::postgres::MakeServerEngine(place.Conninfo, place.HostRoot));
-    server = std::move(place);
+    auto manager = choice.MakeRecordManager();
+    server.emplace(ServerPlace{std::move(choice), std::move(manager)});
   }
   auto system = SystemPath(name);
   if (!system.ok()) {
-    Fail(io, text + ": " + system.status().reason());
-    return std::nullopt;
+    return util::Status::Failure(text + ": " + system.status().reason());
   }
-  if (server->Root.size() + system->size() > kMaxSystemPathLength) {
-    Fail(io, text + ": the name is longer than " + std::to_string(kMaxSystemPathLength) +
+  if (server->Choice.Root().size() + system->size() > kMaxSystemPathLength) {
+    return util::Status::Failure(text + ": the name is longer than " + std::to_string(kMaxSystemPathLength) +
                  " bytes with the root");
-    return std::nullopt;
   }
   side.OnServer = true;
-  side.System = server->Root + *system;
+  side.System = server->Choice.Root() + *system;
   side.Host = platform::HostPath(side.System).string();
   return side;
 }
@@ -128,14 +98,13 @@ std::string TemporaryName(const std::string& name) {
 // its gate; a server source by the engine, whose steps read ahead.
 class SourceReader {
  public:
-  SourceReader(RecordFile& file, rm::sqlite::SqliteStore* walk, std::size_t record_length,
+  SourceReader(RecordFile& file, rm::choice::LocalFileWalk* walk, std::size_t record_length,
                ProgressBar& progress)
       : file_(file), walk_(walk), record_length_(record_length), progress_(progress) {}
 
   int16_t Next(std::string* record) {
     if (walk_ != nullptr) {
-      status_ = walk_->WalkNext(&row_);
-      if (status_ == rm::kStatusSuccess) record->swap(row_.Data);
+      status_ = walk_->Next(record);
     } else {
       record->resize(record_length_);
       auto length = static_cast<uint32_t>(record->size());
@@ -153,10 +122,9 @@ class SourceReader {
 
  private:
   RecordFile& file_;
-  rm::sqlite::SqliteStore* walk_;
+  rm::choice::LocalFileWalk* walk_;
   std::size_t record_length_;
   ProgressBar& progress_;
-  rm::StoredRecord row_;
   char key_[256] = {};
   uint64_t read_ = 0;
   int16_t status_ = rm::kStatusSuccess;
@@ -172,16 +140,16 @@ struct CopyOutcome {
 // the destination's name unless something took that name meanwhile.
 CopyOutcome CopyToLocal(SourceReader& reader, const CopySide& dst, const std::string& spec_bytes,
                         const std::string& owner) {
-  rm::sqlite::EngineRecordManager local;
+  const std::unique_ptr<rm::RecordManager> local = rm::choice::EngineChoice::MakeLocalRecordManager();
   const std::string temporary_host = TemporaryName(dst.Host);
   const std::string temporary = TemporaryName(dst.System);
   std::error_code ignored;
   fs::remove(temporary_host, ignored);
-  int16_t status = RecordFile::Create(temporary, spec_bytes, &local);
+  int16_t status = RecordFile::Create(temporary, spec_bytes, local.get());
   if (status != rm::kStatusSuccess) return {"cannot create: " + StatusText(status)};
   CopyOutcome outcome;
   {
-    RecordFile file(local);
+    RecordFile file(*local);
     status = file.Open(temporary, rm::kOpenExclusive, "");
     if (status == rm::kStatusSuccess) status = Transaction(file, rm::kOpBeginTransaction);
     if (status != rm::kStatusSuccess) outcome.Why = "cannot open the new file: " + StatusText(status);
@@ -234,92 +202,74 @@ CopyOutcome CopyToLocal(SourceReader& reader, const CopySide& dst, const std::st
 // renames it to the destination in one statement; a failure removes it again.
 CopyOutcome CopyToServer(SourceReader& reader, const CopySide& dst, const std::string& spec_bytes,
                          const std::string& owner, ServerPlace& server) {
-  rm::postgres::ServerStore store(server.Conninfo, server.HostRoot);
-  int16_t status = store.ProbeCreate(dst.Host, false);
-  if (status == rm::kStatusFileExists) return {"exists already; it was left as it is"};
-  if (status != rm::kStatusSuccess) return {"cannot reach it on the server: " + StatusText(status)};
-  const std::string final_name = store.name();
+  using Step = rm::choice::ServerFill::Step;
   const std::string temporary = TemporaryName(dst.System);
-  status = RecordFile::Create(temporary, spec_bytes, server.Manager.get());
-  if (status == rm::kStatusFileExists) {
-    // A copy of an earlier run of this process number that was killed; nobody else uses the name.
-    if (store.Probe(platform::HostPath(temporary)) == rm::kStatusSuccess) {
-      rm::postgres::RemoveServerFile(*store.session(), store.name());
-    }
-    status = RecordFile::Create(temporary, spec_bytes, server.Manager.get());
-  }
-  if (status != rm::kStatusSuccess) return {"cannot create: " + StatusText(status)};
-  CopyOutcome outcome;
-  status = store.Open(platform::HostPath(temporary), false);
-  const std::string temporary_name = store.name();
-  if (status != rm::kStatusSuccess) outcome.Why = "cannot open the new file: " + StatusText(status);
-  if (outcome.Why.empty()) {
-    status = store.Load([&reader](std::string* record) { return reader.Next(record); });
-    if (reader.status() != rm::kStatusSuccess && reader.status() != rm::kStatusEndOfFile) {
-      outcome.Why = "reading record " + std::to_string(reader.read() + 1) + " of the source: " +
-                    StatusText(reader.status());
-    } else if (status != rm::kStatusSuccess) {
-      outcome.Why = "adding the records: " + StatusText(status);
-      // The server's own reason, for the operator: a permission, a full disk, a lost connection.
-      if (store.session() != nullptr && !store.session()->LastErrorText().empty()) {
-        outcome.Why += " (" + store.session()->LastErrorText() + ")";
+  const rm::choice::ServerFill fill = rm::choice::FillNewServerFile(
+      server.Choice, dst.Host, temporary,
+      [&] { return RecordFile::Create(temporary, spec_bytes, server.Manager.get()); }, owner,
+      [&reader](std::string* record) { return reader.Next(record); });
+  CopyOutcome outcome{{}, reader.read()};
+  const std::string status = StatusText(fill.Status);
+  switch (fill.Stopped) {
+    case Step::kDone: return outcome;
+    case Step::kReach:
+      outcome.Why = fill.Status == rm::kStatusFileExists ? "exists already; it was left as it is"
+                                                         : "cannot reach it on the server: " + status;
+      return outcome;
+    case Step::kCreate: outcome.Why = "cannot create: " + status; return outcome;
+    case Step::kOpen: outcome.Why = "cannot open the new file: " + status; return outcome;
+    case Step::kLoad:
+      if (reader.status() != rm::kStatusSuccess && reader.status() != rm::kStatusEndOfFile) {
+        outcome.Why = "reading record " + std::to_string(reader.read() + 1) + " of the source: " +
+                      StatusText(reader.status());
+      } else {
+        // The server's own reason, for the operator: a permission, a full disk, a lost connection.
+        outcome.Why = "adding the records: " + status + (fill.Reason.empty() ? "" : " (" + fill.Reason + ")");
       }
-    }
+      return outcome;
+    case Step::kOwner: outcome.Why = "setting the owner: " + status; return outcome;
+    case Step::kRename:
+      outcome.Why = fill.Status == rm::kStatusFileExists ? "exists already; it was left as it is"
+                                                         : "cannot give the copy its name: " + status;
+      return outcome;
   }
-  if (outcome.Why.empty() && !owner.empty()) {
-    status = store.SetOwner(owner);
-    if (status != rm::kStatusSuccess) outcome.Why = "setting the owner: " + StatusText(status);
-  }
-  if (outcome.Why.empty()) {
-    status = rm::postgres::RenameServerFile(*store.session(), temporary_name, final_name);
-    if (status == rm::kStatusFileExists) {
-      outcome.Why = "exists already; it was left as it is";
-    } else if (status != rm::kStatusSuccess) {
-      outcome.Why = "cannot give the copy its name: " + StatusText(status);
-    }
-  }
-  if (!outcome.Why.empty() && store.session() != nullptr && !store.session()->broken()) {
-    rm::postgres::RemoveServerFile(*store.session(), temporary_name);
-  }
-  outcome.Records = reader.read();
   return outcome;
 }
 
 }  // namespace
 
-int CopyCommand(const std::string& source, const std::string& destination,
+util::Status CopyCommand(const std::string& source, const std::string& destination,
                 const std::string& owner, RecfileIo& io) {
   std::optional<ServerPlace> server;
-  auto src = ParseSide(io, source, server);
-  if (!src) return kExitFailed;
-  auto dst = ParseSide(io, destination, server);
-  if (!dst) return kExitFailed;
-  auto system_owner = ToTarget(io, destination, owner);
-  if (!system_owner) return kExitFailed;
+  auto src = ParseSide(source, server);
+  if (!src.ok()) return src.status();
+  auto dst = ParseSide(destination, server);
+  if (!dst.ok()) return dst.status();
+  auto system_owner = ToTarget(destination, owner);
+  if (!system_owner.ok()) return system_owner.status();
   if (!system_owner->Owner.empty() && !session::IsOwnerName(system_owner->Owner)) {
-    return Fail(io, "the owner name must be four characters, none of them a control character "
+    return util::Status::Failure("the owner name must be four characters, none of them a control character "
                     "or \";\" (" + destination + " was not created)");
   }
   if (!dst->OnServer) {
     std::error_code error;
     if (fs::exists(dst->Host, error)) {
-      return Fail(io, destination + ": exists already; it was left as it is");
+      return util::Status::Failure(destination + ": exists already; it was left as it is");
     }
   }
 
-  rm::sqlite::EngineRecordManager local;
-  RecordFile records(src->OnServer ? static_cast<rm::RecordManager&>(*server->Manager) : local);
+  const std::unique_ptr<rm::RecordManager> local = rm::choice::EngineChoice::MakeLocalRecordManager();
+  RecordFile records(src->OnServer ? *server->Manager : *local);
   int16_t status = records.Open(src->System, rm::kOpenReadOnly, system_owner->Owner);
-  if (status != rm::kStatusSuccess) return OpenFailed(io, source, status);
+  if (status != rm::kStatusSuccess) return OpenFailed(source, status);
   rm::FileSpecification file_spec;
   status = records.Stat(&file_spec);
-  if (status != rm::kStatusSuccess) return Fail(io, source + ": stat: " + StatusText(status));
+  if (status != rm::kStatusSuccess) return util::Status::Failure(source + ": stat: " + StatusText(status));
 
-  rm::sqlite::SqliteStore walk;
+  rm::choice::LocalFileWalk walk;
   if (!src->OnServer) {
-    status = walk.Open(src->Host, true);
-    if (status == rm::kStatusSuccess) status = walk.BeginWalk(0);
-    if (status != rm::kStatusSuccess) return Fail(io, source + ": reading: " + StatusText(status));
+    status = walk.Begin(src->Host);
+    if (status != rm::kStatusSuccess) return util::Status::Failure(source + ": reading: " + StatusText(status));
   }
 
   ProgressBar progress(io.Err, io.Progress, io.Now, file_spec.Records * file_spec.RecordLength);
@@ -331,11 +281,11 @@ int CopyCommand(const std::string& source, const std::string& destination,
   progress.Finish(outcome.Records * file_spec.RecordLength, outcome.Records);
   records.Close();
   if (!outcome.Why.empty()) {
-    return Fail(io, destination + ": " + outcome.Why + "; nothing was copied");
+    return util::Status::Failure(destination + ": " + outcome.Why + "; nothing was copied");
   }
   io.Out << "copied " << outcome.Records << " records of " << source << " to " << destination
          << '\n';
-  return kExitOk;
+  return util::Status::Ok();
 }
 
 }  // namespace texlista::tools

@@ -88,6 +88,31 @@ TEST_F(RecfileServerTest, CopyThereAndBackKeepsEveryRecordInKeyOrder) {
   EXPECT_EQ(Saved(on_server), original);
 }
 
+// A server is chosen: every spelling of a path under the root reaches the server's file, and each
+// command says which file it acted on as the engine names it.
+TEST_F(RecfileServerTest, AnySpellingOfAPathUnderTheRootIsTheServersFile) {
+  const std::string name = server::UniqueName("CAMI");
+  std::filesystem::create_directories(Path("root/DADES"));
+  const std::string plain = Path("root/DADES/" + name);
+  const std::string shown = "server:DADES/" + name;
+  const Result created = Run({"create", Path("root/DADES/../DADES/" + name), Path("t.xdf")});
+  ASSERT_EQ(created.Code, kExitOk) << created.Err;
+  EXPECT_EQ(created.Out, "created " + shown + "\n");
+  dir_.Write("one.seq", "40," + std::string("000001G001") + std::string(30, 'x') + "\r\n");
+  const Result loaded = Run({"load", Path("root/./DADES/" + name), Path("one.seq")});
+  EXPECT_EQ(loaded.Out, "loaded 1 records into " + shown + "\n") << loaded.Err;
+  // A relative path from inside the root.
+  const std::filesystem::path was = std::filesystem::current_path();
+  std::filesystem::current_path(Path("root"));
+  const Result stat = Run({"stat", "DADES/" + name});
+  std::filesystem::current_path(was);
+  EXPECT_TRUE(stat.Out.starts_with("file: " + shown + "\nrecord length: 40\n")) << stat.Out << stat.Err;
+  EXPECT_NE(stat.Out.find("records: 1\n"), std::string::npos) << stat.Out;
+  // Nothing local was made under any spelling.
+  EXPECT_FALSE(std::filesystem::exists(plain));
+  EXPECT_EQ(Run({"check", plain}).Out, "file: " + shown + "\n1 records, 2 keys: sound\n");
+}
+
 std::string ReadUntil(int fd, long records) {
   std::string text;
   const std::regex count("(\\d+) records");
@@ -154,7 +179,7 @@ TEST_F(RecfileServerTest, CheckOnTheServerFindsRowsCountsAndIndexesThatDisagree)
   const std::string on_server = Path("root/DADES/" + name);
   const Result sound = Run({"check", on_server});
   EXPECT_EQ(sound.Code, kExitOk) << sound.Err;
-  EXPECT_EQ(sound.Out, "300 records, 2 keys: sound\n");
+  EXPECT_EQ(sound.Out, "file: server:DADES/" + name + "\n300 records, 2 keys: sound\n");
 
   int16_t status = 0;
   std::string error;

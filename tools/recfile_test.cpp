@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pwd.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -190,6 +191,7 @@ TEST_F(RecfileTest, StatShowsTheSpecificationAndCounts) {
   const Result stat = Run({"stat", file_});
   EXPECT_EQ(stat.Code, kExitOk) << stat.Err;
   EXPECT_EQ(stat.Out,
+            "file: " + file_ + "\n"
             "record length: 12\n"
             "page size: 512\n"
             "records: 3\n"
@@ -250,6 +252,7 @@ TEST_F(RecfileTest, DefineWritesTheDefinitionThatCreateTakes) {
   ASSERT_EQ(Run({"create", Path("T.dat"), Path("T.xdf")}).Code, kExitOk);
   const Result stat = Run({"stat", Path("T.dat")});
   EXPECT_EQ(stat.Out,
+            "file: " + Path("T.dat") + "\n"
             "record length: 64\n"
             "page size: 1024\n"
             "records: 0\n"
@@ -517,6 +520,111 @@ TEST_F(RecfileTest, HeldFileGivesFileInUseToEveryOtherOpen) {
             "released " + file_ + "\n");
   close(out[0]);
   EXPECT_EQ(other.Open(*SystemPath(file_), rm::kOpenNormal, ""), rm::kStatusSuccess);
+}
+
+// The names in `folder`, to see that a command made nothing beside its file.
+std::vector<std::string> Listing(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(RecfileTest, ReadingCommandsLeaveAFileThatIsNoRecordFileAlone) {
+  struct Case {
+    const char* Name;
+    std::string Bytes;
+  } cases[] = {
+      {"text", "12,some text\r\n"},
+      {"empty", ""},
+      // An SQLite database of some other program.
+      {"other database", std::string("SQLite format 3\0", 16) + std::string(4080, '\0')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    dir_.Write("other/Notes.txt", c.Bytes);
+    const std::string notes = Path("other/Notes.txt");
+    const std::vector<std::string> before = Listing(Path("other"));
+    for (const std::vector<std::string>& command : std::vector<std::vector<std::string>>{
+             {"stat", notes}, {"check", notes}, {"save", notes, Path("out.seq")}}) {
+      const Result result = Run(command);
+      EXPECT_EQ(result.Code, kExitFailed) << command[0];
+      EXPECT_NE(result.Err.find("not a record file (30)"), std::string::npos) << result.Err;
+      EXPECT_EQ(Listing(Path("other")), before) << command[0] << " left something beside it";
+      EXPECT_EQ(dir_.Read("other/Notes.txt"), c.Bytes) << command[0];
+    }
+  }
+}
+
+// Runs the recfile executable as a user who may not write the test's folders: root writes
+// anywhere, so root runs it as "nobody". Returns its exit code, and its output in `out`.
+int RunUnprivileged(const std::vector<std::string>& args, std::string* out, std::string* err) {
+  std::vector<std::string> line;
+  if (geteuid() == 0) line = {"/usr/sbin/runuser", "-u", "nobody", "--"};
+  line.push_back(TEXLISTA_RECFILE);
+  line.insert(line.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (auto& word : line) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  int out_pipe[2];
+  int err_pipe[2];
+  if (pipe(out_pipe) != 0 || pipe(err_pipe) != 0) return -1;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out_pipe[1], STDOUT_FILENO);
+    dup2(err_pipe[1], STDERR_FILENO);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(err_pipe[1]);
+  *out = ReadUntil(out_pipe[0], [](const std::string&) { return false; });
+  *err = ReadUntil(err_pipe[0], [](const std::string&) { return false; });
+  close(out_pipe[0]);
+  close(err_pipe[0]);
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+// Read-only media, or a folder shared read-only: the reading commands work and leave nothing,
+// whether or not a writer once left the lock file there.
+TEST_F(RecfileTest, ReadingCommandsWorkInAFolderTheyCannotWrite) {
+  if (geteuid() == 0 && (!std::filesystem::exists("/usr/sbin/runuser") || getpwnam("nobody") == nullptr)) {
+    GTEST_SKIP() << "running as root without runuser or the user nobody: no folder is read-only";
+  }
+  file_ = Path("media/Textos.dat");
+  std::filesystem::create_directory(Path("media"));
+  CreateWith({kR1, kR2, kR3});
+  const std::string saved = Saved(file_);
+  std::filesystem::remove(Path("saved.seq"));
+  // Where the unprivileged user may write what it saves.
+  std::filesystem::create_directory(Path("out"));
+  std::filesystem::permissions(Path("out"), std::filesystem::perms::all);
+  for (const bool lock_file : {true, false}) {
+    SCOPED_TRACE(lock_file ? "with the lock file" : "without the lock file");
+    if (!lock_file) std::filesystem::remove(file_ + "-lock");
+    namespace fs = std::filesystem;
+    fs::permissions(dir_.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(Path("media"), fs::perms::owner_read | fs::perms::owner_exec |
+                                       fs::perms::group_read | fs::perms::group_exec |
+                                       fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::vector<std::string> before = Listing(Path("media"));
+    std::string out;
+    std::string err;
+    EXPECT_EQ(RunUnprivileged({"stat", file_}, &out, &err), kExitOk) << err;
+    EXPECT_NE(out.find("records: 3\n"), std::string::npos) << out;
+    EXPECT_EQ(RunUnprivileged({"check", file_}, &out, &err), kExitOk) << err;
+    EXPECT_EQ(out, "file: " + file_ + "\n3 records, 3 keys: sound\n");
+    EXPECT_EQ(RunUnprivileged({"save", file_, Path("out/saved.seq")}, &out, &err), kExitOk) << err;
+    EXPECT_EQ(dir_.Read("out/saved.seq"), saved);
+    EXPECT_EQ(Listing(Path("media")), before);
+    fs::permissions(Path("media"), fs::perms::owner_all, fs::perm_options::add);
+  }
 }
 
 TEST_F(RecfileTest, KilledLoadLeavesTheFileAsItWas) {

@@ -1,7 +1,6 @@
 #include "tools/record_file.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -12,8 +11,7 @@
 #include "recordmanager/protocol.h"
 #include "platform/environment.h"
 #include "session/session_settings.h"
-#include "recordmanager/postgres/server_engine.h"
-#include "recordmanager/postgres/server_setting.h"
+#include "recordmanager/choice/engine_choice.h"
 #include "util/cp850.h"
 
 namespace texlista::tools {
@@ -21,19 +19,23 @@ namespace rm = recordmanager;
 
 namespace {
 
+// The installation's choice of engine, from the root and the setting as they stand now.
+rm::choice::EngineChoice InstallationChoice() {
+  const platform::ProcessEnvironment environment;
+  return rm::choice::EngineChoice(environment,
+                                  session::CompleteDirectory(environment.Get("KIVROOT")));
+}
+
 // The files under KIVROOT are the record server's when the installation names one. Chosen anew
-// for each Create and Open, from the root and the setting as they stand then, and kept, one for
-// each pair seen: a command sees one pair, the tests that run commands in one process several.
+// for each Create and Open, and kept, one for each pair of root and setting seen: a command sees
+// one pair, the tests that run commands in one process several.
 rm::RecordManager& TheRecordManager() {
   static std::mutex mutex;
   static auto* managers = new std::map<std::string, std::unique_ptr<rm::RecordManager>>;
-  const std::string root =
-      session::CompleteDirectory(platform::ProcessEnvironment().Get("KIVROOT"));
-  const std::string setting =
-      rm::postgres::RecordServerSetting(std::getenv(rm::postgres::kServerVariable), root);
+  const rm::choice::EngineChoice choice = InstallationChoice();
   std::lock_guard<std::mutex> guard(mutex);
-  std::unique_ptr<rm::RecordManager>& manager = (*managers)[root + '\n' + setting];
-  if (manager == nullptr) manager = rm::postgres::ChooseRecordManager(root);
+  std::unique_ptr<rm::RecordManager>& manager = (*managers)[choice.Root() + '\n' + choice.Conninfo()];
+  if (manager == nullptr) manager = choice.MakeRecordManager();
   return *manager;
 }
 
@@ -80,6 +82,8 @@ util::Result<std::string> SystemPath(std::string_view utf8_path) {
   }
   return system;
 }
+
+std::string EngineName(const std::string& file) { return InstallationChoice().Describe(file); }
 
 std::string StatusText(int16_t status) {
   const auto* it = std::find_if(std::begin(kStatusTexts), std::end(kStatusTexts),

@@ -28,6 +28,10 @@ inline constexpr std::size_t kMaxSystemPathLength = 254;
 // file) or the path is too long, and says which.
 util::Result<std::string> SystemPath(std::string_view utf8_path);
 
+// The file at `file` (a host path) as the engine that keeps it names it, for what the utility
+// tells: "server:DADES/TEXTOS.DAT" for a record server's file, else the path as given.
+std::string EngineName(const std::string& file);
+
 // "the file is held by another user (85)".
 std::string StatusText(int16_t status);
 

@@ -10,29 +10,26 @@ namespace {
 
 constexpr int kEof = std::char_traits<char>::eof();
 
+util::Status Fail(std::string why) { return util::Status::Failure(std::move(why)); }
+
 }  // namespace
 
 SequentialReader::SequentialReader(std::istream& in, std::size_t max_length)
     : in_(in.rdbuf()), max_length_(max_length) {}
 
-SequentialReader::Result SequentialReader::Fail(std::string why) {
-  error_ = std::move(why);
-  return Result::kMalformed;
-}
-
-SequentialReader::Result SequentialReader::AtEndMark() {
+util::Result<bool> SequentialReader::AtEndMark() {
   for (int c = in_->sbumpc(); c != kEof; c = in_->sbumpc()) {
     ++offset_;
     if (c != static_cast<unsigned char>(kEndOfFileMark)) {
       return Fail("data after the end-of-file mark (0x1A)");
     }
   }
-  return Result::kEnd;
+  return false;
 }
 
-SequentialReader::Result SequentialReader::Next(std::string* record) {
+util::Result<bool> SequentialReader::Next(std::string* record) {
   int c = in_->sgetc();
-  if (c == kEof) return Result::kEnd;
+  if (c == kEof) return false;
   if (c == static_cast<unsigned char>(kEndOfFileMark)) return AtEndMark();
 
   uint64_t length = 0;
@@ -64,13 +61,20 @@ SequentialReader::Result SequentialReader::Next(std::string* record) {
     return Fail("the record's " + std::to_string(length) +
                 " bytes are not followed by CR LF (is the length right?)");
   }
-  return Result::kRecord;
+  return true;
+}
+
+void AppendSequentialRecord(std::string* out, std::string_view record) {
+  *out += std::to_string(record.size());
+  *out += ',';
+  *out += record;
+  *out += "\r\n";
 }
 
 void WriteSequentialRecord(std::ostream& out, std::string_view record) {
-  out << record.size() << ',';
-  out.write(record.data(), static_cast<std::streamsize>(record.size()));
-  out.write("\r\n", 2);
+  std::string line;
+  AppendSequentialRecord(&line, record);
+  out.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 }  // namespace texlista::tools

@@ -24,6 +24,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/status.h"
+
 namespace texlista::tools {
 
 inline constexpr char kEndOfFileMark = '\x1A';
@@ -31,31 +33,27 @@ inline constexpr char kEndOfFileMark = '\x1A';
 // Reads records one at a time from a stream opened in binary mode.
 class SequentialReader {
  public:
-  enum class Result { kRecord, kEnd, kMalformed };
-
   // Declared lengths above `max_length` are refused before their bytes are read, so a damaged
   // length cannot make the reader swallow the rest of the file as one record.
   SequentialReader(std::istream& in, std::size_t max_length);
 
-  // kRecord: `record` holds the next record. kEnd: the file ended cleanly. kMalformed: error()
-  // says why; the reader must not be used further.
-  Result Next(std::string* record);
+  // True: `record` holds the next record. False: the file ended cleanly. A failure says why the
+  // input is malformed (in the host's text); the reader must not be used further.
+  util::Result<bool> Next(std::string* record);
 
-  const std::string& error() const { return error_; }
   // Bytes consumed so far.
   uint64_t offset() const { return offset_; }
 
  private:
-  Result Fail(std::string why);
-  Result AtEndMark();
+  util::Result<bool> AtEndMark();
 
   std::streambuf* in_;
   std::size_t max_length_;
   uint64_t offset_ = 0;
-  std::string error_;
 };
 
 // Appends one record to `out`.
+void AppendSequentialRecord(std::string* out, std::string_view record);
 void WriteSequentialRecord(std::ostream& out, std::string_view record);
 
 }  // namespace texlista::tools

@@ -18,14 +18,16 @@ std::vector<std::string> ReadAll(const std::string& bytes, bool* clean) {
   texlista::tools::SequentialReader reader(in, kMaxLength);
   std::vector<std::string> records;
   std::string record;
-  texlista::tools::SequentialReader::Result result;
-  while ((result = reader.Next(&record)) == texlista::tools::SequentialReader::Result::kRecord) {
+  for (;;) {
+    const texlista::util::Result<bool> next = reader.Next(&record);
+    if (!next.ok() || !*next) {
+      *clean = next.ok();
+      if (!*clean && next.status().reason().empty()) std::abort();
+      return records;
+    }
     if (record.size() > kMaxLength || reader.offset() > bytes.size()) std::abort();
     records.push_back(record);
   }
-  *clean = result == texlista::tools::SequentialReader::Result::kEnd;
-  if (!*clean && reader.error().empty()) std::abort();
-  return records;
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "recordmanager/engine.h"
 #include "recordmanager/engine_test_util.h"
+#include "recordmanager/postgres/both_engines_test_util.h"
 #include "recordmanager/postgres/server_engine.h"
 #include "recordmanager/postgres/server_locks.h"
 #include "recordmanager/postgres/server_store.h"
@@ -28,9 +29,7 @@ namespace {
 using recordmanager::testing::Block;
 using recordmanager::testing::Specification;
 
-constexpr const char* kServerRoot = "/texlista-server-root";
-
-enum class Kind { kLocal, kServer };
+using testing::Kind;
 
 // Records of 8 bytes: key 0 unique on byte 1, key 1 allowing duplicates on bytes 2-3.
 std::string Record(char unique, const std::string& group) { return std::string(1, unique) + group + "-----"; }
@@ -62,14 +61,9 @@ class PausingLocks final : public RecordLocks {
 class EngineContractTest : public ::testing::TestWithParam<Kind> {
  protected:
   void SetUp() override {
-    if (GetParam() == Kind::kServer) {
-      TEXLISTA_REQUIRE_RECORD_SERVER();
-      manager_ = MakeServerEngine(testing::ServerConninfo(), kServerRoot);
-      path_ = std::string(kServerRoot) + "/" + testing::UniqueName("Departa.dat");
-    } else {
-      manager_ = std::make_unique<sqlite::EngineRecordManager>();
-      path_ = dir_.Prefix() + "Departa.dat";
-    }
+    if (GetParam() == Kind::kServer) TEXLISTA_REQUIRE_RECORD_SERVER();
+    manager_ = testing::ManagerOf(GetParam());
+    path_ = testing::PathOn(GetParam(), dir_, "Departa.dat");
     Block b = NewBlock();
     ASSERT_EQ(b.Create(path_, Specification(8, {{{1, 1, 0}}, {{2, 2, kSegmentDuplicates}}})), 0);
     ASSERT_EQ(b.Open(path_), 0);
@@ -87,16 +81,13 @@ class EngineContractTest : public ::testing::TestWithParam<Kind> {
   }
   // A manager of its own, as another process has: for the server, another engine; the local
   // engine is one per process, so a child process gets it fresh.
-  std::unique_ptr<RecordManager> ChildManager() {
-    if (GetParam() == Kind::kServer) return MakeServerEngine(testing::ServerConninfo(), kServerRoot);
-    return std::make_unique<sqlite::EngineRecordManager>();
-  }
+  std::unique_ptr<RecordManager> ChildManager() { return testing::ManagerOf(GetParam()); }
 
   // An engine of this kind whose locks pause as PausingLocks do.
   std::unique_ptr<Engine> PausingEngine(std::function<void()> pause) {
     if (GetParam() == Kind::kServer) {
       return std::make_unique<Engine>(
-          [] { return std::make_unique<ServerStore>(testing::ServerConninfo(), kServerRoot); },
+          [] { return std::make_unique<ServerStore>(testing::ServerConninfo(), testing::kServerRoot); },
           [pause](RecordStore& store) {
             return std::make_unique<PausingLocks>(
                 std::make_unique<ServerLocks>(static_cast<ServerStore&>(store)), pause);
@@ -317,10 +308,7 @@ TEST_P(EngineContractTest, ALockedReadGivesTheRecordAsItStandsUnderItsLock) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothEngines, EngineContractTest,
-                         ::testing::Values(Kind::kLocal, Kind::kServer),
-                         [](const ::testing::TestParamInfo<Kind>& info) {
-                           return info.param == Kind::kLocal ? "Local" : "Server";
-                         });
+                         ::testing::Values(Kind::kLocal, Kind::kServer), testing::KindName);
 
 }  // namespace
 }  // namespace texlista::recordmanager::postgres

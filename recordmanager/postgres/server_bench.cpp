@@ -16,7 +16,7 @@
 #include <string>
 
 #include "recordmanager/engine_test_util.h"
-#include "recordmanager/postgres/server_engine.h"
+#include "recordmanager/choice/routed_storage.h"
 #include "recordmanager/postgres/server_locks.h"
 #include "recordmanager/postgres/server_store.h"
 #include "testing/temp_dir.h"
@@ -218,7 +218,7 @@ CallSide& ServerSide() {
     auto* made = new CallSide;
     Fixture& f = TheFixture();
     if (f.store == nullptr) return made;
-    made->ServerEngine = MakeServerEngine(f.conninfo, f.root);
+    made->ServerEngine = choice::MakeRoutedEngine(f.conninfo, f.root);
     made->Path = f.path;
     made->Block.manager = made->ServerEngine.get();
     made->Ready = made->Block.Open(made->Path) == 0;

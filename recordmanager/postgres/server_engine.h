@@ -1,7 +1,7 @@
-// The record manager of an installation whose record files live on a record server: the engine
-// (recordmanager/engine.h) over a storage that sends every path under the installation's root to
-// the server (ServerStore, ServerLocks) and keeps every other path a local file (the SQLite
-// storage).
+// The server engine as the engine-choice layer (recordmanager/choice/) sees it: everything that
+// layer needs of this folder, and nothing of the local engine. A store and its locks for one
+// position block, the record manager that runs an engine whose stores reach the server, and the
+// data utility's check of a server file.
 #ifndef TEXLISTA_RECORDMANAGER_POSTGRES_SERVER_ENGINE_H_
 #define TEXLISTA_RECORDMANAGER_POSTGRES_SERVER_ENGINE_H_
 
@@ -11,20 +11,24 @@
 
 #include "recordmanager/engine.h"
 #include "recordmanager/record_manager.h"
+#include "recordmanager/storage.h"
 
 namespace texlista::recordmanager::postgres {
 
-// An engine for the server `conninfo` (a libpq connection string) and the record files under
-// `root` (a folder, as the host names it). A process that forks calls ForgetAfterFork in the
-// child, as the local engine does.
-std::unique_ptr<Engine> MakeServerEngine(const std::string& conninfo, const std::string& root);
+// The store of one position block on the server `conninfo`, for the record files under `root`
+// (a folder, as the host names it).
+std::unique_ptr<RecordStore> NewServerStore(const std::string& conninfo, const std::string& root);
+// The locks of the block whose store NewServerStore made: they live on its session.
+std::unique_ptr<RecordLocks> NewServerLocks(RecordStore& server_store);
 
-// The record manager of a program of the suite: the server engine when the installation names a
-// record server (RecordServerSetting: TEXLISTA_RECORD_SERVER, else `root` "Orvo.ini" [Dades]
-// Servidor; `root` is KIVROOT, a system path prefix), for the record files under `root`;
-// otherwise the local engine. A child of fork() starts with no open files on the server; its
-// parent's sessions stay untouched.
-std::unique_ptr<RecordManager> ChooseRecordManager(std::string_view root);
+// The record manager over `engine`, whose stores may hold server sessions: a child of fork()
+// starts with no open files on the server and its parent's sessions stay untouched; LastError
+// gives the server's reason of a failed call.
+std::unique_ptr<RecordManager> ServerRecordManager(std::unique_ptr<Engine> engine);
+
+// The name of a record file on the server: its path relative to `root`, "\" and "/" alike,
+// letters folded as the local engine matches names. False when `path` lies outside `root`.
+bool ServerName(std::string_view root, std::string_view path, std::string* name);
 
 }  // namespace texlista::recordmanager::postgres
 

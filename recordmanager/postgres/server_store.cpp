@@ -1,7 +1,7 @@
 #include "recordmanager/postgres/server_store.h"
 
 #include "recordmanager/postgres/server_locks.h"
-#include "recordmanager/sqlite/sqlite_store.h"
+#include "recordmanager/key_columns.h"
 #include "util/cp850.h"
 #include "util/text.h"
 
@@ -11,10 +11,10 @@ namespace {
 std::string TableSql(int32_t id, const FileSpecification& file) {
   const std::string table = RecordsTable(id);
   std::string sql = "CREATE TABLE " + table + "(position int8 PRIMARY KEY, data bytea NOT NULL";
-  for (size_t k = 0; k < file.Keys.size(); ++k) sql += ", " + sqlite::KeyColumnName(int(k)) + " bytea NOT NULL";
+  for (size_t k = 0; k < file.Keys.size(); ++k) sql += ", " + KeyColumnName(int(k)) + " bytea NOT NULL";
   sql += ");";
   for (size_t k = 0; k < file.Keys.size(); ++k) {
-    const std::string column = sqlite::KeyColumnName(int(k));
+    const std::string column = KeyColumnName(int(k));
     sql += "CREATE UNIQUE INDEX " + table + "_" + column + " ON " + table + "(" + column + ");";
   }
   return sql;
@@ -52,7 +52,7 @@ std::string RecordsTable(int32_t id) { return "texlista_records_" + std::to_stri
 int16_t CountUniqueValues(Session& session, const std::string& table, int key, int length,
                           int64_t* count) {
   Result counted;
-  const std::string sql = "SELECT count(DISTINCT substring(" + sqlite::KeyColumnName(key) +
+  const std::string sql = "SELECT count(DISTINCT substring(" + KeyColumnName(key) +
                           " FROM 1 FOR $1))::int8 FROM " + table;
   const int16_t status = session.Exec(sql, {Param::Int4(length)}, &counted);
   if (status == kStatusSuccess) *count = counted.int8(0, 0);
@@ -307,7 +307,7 @@ void ServerStore::DropReadAhead() {
 int16_t ServerStore::Fetch(int key, Query query, std::string_view bound, uint32_t position,
                            int limit_rows, std::vector<StoredRecord>* rows) {
   rows->clear();
-  const std::string k = sqlite::KeyColumnName(key);
+  const std::string k = KeyColumnName(key);
   // The limit is written into the statement, not bound: with a bound limit the server cannot
   // plan the statement once for every call and plans it again at each.
   const std::string limit = " LIMIT " + std::to_string(limit_rows);
@@ -378,39 +378,18 @@ int16_t ServerStore::Find(int key, Seek seek, std::string_view value, uint32_t p
 
 int16_t ServerStore::FindOnce(int key, Seek seek, std::string_view value, uint32_t position,
                               StoredRecord* found) {
-  // Past every duplicate of the value: its column values all lie below UpperBound.
-  const bool duplicates = spec_.Keys[key].Duplicates;
-  switch (seek) {
-    case Seek::kFirst: return Step(key, Query::kFirst, {}, found);
-    case Seek::kLast: return Step(key, Query::kLast, {}, found);
-    case Seek::kEqual: {
-      const int16_t status = Step(key, Query::kGreaterOrEqual, value, found);
-      if (status == kStatusSuccess && found->Cursor.compare(0, value.size(), value) != 0) {
-        return kStatusEndOfFile;
-      }
-      return status;
-    }
-    case Seek::kAtOrAfter: return Step(key, Query::kGreaterOrEqual, value, found);
-    case Seek::kAfter:
-      return Step(key, Query::kGreater, duplicates ? sqlite::UpperBound(value) : std::string(value), found);
-    case Seek::kAtOrBefore:
-      return Step(key, Query::kLessOrEqual, duplicates ? sqlite::UpperBound(value) : std::string(value),
-                  found);
-    case Seek::kBefore: return Step(key, Query::kLess, value, found);
-    case Seek::kNext: return Step(key, Query::kGreater, value, found);
-    case Seek::kPrevious: return Step(key, Query::kLess, value, found);
-    case Seek::kAt: {
-      single_next_ = false;
-      ahead_.clear();
-      std::vector<StoredRecord> rows;
-      const int16_t status = Fetch(key, Query::kAt, {}, position, 1, &rows);
-      if (status != kStatusSuccess) return status;
-      if (rows.empty()) return kStatusNoRecordAtPosition;
-      *found = std::move(rows.front());
-      return kStatusSuccess;
-    }
+  if (seek != Seek::kAt) {
+    const SeekPlan plan = PlanSeek(seek, spec_.Keys[key].Duplicates, value);
+    return SeekOutcome(plan, Step(key, plan.Query, plan.Bound, found), *found);
   }
-  return kStatusInvalidOperation;
+  single_next_ = false;
+  ahead_.clear();
+  std::vector<StoredRecord> rows;
+  const int16_t status = Fetch(key, Query::kAt, {}, position, 1, &rows);
+  if (status != kStatusSuccess) return status;
+  if (rows.empty()) return kStatusNoRecordAtPosition;
+  *found = std::move(rows.front());
+  return kStatusSuccess;
 }
 
 int16_t ServerStore::Stat(std::string* out) {

@@ -9,8 +9,8 @@
 //   texlista_records_<id>(position int8 PRIMARY KEY, data bytea, k0 bytea, k1 bytea, ...)
 //   texlista_records_<id>_k<n>: UNIQUE INDEX ON (k<n>)
 //
-// `name` is the record file's path under the root, folded (ServerName). k<n> holds exactly what
-// the local engine's key column holds (KeyColumn); bytea compares byte by byte, so the order is
+// `name` is the record file's path under the root, folded (ServerName). k<n> holds the key column
+// both engines keep (recordmanager/key_columns.h); bytea compares byte by byte, so the order is
 // the same. Table names are built from the id alone; every value is a bound parameter.
 #ifndef TEXLISTA_RECORDMANAGER_POSTGRES_SERVER_STORE_H_
 #define TEXLISTA_RECORDMANAGER_POSTGRES_SERVER_STORE_H_
@@ -23,18 +23,16 @@
 #include <string_view>
 #include <vector>
 
+#include "recordmanager/postgres/server_engine.h"
 #include "recordmanager/postgres/session.h"
 #include "recordmanager/protocol.h"
+#include "recordmanager/seek_plan.h"
 #include "recordmanager/storage.h"
 
 namespace texlista::recordmanager::postgres {
 
 // Rows fetched at once by a step along a key that needs the server.
 inline constexpr int kReadAhead = 32;
-
-// The name of a record file on the server: its path relative to `root`, "\" and "/" alike,
-// letters folded as the local engine matches names. False when `path` lies outside `root`.
-bool ServerName(std::string_view root, std::string_view path, std::string* name);
 
 // The highest position a record can have.
 inline constexpr int64_t kLastPosition = 0xFFFFFFFF;
@@ -52,9 +50,6 @@ std::string RecordsTable(int32_t id);
 // by the server. The key column's bytes past the key's length tell duplicates apart.
 int16_t CountUniqueValues(Session& session, const std::string& table, int key, int length,
                           int64_t* count);
-
-// Where a server query starts: the key column bound is taken as it stands.
-enum class Query { kFirst, kLast, kGreaterOrEqual, kGreater, kLessOrEqual, kLess, kAt };
 
 // Creates an empty record file `name` (the catalogue too, the first time): all or nothing.
 // `replace` false: 59 when it exists; true: replaces it unless someone has it open (85).

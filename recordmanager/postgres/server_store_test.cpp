@@ -11,9 +11,10 @@
 #include <thread>
 
 #include "recordmanager/engine_test_util.h"
-#include "recordmanager/postgres/server_engine.h"
+#include "platform/environment.h"
+#include "recordmanager/choice/engine_choice.h"
+#include "recordmanager/choice/server_setting.h"
 #include "recordmanager/postgres/server_locks.h"
-#include "recordmanager/postgres/server_setting.h"
 #include "recordmanager/postgres/server_store.h"
 #include "recordmanager/postgres/server_test_util.h"
 
@@ -25,6 +26,7 @@ using recordmanager::testing::Specification;
 constexpr const char* kRoot = "/texlista-server-root";
 std::filesystem::path PathOf(const std::string& name) { return std::string(kRoot) + "/" + name; }
 using testing::ServerConninfo;
+using testing::MakeServerEngine;
 using testing::UniqueName;
 
 std::unique_ptr<Session> Connect(const std::string& conninfo = ServerConninfo()) {
@@ -332,9 +334,9 @@ TEST(ServerSessionTest, FailuresComeBackAsStatusesWithTheServersReason) {
   {
     // Through the record manager the program is given: the reason comes with the status, for the
     // operator's message, and a call that succeeds afterwards has none.
-    setenv(kServerVariable, (ServerConninfo() + " user=texlista_nobody").c_str(), 1);
-    std::unique_ptr<RecordManager> manager = ChooseRecordManager(kRoot);
-    unsetenv(kServerVariable);
+    const platform::FixedEnvironment environment{
+        {choice::kServerVariable, ServerConninfo() + " user=texlista_nobody"}};
+    std::unique_ptr<RecordManager> manager = choice::ChooseRecordManager(environment, kRoot);
     recordmanager::testing::Block block;
     block.manager = manager.get();
     EXPECT_EQ(block.Open(PathOf(name).string()), kStatusAccessDenied);

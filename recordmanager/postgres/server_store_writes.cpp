@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "recordmanager/postgres/server_store.h"
-#include "recordmanager/sqlite/sqlite_store.h"
+#include "recordmanager/key_columns.h"
 
 namespace texlista::recordmanager::postgres {
 
@@ -92,14 +92,14 @@ void ServerStore::ForgetCounts() {
 }
 
 int16_t ServerStore::ValueExists(int key, std::string_view column, bool* exists) {
-  const std::string k = sqlite::KeyColumnName(key);
+  const std::string k = KeyColumnName(key);
   Result result;
   // The column of a duplicates key ends in the position; the value is what stands before it.
   const std::string_view form = column.substr(0, column.size() - 4);
   const int16_t status = session_->Prepared(
       "exists_" + std::to_string(id_) + "_" + std::to_string(key),
       "SELECT 1 FROM " + Table() + " WHERE " + k + " > $1 AND " + k + " < $2 LIMIT 1",
-      {Param::Bytes(form), Param::Bytes(sqlite::UpperBound(form))}, &result);
+      {Param::Bytes(form), Param::Bytes(UpperBound(form))}, &result);
   *exists = result.rows() > 0;
   return status;
 }
@@ -114,14 +114,14 @@ int16_t ServerStore::Insert(std::string_view record, int key, StoredRecord* row)
   if (position > kLastPosition) return WriteEnd(kStatusIoError);
   std::vector<std::string> columns;
   for (const KeyDefinition& definition : spec_.Keys) {
-    columns.push_back(sqlite::KeyColumn(spec_, definition, record, static_cast<uint32_t>(position)));
+    columns.push_back(KeyColumn(spec_, definition, record, static_cast<uint32_t>(position)));
   }
   // One statement: the row, unless a unique key refuses it (then nothing, and no error that would
   // spoil the transaction), and for each duplicates key whether its value was there before.
   std::string names = "position, data", values = "$1, $2", exists;
   std::vector<Param> params = {Param::Int8(position), Param::Bytes(record)};
   for (size_t k = 0; k < columns.size(); ++k) {
-    const std::string column = sqlite::KeyColumnName(int(k));
+    const std::string column = KeyColumnName(int(k));
     names += ", " + column;
     values += ", $" + std::to_string(params.size() + 1);
     params.push_back(Param::Bytes(columns[k]));
@@ -130,12 +130,12 @@ int16_t ServerStore::Insert(std::string_view record, int key, StoredRecord* row)
     if (!spec_.Keys[k].Duplicates) continue;
     // The column of a duplicates key ends in the position; the value is what stands before it.
     const std::string_view form = std::string_view(columns[k]).substr(0, columns[k].size() - 4);
-    const std::string column = sqlite::KeyColumnName(int(k));
+    const std::string column = KeyColumnName(int(k));
     exists += ", EXISTS(SELECT 1 FROM " + Table() + " WHERE " + column + " > $" +
               std::to_string(params.size() + 1) + " AND " + column + " < $" +
               std::to_string(params.size() + 2) + ")";
     params.push_back(Param::Bytes(form));
-    params.push_back(Param::Bytes(sqlite::UpperBound(form)));
+    params.push_back(Param::Bytes(UpperBound(form)));
   }
   Result added;
   status = session_->Prepared("add_" + std::to_string(id_),
@@ -170,8 +170,8 @@ int16_t ServerStore::Update(uint32_t position, std::string_view record, int key,
   if (status != kStatusSuccess) return WriteEnd(status);
   std::vector<std::string> before, after;
   for (const KeyDefinition& definition : spec_.Keys) {
-    before.push_back(sqlite::KeyColumn(spec_, definition, old[0].Data, position));
-    after.push_back(sqlite::KeyColumn(spec_, definition, record, position));
+    before.push_back(KeyColumn(spec_, definition, old[0].Data, position));
+    after.push_back(KeyColumn(spec_, definition, record, position));
   }
   std::vector<int> changed;
   for (size_t k = 0; k < spec_.Keys.size(); ++k) {
@@ -192,7 +192,7 @@ int16_t ServerStore::Update(uint32_t position, std::string_view record, int key,
   std::string sql = "UPDATE " + Table() + " SET data = $2";
   std::vector<Param> params = {Param::Int8(position), Param::Bytes(record)};
   for (size_t k = 0; k < after.size(); ++k) {
-    sql += ", " + sqlite::KeyColumnName(int(k)) + " = $" + std::to_string(k + 3);
+    sql += ", " + KeyColumnName(int(k)) + " = $" + std::to_string(k + 3);
     params.push_back(Param::Bytes(after[k]));
   }
   if (status == kStatusSuccess) {
@@ -223,7 +223,7 @@ int16_t ServerStore::Delete(uint32_t position) {
   for (size_t k = 0; k < spec_.Keys.size() && status == kStatusSuccess; ++k) {
     if (!spec_.Keys[k].Duplicates) continue;
     bool remains = false;
-    status = ValueExists(int(k), sqlite::KeyColumn(spec_, spec_.Keys[k], removed.bytes(0, 0), position), &remains);
+    status = ValueExists(int(k), KeyColumn(spec_, spec_.Keys[k], removed.bytes(0, 0), position), &remains);
     if (!remains) --unique[k];
   }
   if (status == kStatusSuccess) status = SaveCounts(last, records - 1, unique);
@@ -241,7 +241,7 @@ int16_t ServerStore::Load(const std::function<int16_t(std::string* record)>& nex
   // for the program's calls, would cut off every large load. For this transaction only.
   std::string drop = "SET LOCAL statement_timeout = 0;";
   for (size_t k = 0; k < spec_.Keys.size(); ++k) {
-    drop += "DROP INDEX " + Table() + "_" + sqlite::KeyColumnName(int(k)) + ";";
+    drop += "DROP INDEX " + Table() + "_" + KeyColumnName(int(k)) + ";";
   }
   status = session_->Simple(drop.c_str());
   if (status != kStatusSuccess) return WriteEnd(status);
@@ -259,7 +259,7 @@ int16_t ServerStore::Load(const std::function<int16_t(std::string* record)>& nex
   int64_t position = last;
   bool header = true, done = false;
   std::string copy = "COPY " + Table() + "(position, data";
-  for (size_t k = 0; k < spec_.Keys.size(); ++k) copy += ", " + sqlite::KeyColumnName(int(k));
+  for (size_t k = 0; k < spec_.Keys.size(); ++k) copy += ", " + KeyColumnName(int(k));
   copy += ") FROM STDIN (FORMAT binary)";
   status = session_->CopyIn(copy, [&](std::string* chunk, int16_t* abort) {
     if (done) return false;
@@ -290,7 +290,7 @@ int16_t ServerStore::Load(const std::function<int16_t(std::string* record)>& nex
       put32(*chunk, static_cast<uint32_t>(record.size()));
       chunk->append(record);
       for (const KeyDefinition& definition : spec_.Keys) {
-        const std::string column = sqlite::KeyColumn(spec_, definition, record, static_cast<uint32_t>(position));
+        const std::string column = KeyColumn(spec_, definition, record, static_cast<uint32_t>(position));
         put32(*chunk, static_cast<uint32_t>(column.size()));
         chunk->append(column);
       }
@@ -301,7 +301,7 @@ int16_t ServerStore::Load(const std::function<int16_t(std::string* record)>& nex
   // A key value given twice fails here, and with it the whole load.
   std::string build;
   for (size_t k = 0; k < spec_.Keys.size(); ++k) {
-    const std::string column = sqlite::KeyColumnName(int(k));
+    const std::string column = KeyColumnName(int(k));
     build += "CREATE UNIQUE INDEX " + Table() + "_" + column + " ON " + Table() + "(" + column + ");";
   }
   status = session_->Simple(build.c_str());

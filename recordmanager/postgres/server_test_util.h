@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+
+#include "recordmanager/engine.h"
+#include "recordmanager/postgres/server_engine.h"
 
 namespace texlista::recordmanager::postgres::testing {
 
@@ -15,6 +19,13 @@ const std::string& WhyNoServer();
 
 // A record-file name no other test of the run uses.
 std::string UniqueName(const std::string& stem);
+
+// An engine whose every file lies on the server `conninfo`, under `root`; no local file is routed
+// past it, so a test sees the server store and its locks alone.
+inline std::unique_ptr<Engine> MakeServerEngine(const std::string& conninfo, const std::string& root) {
+  return std::make_unique<Engine>([conninfo, root] { return NewServerStore(conninfo, root); },
+                                  [](RecordStore& store) { return NewServerLocks(store); });
+}
 
 }  // namespace texlista::recordmanager::postgres::testing
 

@@ -1,16 +1,13 @@
 #include "recordmanager/postgres/server_verify.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <vector>
 
-#include "platform/files.h"
 #include "recordmanager/postgres/server_locks.h"
-#include "recordmanager/postgres/server_setting.h"
 #include "recordmanager/postgres/server_store.h"
 #include "recordmanager/protocol.h"
-#include "recordmanager/sqlite/sqlite_store.h"
-#include "recordmanager/sqlite/verify.h"
+#include "recordmanager/file_check.h"
+#include "recordmanager/key_columns.h"
 
 namespace texlista::recordmanager::postgres {
 namespace {
@@ -20,9 +17,9 @@ constexpr int kBatch = 5000;
 
 // Every row of `table`, by position: where it stands, its length, its key columns.
 int16_t CheckRecords(Session& session, const std::string& table, const FileSpecification& file_spec,
-                     int64_t last_position, sqlite::Findings& findings, int64_t* records) {
+                     int64_t last_position, Findings& findings, int64_t* records) {
   std::string sql = "SELECT position, data";
-  for (size_t k = 0; k < file_spec.Keys.size(); ++k) sql += ", " + sqlite::KeyColumnName(int(k));
+  for (size_t k = 0; k < file_spec.Keys.size(); ++k) sql += ", " + KeyColumnName(int(k));
   sql += " FROM " + table + " WHERE position > $1 ORDER BY position LIMIT " + std::to_string(kBatch);
   int64_t after = INT64_MIN;
   for (;;) {
@@ -45,7 +42,7 @@ int16_t CheckRecords(Session& session, const std::string& table, const FileSpeci
       }
       for (size_t k = 0; k < file_spec.Keys.size(); ++k) {
         const std::string expected =
-            sqlite::KeyColumn(file_spec, file_spec.Keys[k], data, static_cast<uint32_t>(position));
+            KeyColumn(file_spec, file_spec.Keys[k], data, static_cast<uint32_t>(position));
         if (rows.bytes(r, int(k) + 2) != expected) {
           findings.Add(where + "key " + std::to_string(k) + " does not match the record");
         }
@@ -56,7 +53,7 @@ int16_t CheckRecords(Session& session, const std::string& table, const FileSpeci
 }
 
 // Each key's unique index, present and valid.
-int16_t CheckIndexes(Session& session, const std::string& table, size_t keys, sqlite::Findings& findings) {
+int16_t CheckIndexes(Session& session, const std::string& table, size_t keys, Findings& findings) {
   Result indexes;
   const int16_t status = session.Exec(
       "SELECT c.relname::text::bytea, i.indisvalid AND i.indisunique FROM pg_index i"
@@ -64,7 +61,7 @@ int16_t CheckIndexes(Session& session, const std::string& table, size_t keys, sq
       {}, &indexes);
   if (status != kStatusSuccess) return status;
   for (size_t k = 0; k < keys; ++k) {
-    const std::string name = table + "_" + sqlite::KeyColumnName(int(k));
+    const std::string name = table + "_" + KeyColumnName(int(k));
     int found = -1;
     for (int r = 0; r < indexes.rows(); ++r) {
       if (indexes.bytes(r, 0) == name) found = r;
@@ -89,7 +86,7 @@ int16_t VerifyServerFile(const std::string& conninfo, const std::string& root,
   ServerLocks locks(store);
   if (!locks.Open(path)) return kStatusIoError;
   if (!locks.LockGate(false)) return kStatusFileInUse;
-  sqlite::Findings findings(report);
+  Findings findings(report);
   // A statement the server refused, or a connection that went away, says nothing of the file:
   // the caller reports the status with the server's reason, not as damage.
   auto server_fault = [&store] {
@@ -133,18 +130,7 @@ int16_t VerifyServerFile(const std::string& conninfo, const std::string& root,
     findings.Add("cannot be read to the end (status " + std::to_string(status) + ")");
     return kStatusIoError;
   }
-  return sqlite::CheckCounts(stat, records, unique, findings, report);
-}
-
-int16_t VerifyInstallationFile(std::string_view root, const std::string& path, std::string* report) {
-  NoteServerError({});
-  const std::string conninfo = RecordServerSetting(std::getenv(kServerVariable), root);
-  const std::string host_root = platform::HostPath(root).string();
-  std::string name;
-  if (conninfo.empty() || !ServerName(host_root, path, &name)) {
-    return sqlite::VerifyRecordFile(path, report);
-  }
-  return VerifyServerFile(conninfo, host_root, path, report);
+  return CheckCounts(stat, records, unique, findings, report);
 }
 
 }  // namespace texlista::recordmanager::postgres

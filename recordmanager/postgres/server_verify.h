@@ -16,7 +16,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
-#include <string_view>
 
 namespace texlista::recordmanager::postgres {
 
@@ -27,10 +26,6 @@ namespace texlista::recordmanager::postgres {
 // file's gate shared, so it may run beside the program.
 int16_t VerifyServerFile(const std::string& conninfo, const std::string& root,
                          const std::filesystem::path& path, std::string* report);
-
-// The check of the data utility: the server's file when the installation under `root` (KIVROOT,
-// a system path prefix) names a record server and `path` lies under it, else the local file.
-int16_t VerifyInstallationFile(std::string_view root, const std::string& path, std::string* report);
 
 }  // namespace texlista::recordmanager::postgres
 

@@ -19,12 +19,14 @@
 
 #include "recordmanager/engine_test_util.h"
 #include "recordmanager/postgres/server_engine.h"
+#include "recordmanager/postgres/server_test_util.h"
 
 namespace texlista::recordmanager::postgres {
 namespace {
 
 using recordmanager::testing::Block;
 using recordmanager::testing::Specification;
+using testing::MakeServerEngine;
 
 constexpr const char* kRoot = "/texlista-keepalive-root";
 

@@ -1,7 +1,8 @@
 // The program's record manager: the process's one engine (recordmanager/engine.h) over the
 // SQLite storage of this folder, reached through RecordManagerCall or, for the record layer,
-// through the RecordManager interface (EngineRecordManager). Start-up builds one of those and
-// hands it to records::RecordFiles; the record layer itself never names the engine.
+// through the RecordManager interface (EngineRecordManager). The engine choice
+// (recordmanager/choice/) gives one of those to an installation without a record server; the
+// record layer itself never names the engine.
 #ifndef TEXLISTA_RECORDMANAGER_SQLITE_ENGINE_RECORD_MANAGER_H_
 #define TEXLISTA_RECORDMANAGER_SQLITE_ENGINE_RECORD_MANAGER_H_
 

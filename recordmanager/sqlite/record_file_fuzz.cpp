@@ -86,7 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       texlista::tools::SequentialReader reader(in, rm::kMaxRecordLength);
       std::string record;
       uint32_t records = 0;
-      while (reader.Next(&record) == texlista::tools::SequentialReader::Result::kRecord) ++records;
+      for (auto next = reader.Next(&record); next.ok() && *next; next = reader.Next(&record)) ++records;
       if (records != file.Records) {
         std::fprintf(stderr, "saved %u records, the file says %u\n", records, file.Records);
         std::abort();

@@ -1,6 +1,7 @@
 #include "recordmanager/sqlite/sqlite_locks.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,7 +41,15 @@ bool LockFile::Open(const std::filesystem::path& database) {
   fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
   // A record file on a read-only share: shared locks still work on a read-only descriptor.
   writable_ = fd_ >= 0;
-  if (fd_ < 0) fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ >= 0) return true;
+  const bool folder_refuses = errno == EACCES || errno == EROFS;
+  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd_ >= 0 || !folder_refuses || errno != ENOENT) return fd_ >= 0;
+  // No lock file, and this user cannot make one (read-only media, a folder shared read-only):
+  // nobody holds a lock on the file now, and this block can only read it (Writable is false).
+  // Its locks are taken on a file of the process's own, which conflicts with nothing and leaves
+  // nothing behind; a writer that makes the lock file later does not see them.
+  fd_ = ::memfd_create("texlista-lock", MFD_CLOEXEC);
   return fd_ >= 0;
 }
 

@@ -30,8 +30,9 @@ class LockFile final : public RecordLocks {
   LockFile(const LockFile&) = delete;
   LockFile& operator=(const LockFile&) = delete;
 
-  // The lock file of `database`: "<database>-lock", created when missing. Open is false when it
-  // can be neither opened nor created.
+  // The lock file of `database`: "<database>-lock", created when missing. Where it is missing
+  // and its folder refuses to hold it, the block's locks are its own (Writable is false). Open is
+  // false when it can be neither opened nor created for another reason.
   static std::filesystem::path PathFor(const std::filesystem::path& database);
   bool Open(const std::filesystem::path& database) override;
   void Close();

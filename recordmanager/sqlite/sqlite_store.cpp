@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <system_error>
 
+#include "recordmanager/key_columns.h"
 #include "recordmanager/protocol.h"
 
 namespace texlista::recordmanager::sqlite {
@@ -20,6 +22,19 @@ constexpr int kBusyMilliseconds = 2000;
 constexpr const char* kFormatName = "texlista record file";
 
 std::string Column(int key) { return KeyColumnName(key); }
+
+// The database header of a record file: SQLite's magic text, and our application id
+// (big-endian) at byte 68.
+constexpr int kHeaderBytes = 72;
+constexpr char kSqliteMagic[] = "SQLite format 3";  // with its zero, 16 bytes
+constexpr int kApplicationIdOffset = 68;
+
+bool IsRecordFileHeader(const unsigned char* header) {
+  if (std::memcmp(header, kSqliteMagic, sizeof kSqliteMagic) != 0) return false;
+  const unsigned char* id = header + kApplicationIdOffset;
+  return (uint32_t{id[0]} << 24 | uint32_t{id[1]} << 16 | uint32_t{id[2]} << 8 | id[3]) ==
+         static_cast<uint32_t>(kApplicationId);
+}
 using Reset = StatementReset;
 
 std::string SchemaSql(const FileSpecification& file_spec) {
@@ -37,6 +52,32 @@ std::string SchemaSql(const FileSpecification& file_spec) {
     }
   }
   return sql;
+}
+
+// Whether SQLite can keep the file's write-ahead log: the log is there, or its folder takes new
+// files. Where it cannot, SQLite refuses even to read a file kept in WAL mode unless told that
+// the file cannot change.
+bool CanKeepLog(const std::filesystem::path& path) {
+  std::filesystem::path log = path;
+  log += "-wal";
+  if (::access(log.c_str(), F_OK) == 0) return true;
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : ".";
+  return ::faccessat(AT_FDCWD, folder.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+// The file as an SQLite URI that says it cannot change (no log, no locks).
+std::string ImmutableUri(const std::filesystem::path& path) {
+  std::string uri = "file:";
+  for (const char c : path.string()) {
+    if (c == '%' || c == '?' || c == '#') {
+      char escaped[4];
+      std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(c));
+      uri += escaped;
+    } else {
+      uri += c;
+    }
+  }
+  return uri + "?immutable=1";
 }
 
 }  // namespace
@@ -59,16 +100,6 @@ std::string_view BlobAt(sqlite3_stmt* statement, int column) {
   const int n = sqlite3_column_bytes(statement, column);
   return p == nullptr ? std::string_view() : std::string_view(static_cast<const char*>(p), n);
 }
-
-std::string KeyColumnName(int key) {
-  std::string name = "k";
-  name += std::to_string(key);
-  return name;
-}
-
-// The bare collation form sorts before every column value of that value of a duplicates key
-// (a prefix sorts first), the form followed by five 0xFF after all of them (positions are 4 bytes).
-std::string UpperBound(std::string_view form) { return std::string(form) + std::string(5, '\xFF'); }
 
 int16_t StatusFromSqlite(int code) {
   switch (code & 0xFF) {
@@ -99,26 +130,24 @@ int64_t RecordChecksum(uint32_t position, std::string_view record) {
   return static_cast<int64_t>(hash);
 }
 
-std::string KeyColumn(const FileSpecification& file, const KeyDefinition& key,
-                      std::string_view record, uint32_t position) {
-  std::string column = CollationForm(file, key, RawKey(key, record));
-  if (key.Duplicates) {
-    for (int shift = 24; shift >= 0; shift -= 8) {
-      column.push_back(static_cast<char>((position >> shift) & 0xFF));
-    }
-  }
-  return column;
-}
-
 int16_t SqliteStore::Probe(const std::filesystem::path& path) {
   struct stat info {};
-  // Looked up, never opened: opening would create the missing file.
+  // Looked up, never opened for writing: that would create the missing file.
   if (::stat(path.c_str(), &info) != 0) {
     return errno == ENOENT || errno == ENOTDIR ? kStatusFileNotFound
            : errno == EACCES                   ? kStatusAccessDenied
                                                : kStatusIoError;
   }
-  return S_ISREG(info.st_mode) ? kStatusSuccess : kStatusNotARecordFile;
+  if (!S_ISREG(info.st_mode)) return kStatusNotARecordFile;
+  // The header tells a record file from any other before its locks make a lock file beside it.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errno == EACCES ? kStatusAccessDenied : kStatusIoError;
+  unsigned char header[kHeaderBytes] = {};
+  const ssize_t got = ::pread(fd, header, sizeof header, 0);
+  ::close(fd);
+  if (got < 0) return kStatusIoError;
+  return got == kHeaderBytes && IsRecordFileHeader(header) ? kStatusSuccess
+                                                           : kStatusNotARecordFile;
 }
 
 int16_t SqliteStore::ProbeCreate(const std::filesystem::path& path, bool replace) {
@@ -210,9 +239,20 @@ int16_t SqliteStore::Open(const std::filesystem::path& path, bool read_only) {
   // A read-only use opens the file for writing too where it may, and only refuses writes: a
   // connection opened read-only cannot clear the -wal and -shm files of its reads when it closes,
   // and would leave them beside a file it only read.
-  int rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
-  writable_ = !read_only;
-  if (rc != SQLITE_OK) {
+  int rc;
+  const bool immutable = !CanKeepLog(path);
+  if (immutable) {
+    // Read-only media, or a folder this user may not write: SQLite would not even read a file in
+    // WAL mode without making its log, so it is read as a file that cannot change. A writer
+    // makes the log before anything else, so while there is none nobody is halfway through one.
+    writable_ = false;
+    rc = sqlite3_open_v2(ImmutableUri(path).c_str(), &db_,
+                         SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
+  } else {
+    rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    writable_ = !read_only;
+  }
+  if (rc != SQLITE_OK && !immutable) {
     sqlite3_close(db_);
     writable_ = false;
     rc = sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr);
@@ -298,9 +338,6 @@ sqlite3_stmt* SqliteStore::Statement(int key, Query query) {
   const std::string k = Column(key);
   std::string sql = "SELECT position, data, " + k + " FROM records ";
   switch (query) {
-    case Query::kExists:
-      sql = "SELECT 1 FROM records WHERE " + k + " > ?1 AND " + k + " < ?2 LIMIT 1";
-      break;
     case Query::kFirst: sql += "ORDER BY " + k + " LIMIT 1"; break;
     case Query::kLast: sql += "ORDER BY " + k + " DESC LIMIT 1"; break;
     case Query::kGreaterOrEqual: sql += "WHERE " + k + " >= ?1 ORDER BY " + k + " LIMIT 1"; break;
@@ -308,39 +345,24 @@ sqlite3_stmt* SqliteStore::Statement(int key, Query query) {
     case Query::kLessOrEqual: sql += "WHERE " + k + " <= ?1 ORDER BY " + k + " DESC LIMIT 1"; break;
     case Query::kLess: sql += "WHERE " + k + " < ?1 ORDER BY " + k + " DESC LIMIT 1"; break;
     case Query::kAt: sql += "WHERE position = ?2"; break;
-    case Query::kCount: return nullptr;
   }
+  sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
+  return slot;
+}
+
+sqlite3_stmt* SqliteStore::ExistsStatement(int key) {
+  sqlite3_stmt*& slot = seeks_[key][kQueryKinds];
+  if (slot != nullptr) return slot;
+  const std::string k = Column(key);
+  const std::string sql = "SELECT 1 FROM records WHERE " + k + " > ?1 AND " + k + " < ?2 LIMIT 1";
   sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &slot, nullptr);
   return slot;
 }
 
 int16_t SqliteStore::Find(int key, Seek seek, std::string_view value, uint32_t position,
                           StoredRecord* found) {
-  // Past every duplicate of the value: its column values all lie below UpperBound.
-  const bool duplicates = spec_.Keys[key].Duplicates;
-  switch (seek) {
-    case Seek::kFirst: return Run(key, Query::kFirst, {}, 0, found);
-    case Seek::kLast: return Run(key, Query::kLast, {}, 0, found);
-    case Seek::kEqual: {
-      const int16_t status = Run(key, Query::kGreaterOrEqual, value, 0, found);
-      if (status == kStatusSuccess && found->Cursor.compare(0, value.size(), value) != 0) {
-        return kStatusEndOfFile;
-      }
-      return status;
-    }
-    case Seek::kAtOrAfter: return Run(key, Query::kGreaterOrEqual, value, 0, found);
-    case Seek::kAfter:
-      return duplicates ? Run(key, Query::kGreater, UpperBound(value), 0, found)
-                        : Run(key, Query::kGreater, value, 0, found);
-    case Seek::kAtOrBefore:
-      return duplicates ? Run(key, Query::kLessOrEqual, UpperBound(value), 0, found)
-                        : Run(key, Query::kLessOrEqual, value, 0, found);
-    case Seek::kBefore: return Run(key, Query::kLess, value, 0, found);
-    case Seek::kNext: return Run(key, Query::kGreater, value, 0, found);
-    case Seek::kPrevious: return Run(key, Query::kLess, value, 0, found);
-    case Seek::kAt: return Run(key, Query::kAt, {}, position, found);
-  }
-  return kStatusInvalidOperation;
+  const SeekPlan plan = PlanSeek(seek, spec_.Keys[key].Duplicates, value);
+  return SeekOutcome(plan, Run(key, plan.Query, plan.Bound, position, found), *found);
 }
 
 int16_t SqliteStore::Run(int key, Query query, std::string_view bound, uint32_t position,
@@ -439,9 +461,7 @@ void SqliteStore::EndWalk() {
 // only when a walk ends, and the walk then ends with the damaged-file status instead of passing
 // off the records it reached as the whole file.
 int16_t SqliteStore::ConfirmEnd(int key, Query query, std::string_view bound) {
-  const bool upward = query == Query::kFirst || query == Query::kGreaterOrEqual ||
-                      query == Query::kGreater;
-  sqlite3_stmt* end = Statement(key, upward ? Query::kLast : Query::kFirst);
+  sqlite3_stmt* end = Statement(key, Upward(query) ? Query::kLast : Query::kFirst);
   if (end == nullptr) return StatusFromSqlite(sqlite3_errcode(db_));
   Reset reset(end);
   const int rc = sqlite3_step(end);

@@ -19,7 +19,7 @@
 // column and are read and written as they are; a row written by such a program into a newer file
 // has none (NULL), and the check says how many it could not vouch for.
 //
-// k<n> is KeyColumn of key n: the collation form, for a key that allows duplicates followed by
+// k<n> is KeyColumn of key n (recordmanager/key_columns.h): the collation form, for a key that allows duplicates followed by
 // the position as 4 big-endian bytes, so duplicates stand in position order and every step is
 // one index seek. The key column is the cursor the store hands out. Every seek is one prepared
 // statement, prepared on first use, and is reset before it returns, so no read transaction
@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "recordmanager/protocol.h"
+#include "recordmanager/seek_plan.h"
 #include "recordmanager/storage.h"
 
 struct sqlite3;
@@ -51,11 +52,6 @@ namespace texlista::recordmanager::sqlite {
 
 inline constexpr int32_t kApplicationId = 0x544C524D;
 inline constexpr int kFormatVersion = 1;
-
-// What the key column holds for a record: the collation form, followed for a key that allows
-// duplicates by the position as 4 big-endian bytes.
-std::string KeyColumn(const FileSpecification& file, const KeyDefinition& key,
-                      std::string_view record, uint32_t position);
 
 // What the checksum column holds for a record: FNV-1a (64 bits) over the position as 4
 // big-endian bytes and the record, stored as the signed integer of the same bits.
@@ -67,9 +63,6 @@ int16_t StatusFromSqlite(int code);
 // Binds `bytes` as a blob (never as NULL, even when empty), copied.
 void BindBlob(sqlite3_stmt* statement, int index, std::string_view bytes);
 std::string_view BlobAt(sqlite3_stmt* statement, int column);
-std::string KeyColumnName(int key);
-// Above every column value of one value (`form`) of a duplicates key.
-std::string UpperBound(std::string_view form);
 
 // Resets a statement when the scope ends, whatever path leaves it.
 class StatementReset {
@@ -135,13 +128,11 @@ class SqliteStore final : public RecordStore {
   sqlite3* connection() const { return db_; }
 
  private:
-  // The statements behind the seeks: a bound value or cursor, or the position for kAt.
-  enum class Query {
-    kFirst, kLast, kGreaterOrEqual, kGreater, kLessOrEqual, kLess, kAt,
-    kExists,  // whether any record lies strictly between ?1 and ?2
-    kCount
-  };
+  // The statements behind the seeks (seek_plan.h): a bound value or cursor, or the position
+  // for kAt.
   sqlite3_stmt* Statement(int key, Query query);
+  // Whether any record lies strictly between ?1 and ?2 along the key.
+  sqlite3_stmt* ExistsStatement(int key);
   int16_t Run(int key, Query query, std::string_view bound, uint32_t position,
               StoredRecord* found);
   // Whether a seek of `query` that found nothing really stands at the end of the key: end of
@@ -183,7 +174,8 @@ class SqliteStore final : public RecordStore {
   int64_t walk_left_ = 0;         // records the file counts that the walk has not yet given
   sqlite3_stmt* insert_ = nullptr;  // one of cached_
   std::vector<std::string> columns_;  // reused by Insert
-  std::vector<std::array<sqlite3_stmt*, static_cast<int>(Query::kCount)>> seeks_;
+  // Per key: the statement of each Query, then the one of ExistsStatement.
+  std::vector<std::array<sqlite3_stmt*, kQueryKinds + 1>> seeks_;
   std::unordered_map<std::string, sqlite3_stmt*> cached_;  // by SQL text; finalised at Close
 };
 

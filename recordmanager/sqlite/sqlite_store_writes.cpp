@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include "recordmanager/sqlite/sqlite_store.h"
+#include "recordmanager/key_columns.h"
 #include "recordmanager/protocol.h"
 
 namespace texlista::recordmanager::sqlite {
@@ -331,7 +332,7 @@ int16_t SqliteStore::NextPosition(int64_t* position) {
 }
 
 int16_t SqliteStore::ValueExists(int key, std::string_view column, bool* exists) {
-  sqlite3_stmt* statement = Statement(key, Query::kExists);
+  sqlite3_stmt* statement = ExistsStatement(key);
   if (statement == nullptr) return kStatusIoError;
   StatementReset reset(statement);
   // The column of a duplicates key ends in the position; the value is what stands before it.

@@ -1,10 +1,11 @@
 #include "recordmanager/sqlite/verify.h"
 
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 #include "recordmanager/sqlite/sqlite_store.h"
 #include "recordmanager/sqlite/sqlite_locks.h"
+#include "recordmanager/file_check.h"
+#include "recordmanager/key_columns.h"
 #include "recordmanager/protocol.h"
 
 namespace texlista::recordmanager::sqlite {
@@ -91,42 +92,15 @@ int16_t CheckRecords(SqliteStore& db, Findings& findings, int64_t* records,
 
 }  // namespace
 
-int16_t CheckCounts(std::string_view stat, int64_t records, const std::vector<int64_t>& unique,
-                    Findings& findings, std::string* report) {
-  FileSpecification counted;
-  if (DecodeSpecification(stat, &counted) != kStatusSuccess) {
-    findings.Add("the stored file specification does not decode");
-    return kStatusIoError;
-  }
-  if (counted.Records != records) {
-    findings.Add("record count " + std::to_string(counted.Records) + ", records found " +
-                 std::to_string(records));
-  }
-  for (size_t k = 0; k < unique.size() && k < counted.Keys.size(); ++k) {
-    const uint32_t stored = counted.Keys[k].Segments.front().UniqueValues;
-    if (stored != unique[k]) {
-      findings.Add("key " + std::to_string(k) + ": unique values " + std::to_string(stored) +
-                   ", found " + std::to_string(unique[k]));
-    }
-  }
-  if (findings.count() > 0) return kStatusIoError;
-  if (report != nullptr) {
-    *report += std::to_string(records) + " records, " + std::to_string(unique.size()) +
-               " keys: sound\n";
-  }
-  return kStatusSuccess;
-}
-
 int16_t VerifyRecordFile(const std::string& path, std::string* report) {
   if (report != nullptr) report->clear();
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return kStatusFileNotFound;
-  if (!S_ISREG(info.st_mode)) return kStatusNotARecordFile;
+  SqliteStore db;
+  int16_t status = db.Probe(path);
+  if (status != kStatusSuccess) return status;
   LockFile locks;
   if (!locks.Open(path)) return kStatusAccessDenied;
   if (!locks.LockGate(false)) return kStatusFileInUse;
-  SqliteStore db;
-  int16_t status = db.Open(path, true);
+  status = db.Open(path, true);
   if (status != kStatusSuccess) return status;
 
   Findings findings(report);
