@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "recordmanager/postgres/server_engine.h"
-#include "recordmanager/postgres/session.h"
+#include "recordmanager/postgres/server_connection.h"
 #include "recordmanager/protocol.h"
 #include "recordmanager/seek_plan.h"
 #include "recordmanager/storage.h"
@@ -48,20 +48,20 @@ std::string RecordsTable(int32_t id);
 
 // How many distinct values key `key` (of `length` bytes) has among the rows of `table`, counted
 // by the server. The key column's bytes past the key's length tell duplicates apart.
-int16_t CountUniqueValues(Session& session, const std::string& table, int key, int length,
+int16_t CountUniqueValues(ServerConnection& session, const std::string& table, int key, int length,
                           int64_t* count);
 
 // Creates an empty record file `name` (the catalogue too, the first time): all or nothing.
 // `replace` false: 59 when it exists; true: replaces it unless someone has it open (85).
-int16_t CreateServerFile(Session& session, std::string_view name, const FileSpecification& file_spec,
+int16_t CreateServerFile(ServerConnection& session, std::string_view name, const FileSpecification& file_spec,
                          bool replace);
 
 // Gives the record file `from` the name `to`, in one statement: 59 when `to` exists (the file keeps
 // its old name), 12 when there is no `from`. Whoever has it open keeps it open.
-int16_t RenameServerFile(Session& session, std::string_view from, std::string_view to);
+int16_t RenameServerFile(ServerConnection& session, std::string_view from, std::string_view to);
 
 // Removes the record file `name` and its records, all or nothing: 85 when someone has it open.
-int16_t RemoveServerFile(Session& session, std::string_view name);
+int16_t RemoveServerFile(ServerConnection& session, std::string_view name);
 
 class ServerStore final : public RecordStore {
  public:
@@ -110,7 +110,7 @@ class ServerStore final : public RecordStore {
   int16_t Load(const std::function<int16_t(std::string* record)>& next);
 
   // The block's session (null before the first path); its locks share it.
-  Session* session() const { return session_.get(); }
+  ServerConnection* session() const { return session_.get(); }
   // Told by the block's locks what they hold on the session, which a new session must take back.
   void NoteGate(bool exclusive) { gate_ = exclusive ? Gate::kExclusive : Gate::kShared; }
   void NoteRecordLock(bool held) { record_locked_ = held; }
@@ -156,7 +156,7 @@ class ServerStore final : public RecordStore {
 
   std::string conninfo_;
   std::string root_;
-  std::unique_ptr<Session> session_;
+  std::unique_ptr<ServerConnection> session_;
   std::string name_;
   int32_t id_ = 0;
   bool open_ = false;
