@@ -25,6 +25,19 @@ constexpr const char* kCatalogueSql =
     " specification bytea NOT NULL, owner bytea NOT NULL, record_count int8 NOT NULL,"
     " last_position int8 NOT NULL, unique_values bytea NOT NULL)";
 
+// A file by its name ($1), or by the name the former folding gave it ($2) when it has none under
+// this one. Such a file keeps its former name: a workstation still running the former program
+// looks it up by that name only, and renaming the row would hide the file from it.
+constexpr const char* kFindByNameSql =
+    "SELECT id, name FROM texlista_file WHERE name IN ($1, $2) ORDER BY name <> $1 LIMIT 1";
+constexpr const char* kOpenByNameSql =
+    "SELECT id, name, specification, owner FROM texlista_file WHERE name IN ($1, $2)"
+    " ORDER BY name <> $1 LIMIT 1";
+
+std::string_view Former(std::string_view name, std::string_view former_name) {
+  return former_name.empty() ? name : former_name;
+}
+
 }  // namespace
 
 std::string PackCounts(const std::vector<int64_t>& counts) {
@@ -59,22 +72,25 @@ int16_t CountUniqueValues(ServerConnection& session, const std::string& table, i
   return status;
 }
 
-bool ServerName(std::string_view root, std::string_view path, std::string* name) {
+namespace {
+
+// "\" as "/" and a run of separators as one, letters folded by `letters`.
+std::string FoldPath(std::string_view text, std::string (*letters)(std::string_view)) {
+  std::string out;
+  for (char c : text) {
+    const char b = c == '\\' ? '/' : c;
+    if (b == '/' && !out.empty() && out.back() == '/') continue;
+    out.push_back(b);
+  }
+  return letters(out);
+}
+
+bool NameUnderRoot(std::string_view root, std::string_view path, std::string (*letters)(std::string_view),
+                   std::string* name) {
   // Both folded the same way, so the comparison is as blind to case and separators as the name.
-  // Host paths are UTF-8 and letters fold in code page 850, as the local engine matches names:
-  // folding the UTF-8 bytes themselves would turn "È" into a broken sequence and "à" into "õ".
-  auto fold = [](std::string_view text) {
-    std::string out;
-    for (char c : text) {
-      const char b = c == '\\' ? '/' : c;
-      if (b == '/' && !out.empty() && out.back() == '/') continue;
-      out.push_back(b);
-    }
-    return util::ToUtf8(util::FoldText(util::FromUtf8(out), util::FoldMode::kKeepAccents));
-  };
-  std::string folded_root = fold(root);
+  std::string folded_root = FoldPath(root, letters);
   while (!folded_root.empty() && folded_root.back() == '/') folded_root.pop_back();
-  const std::string folded = fold(path);
+  const std::string folded = FoldPath(path, letters);
   if (folded_root.empty() || folded.size() <= folded_root.size() + 1 ||
       folded.compare(0, folded_root.size(), folded_root) != 0 || folded[folded_root.size()] != '/') {
     return false;
@@ -85,8 +101,28 @@ bool ServerName(std::string_view root, std::string_view path, std::string* name)
   return padded.find("/../") == std::string::npos && padded.find("/./") == std::string::npos;
 }
 
+// Host paths are UTF-8 and letters fold in code page 850, as the local engine matches names:
+// folding the UTF-8 bytes themselves would turn "È" into a broken sequence and "à" into "õ".
+std::string FoldLetters(std::string_view text) {
+  return util::ToUtf8(util::FoldText(util::FromUtf8(text), util::FoldMode::kKeepAccents));
+}
+
+// How names were folded before: each byte of the UTF-8 path as if it were a letter of code page
+// 850. Files created then keep that name in the catalogue.
+std::string FoldBytes(std::string_view text) { return util::FoldText(text, util::FoldMode::kKeepAccents); }
+
+}  // namespace
+
+bool ServerName(std::string_view root, std::string_view path, std::string* name) {
+  return NameUnderRoot(root, path, FoldLetters, name);
+}
+
+bool FormerServerName(std::string_view root, std::string_view path, std::string* name) {
+  return NameUnderRoot(root, path, FoldBytes, name);
+}
+
 int16_t CreateServerFile(ServerConnection& session, std::string_view name, const FileSpecification& file,
-                         bool replace) {
+                         bool replace, std::string_view former_name) {
   int16_t status = session.Simple("BEGIN");
   if (status != kStatusSuccess) return status == kStatusAccessDenied ? status : int16_t{kStatusCreateFailed};
   bool gated = false;
@@ -102,7 +138,8 @@ int16_t CreateServerFile(ServerConnection& session, std::string_view name, const
   if (status == kStatusSuccess) status = session.Simple(kCatalogueSql);
   Rows found;
   if (status == kStatusSuccess) {
-    status = session.Exec("SELECT id FROM texlista_file WHERE name = $1", {Param::Bytes(name)}, &found);
+    status = session.Exec(kFindByNameSql, {Param::Bytes(name), Param::Bytes(Former(name, former_name))},
+                          &found);
   }
   if (status != kStatusSuccess) {
     return finish(status == kStatusAccessDenied || status == kStatusFileInUse ? status
@@ -184,6 +221,7 @@ int16_t RemoveServerFile(ServerConnection& session, std::string_view name) {
 
 int16_t ServerStore::Reach(const std::filesystem::path& path) {
   if (!ServerName(root_, path.string(), &name_)) return kStatusFileNotFound;
+  if (!FormerServerName(root_, path.string(), &former_name_)) former_name_ = name_;
   if (session_ != nullptr) return session_->broken() ? int16_t{kStatusIoError} : int16_t{kStatusSuccess};
   session_ = ServerConnection::Take(conninfo_);
   if (session_ != nullptr) return kStatusSuccess;
@@ -197,11 +235,12 @@ int16_t ServerStore::Reach(const std::filesystem::path& path) {
 int16_t ServerStore::LookUp() {
   Rows result;
   // Sent unnamed, as every statement an open makes once: preparing would cost a round trip more.
-  const int16_t status = session_->Exec("SELECT id FROM texlista_file WHERE name = $1",
-                                        {Param::Bytes(name_)}, &result);
+  const int16_t status =
+      session_->Exec(kFindByNameSql, {Param::Bytes(name_), Param::Bytes(former_name_)}, &result);
   if (status != kStatusSuccess) return status;  // 12 too when no file was ever created there
   if (result.rows() == 0) return kStatusFileNotFound;
   id_ = result.int4(0, 0);
+  name_ = result.bytes(0, 1);
   return kStatusSuccess;
 }
 
@@ -223,7 +262,7 @@ int16_t ServerStore::Create(const std::filesystem::path& path, const FileSpecifi
                             bool replace) {
   int16_t status = Reach(path);
   if (status != kStatusSuccess) return status;
-  return CreateServerFile(*session_, name_, file, replace);
+  return CreateServerFile(*session_, name_, file, replace, former_name_);
 }
 
 int16_t ServerStore::Open(const std::filesystem::path& path, bool read_only) {
@@ -231,13 +270,13 @@ int16_t ServerStore::Open(const std::filesystem::path& path, bool read_only) {
   int16_t status = Reach(path);
   if (status != kStatusSuccess) return status;
   Rows result;
-  status = session_->Exec("SELECT id, specification, owner FROM texlista_file WHERE name = $1",
-                          {Param::Bytes(name_)}, &result);
+  status = session_->Exec(kOpenByNameSql, {Param::Bytes(name_), Param::Bytes(former_name_)}, &result);
   if (status != kStatusSuccess) return status;
   if (result.rows() == 0) return kStatusFileNotFound;
-  if (DecodeSpecification(result.bytes(0, 1), &spec_) != kStatusSuccess) return kStatusIoError;
+  if (DecodeSpecification(result.bytes(0, 2), &spec_) != kStatusSuccess) return kStatusIoError;
   id_ = result.int4(0, 0);
-  owner_ = std::string(result.bytes(0, 2));
+  name_ = result.bytes(0, 1);
+  owner_ = std::string(result.bytes(0, 3));
   writable_ = !read_only;
   open_ = true;
   return kStatusSuccess;
