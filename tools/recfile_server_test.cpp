@@ -183,11 +183,11 @@ TEST_F(RecfileServerTest, CheckOnTheServerFindsRowsCountsAndIndexesThatDisagree)
 
   int16_t status = 0;
   std::string error;
-  auto admin = recordmanager::postgres::Session::Connect(server::ServerConninfo(), &status, &error);
+  auto admin = recordmanager::postgres::ServerConnection::Connect(server::ServerConninfo(), &status, &error);
   ASSERT_NE(admin, nullptr) << error;
   std::string folded;
   ASSERT_TRUE(recordmanager::postgres::ServerName(Path("root"), on_server, &folded));
-  recordmanager::postgres::Result id;
+  recordmanager::postgres::Rows id;
   ASSERT_EQ(admin->Exec("SELECT id FROM texlista_file WHERE name = $1",
                         {recordmanager::postgres::Param::Bytes(folded)}, &id), 0);
   ASSERT_EQ(id.rows(), 1);

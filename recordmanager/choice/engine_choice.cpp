@@ -6,7 +6,7 @@
 #include "recordmanager/choice/server_setting.h"
 #include "recordmanager/postgres/server_engine.h"
 #include "recordmanager/postgres/server_verify.h"
-#include "recordmanager/postgres/session.h"
+#include "recordmanager/postgres/server_connection.h"
 #include "recordmanager/sqlite/engine_record_manager.h"
 #include "recordmanager/sqlite/verify.h"
 

@@ -7,7 +7,7 @@
 
 #include "recordmanager/postgres/server_locks.h"
 #include "recordmanager/postgres/server_store.h"
-#include "recordmanager/postgres/session.h"
+#include "recordmanager/postgres/server_connection.h"
 
 namespace texlista::recordmanager::postgres {
 namespace {
@@ -25,7 +25,7 @@ class ServerEngineManager final : public RecordManager {
     static const bool registered = [] {
       // A block gives its session back while its engine is held: the engines first, then the
       // kept sessions, before fork().
-      Session::SetUpKeptSessions();
+      ServerConnection::SetUpKeptSessions();
       // The list and every engine are held across fork(), so the child finds none halfway.
       pthread_atfork(
           [] {

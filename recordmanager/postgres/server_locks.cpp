@@ -14,10 +14,10 @@ bool ServerLocks::Open(const std::filesystem::path&) {
 }
 
 bool ServerLocks::LockGate(bool exclusive) {
-  Session* s = session();
+  ServerConnection* s = session();
   if (s == nullptr) return false;
   if (file_id_ == 0) return true;
-  Result result;
+  Rows result;
   // Sent unnamed: once per open.
   const int16_t status =
       exclusive ? s->Exec("SELECT pg_try_advisory_lock($1)", {Param::Int8(GateKey(file_id_))}, &result)
@@ -30,10 +30,10 @@ bool ServerLocks::LockGate(bool exclusive) {
 
 bool ServerLocks::LockRecord(uint32_t position) {
   if (position == locked_) return true;
-  Session* s = session();
+  ServerConnection* s = session();
   if (s == nullptr) return false;
   // One round trip: take the new lock and, only when it was granted, drop the earlier one.
-  Result result;
+  Rows result;
   const int16_t status = s->Prepared(
       "lock_record",
       "SELECT CASE WHEN NOT pg_try_advisory_lock($1, $2) THEN false"
@@ -48,7 +48,7 @@ bool ServerLocks::LockRecord(uint32_t position) {
 }
 
 void ServerLocks::UnlockRecord() {
-  Session* s = session();
+  ServerConnection* s = session();
   if (s == nullptr || locked_ == 0) return;
   s->Prepared("unlock_record", "SELECT pg_advisory_unlock($1, $2)",
               {Param::Int4(file_id_), Param::Int4(Signed(locked_))});
@@ -57,11 +57,11 @@ void ServerLocks::UnlockRecord() {
 }
 
 bool ServerLocks::LockedElsewhere(uint32_t position) const {
-  Session* s = session();
+  ServerConnection* s = session();
   if (s == nullptr || position == locked_) return false;
   // Taking the lock and giving it straight back tells, in one round trip, whether someone else
   // holds it; this block holds no lock on `position`, so nothing of its own is disturbed.
-  Result result;
+  Rows result;
   const int16_t status = s->Prepared(
       "locked_elsewhere",
       "SELECT CASE WHEN pg_try_advisory_lock($1, $2) THEN NOT pg_advisory_unlock($1, $2)"

@@ -45,7 +45,7 @@ class ServerLocks final : public RecordLocks {
   bool LockedElsewhere(uint32_t position) const override;
 
  private:
-  Session* session() const { return store_ == nullptr ? nullptr : store_->session(); }
+  ServerConnection* session() const { return store_ == nullptr ? nullptr : store_->session(); }
 
   ServerStore* store_;
   int32_t file_id_ = 0;

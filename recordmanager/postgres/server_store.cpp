@@ -25,6 +25,19 @@ constexpr const char* kCatalogueSql =
     " specification bytea NOT NULL, owner bytea NOT NULL, record_count int8 NOT NULL,"
     " last_position int8 NOT NULL, unique_values bytea NOT NULL)";
 
+// A file by its name ($1), or by the name the former folding gave it ($2) when it has none under
+// this one. Such a file keeps its former name: a workstation still running the former program
+// looks it up by that name only, and renaming the row would hide the file from it.
+constexpr const char* kFindByNameSql =
+    "SELECT id, name FROM texlista_file WHERE name IN ($1, $2) ORDER BY name <> $1 LIMIT 1";
+constexpr const char* kOpenByNameSql =
+    "SELECT id, name, specification, owner FROM texlista_file WHERE name IN ($1, $2)"
+    " ORDER BY name <> $1 LIMIT 1";
+
+std::string_view Former(std::string_view name, std::string_view former_name) {
+  return former_name.empty() ? name : former_name;
+}
+
 }  // namespace
 
 std::string PackCounts(const std::vector<int64_t>& counts) {
@@ -49,9 +62,9 @@ std::vector<int64_t> UnpackCounts(std::string_view bytes, size_t keys) {
 
 std::string RecordsTable(int32_t id) { return "texlista_records_" + std::to_string(id); }
 
-int16_t CountUniqueValues(Session& session, const std::string& table, int key, int length,
+int16_t CountUniqueValues(ServerConnection& session, const std::string& table, int key, int length,
                           int64_t* count) {
-  Result counted;
+  Rows counted;
   const std::string sql = "SELECT count(DISTINCT substring(" + KeyColumnName(key) +
                           " FROM 1 FOR $1))::int8 FROM " + table;
   const int16_t status = session.Exec(sql, {Param::Int4(length)}, &counted);
@@ -59,22 +72,25 @@ int16_t CountUniqueValues(Session& session, const std::string& table, int key, i
   return status;
 }
 
-bool ServerName(std::string_view root, std::string_view path, std::string* name) {
+namespace {
+
+// "\" as "/" and a run of separators as one, letters folded by `letters`.
+std::string FoldPath(std::string_view text, std::string (*letters)(std::string_view)) {
+  std::string out;
+  for (char c : text) {
+    const char b = c == '\\' ? '/' : c;
+    if (b == '/' && !out.empty() && out.back() == '/') continue;
+    out.push_back(b);
+  }
+  return letters(out);
+}
+
+bool NameUnderRoot(std::string_view root, std::string_view path, std::string (*letters)(std::string_view),
+                   std::string* name) {
   // Both folded the same way, so the comparison is as blind to case and separators as the name.
-  // Host paths are UTF-8 and letters fold in code page 850, as the local engine matches names:
-  // folding the UTF-8 bytes themselves would turn "È" into a broken sequence and "à" into "õ".
-  auto fold = [](std::string_view text) {
-    std::string out;
-    for (char c : text) {
-      const char b = c == '\\' ? '/' : c;
-      if (b == '/' && !out.empty() && out.back() == '/') continue;
-      out.push_back(b);
-    }
-    return util::ToUtf8(util::FoldText(util::FromUtf8(out), util::FoldMode::kKeepAccents));
-  };
-  std::string folded_root = fold(root);
+  std::string folded_root = FoldPath(root, letters);
   while (!folded_root.empty() && folded_root.back() == '/') folded_root.pop_back();
-  const std::string folded = fold(path);
+  const std::string folded = FoldPath(path, letters);
   if (folded_root.empty() || folded.size() <= folded_root.size() + 1 ||
       folded.compare(0, folded_root.size(), folded_root) != 0 || folded[folded_root.size()] != '/') {
     return false;
@@ -85,8 +101,28 @@ bool ServerName(std::string_view root, std::string_view path, std::string* name)
   return padded.find("/../") == std::string::npos && padded.find("/./") == std::string::npos;
 }
 
-int16_t CreateServerFile(Session& session, std::string_view name, const FileSpecification& file,
-                         bool replace) {
+// Host paths are UTF-8 and letters fold in code page 850, as the local engine matches names:
+// folding the UTF-8 bytes themselves would turn "È" into a broken sequence and "à" into "õ".
+std::string FoldLetters(std::string_view text) {
+  return util::ToUtf8(util::FoldText(util::FromUtf8(text), util::FoldMode::kKeepAccents));
+}
+
+// How names were folded before: each byte of the UTF-8 path as if it were a letter of code page
+// 850. Files created then keep that name in the catalogue.
+std::string FoldBytes(std::string_view text) { return util::FoldText(text, util::FoldMode::kKeepAccents); }
+
+}  // namespace
+
+bool ServerName(std::string_view root, std::string_view path, std::string* name) {
+  return NameUnderRoot(root, path, FoldLetters, name);
+}
+
+bool FormerServerName(std::string_view root, std::string_view path, std::string* name) {
+  return NameUnderRoot(root, path, FoldBytes, name);
+}
+
+int16_t CreateServerFile(ServerConnection& session, std::string_view name, const FileSpecification& file,
+                         bool replace, std::string_view former_name) {
   int16_t status = session.Simple("BEGIN");
   if (status != kStatusSuccess) return status == kStatusAccessDenied ? status : int16_t{kStatusCreateFailed};
   bool gated = false;
@@ -100,9 +136,10 @@ int16_t CreateServerFile(Session& session, std::string_view name, const FileSpec
   // Creates are few; one at a time keeps the catalogue's own creation free of races.
   status = session.Exec("SELECT pg_advisory_xact_lock($1)", {Param::Int8(kLockSpace << 32)});
   if (status == kStatusSuccess) status = session.Simple(kCatalogueSql);
-  Result found;
+  Rows found;
   if (status == kStatusSuccess) {
-    status = session.Exec("SELECT id FROM texlista_file WHERE name = $1", {Param::Bytes(name)}, &found);
+    status = session.Exec(kFindByNameSql, {Param::Bytes(name), Param::Bytes(Former(name, former_name))},
+                          &found);
   }
   if (status != kStatusSuccess) {
     return finish(status == kStatusAccessDenied || status == kStatusFileInUse ? status
@@ -114,7 +151,7 @@ int16_t CreateServerFile(Session& session, std::string_view name, const FileSpec
     if (!replace) return finish(kStatusFileExists);
     id = found.int4(0, 0);
     // Replacing a file someone has open would pull it from under them.
-    Result got;
+    Rows got;
     status = session.Exec("SELECT pg_try_advisory_lock($1)", {Param::Int8(GateKey(id))}, &got);
     if (status != kStatusSuccess) return finish(kStatusCreateFailed);
     if (!got.boolean(0, 0)) return finish(kStatusFileInUse);
@@ -128,7 +165,7 @@ int16_t CreateServerFile(Session& session, std::string_view name, const FileSpec
           {Param::Int4(id), Param::Bytes(file.Bytes), Param::Bytes(no_counts)});
     }
   } else {
-    Result inserted;
+    Rows inserted;
     status = session.Exec(
         "INSERT INTO texlista_file(name, specification, owner, record_count, last_position,"
         " unique_values) VALUES($1, $2, ''::bytea, 0, 0, $3) RETURNING id",
@@ -142,11 +179,11 @@ int16_t CreateServerFile(Session& session, std::string_view name, const FileSpec
 
 ServerStore::~ServerStore() {
   Close();
-  Session::GiveBack(conninfo_, std::move(session_));
+  ServerConnection::GiveBack(conninfo_, std::move(session_));
 }
 
-int16_t RenameServerFile(Session& session, std::string_view from, std::string_view to) {
-  Result renamed;
+int16_t RenameServerFile(ServerConnection& session, std::string_view from, std::string_view to) {
+  Rows renamed;
   const int16_t status = session.Exec("UPDATE texlista_file SET name = $2 WHERE name = $1 RETURNING id",
                                       {Param::Bytes(from), Param::Bytes(to)}, &renamed);
   if (status == kStatusDuplicateKey) return kStatusFileExists;
@@ -154,10 +191,10 @@ int16_t RenameServerFile(Session& session, std::string_view from, std::string_vi
   return renamed.rows() == 0 ? int16_t{kStatusFileNotFound} : int16_t{kStatusSuccess};
 }
 
-int16_t RemoveServerFile(Session& session, std::string_view name) {
+int16_t RemoveServerFile(ServerConnection& session, std::string_view name) {
   int16_t status = session.Simple("BEGIN");
   if (status != kStatusSuccess) return status;
-  Result found;
+  Rows found;
   status = session.Exec("SELECT id FROM texlista_file WHERE name = $1 FOR UPDATE", {Param::Bytes(name)}, &found);
   if (status == kStatusSuccess && found.rows() == 0) status = kStatusFileNotFound;
   int32_t id = 0;
@@ -165,7 +202,7 @@ int16_t RemoveServerFile(Session& session, std::string_view name) {
   if (status == kStatusSuccess) {
     id = found.int4(0, 0);
     // Whoever has the file open holds its gate shared.
-    Result got;
+    Rows got;
     status = session.Exec("SELECT pg_try_advisory_lock($1)", {Param::Int8(GateKey(id))}, &got);
     gated = status == kStatusSuccess && got.boolean(0, 0);
     if (status == kStatusSuccess && !gated) status = kStatusFileInUse;
@@ -184,24 +221,26 @@ int16_t RemoveServerFile(Session& session, std::string_view name) {
 
 int16_t ServerStore::Reach(const std::filesystem::path& path) {
   if (!ServerName(root_, path.string(), &name_)) return kStatusFileNotFound;
+  if (!FormerServerName(root_, path.string(), &former_name_)) former_name_ = name_;
   if (session_ != nullptr) return session_->broken() ? int16_t{kStatusIoError} : int16_t{kStatusSuccess};
-  session_ = Session::Take(conninfo_);
+  session_ = ServerConnection::Take(conninfo_);
   if (session_ != nullptr) return kStatusSuccess;
   int16_t status = kStatusSuccess;
   std::string error;
-  session_ = Session::Connect(conninfo_, &status, &error);
+  session_ = ServerConnection::Connect(conninfo_, &status, &error);
   if (session_ == nullptr) NoteServerError(error);
   return status;
 }
 
 int16_t ServerStore::LookUp() {
-  Result result;
+  Rows result;
   // Sent unnamed, as every statement an open makes once: preparing would cost a round trip more.
-  const int16_t status = session_->Exec("SELECT id FROM texlista_file WHERE name = $1",
-                                        {Param::Bytes(name_)}, &result);
+  const int16_t status =
+      session_->Exec(kFindByNameSql, {Param::Bytes(name_), Param::Bytes(former_name_)}, &result);
   if (status != kStatusSuccess) return status;  // 12 too when no file was ever created there
   if (result.rows() == 0) return kStatusFileNotFound;
   id_ = result.int4(0, 0);
+  name_ = result.bytes(0, 1);
   return kStatusSuccess;
 }
 
@@ -223,21 +262,21 @@ int16_t ServerStore::Create(const std::filesystem::path& path, const FileSpecifi
                             bool replace) {
   int16_t status = Reach(path);
   if (status != kStatusSuccess) return status;
-  return CreateServerFile(*session_, name_, file, replace);
+  return CreateServerFile(*session_, name_, file, replace, former_name_);
 }
 
 int16_t ServerStore::Open(const std::filesystem::path& path, bool read_only) {
   Close();
   int16_t status = Reach(path);
   if (status != kStatusSuccess) return status;
-  Result result;
-  status = session_->Exec("SELECT id, specification, owner FROM texlista_file WHERE name = $1",
-                          {Param::Bytes(name_)}, &result);
+  Rows result;
+  status = session_->Exec(kOpenByNameSql, {Param::Bytes(name_), Param::Bytes(former_name_)}, &result);
   if (status != kStatusSuccess) return status;
   if (result.rows() == 0) return kStatusFileNotFound;
-  if (DecodeSpecification(result.bytes(0, 1), &spec_) != kStatusSuccess) return kStatusIoError;
+  if (DecodeSpecification(result.bytes(0, 2), &spec_) != kStatusSuccess) return kStatusIoError;
   id_ = result.int4(0, 0);
-  owner_ = std::string(result.bytes(0, 2));
+  name_ = result.bytes(0, 1);
+  owner_ = std::string(result.bytes(0, 3));
   writable_ = !read_only;
   open_ = true;
   return kStatusSuccess;
@@ -253,12 +292,12 @@ int16_t ServerStore::Resume() {
   }
   int16_t status = kStatusSuccess;
   std::string error;
-  std::unique_ptr<Session> fresh = Session::Connect(conninfo_, &status, &error);
+  std::unique_ptr<ServerConnection> fresh = ServerConnection::Connect(conninfo_, &status, &error);
   if (fresh == nullptr) {
     NoteServerError(error);
     return status;
   }
-  Result found;
+  Rows found;
   status = fresh->Exec("SELECT specification, pg_try_advisory_lock_shared($2) FROM texlista_file WHERE id = $1",
                        {Param::Int4(id_), Param::Int8(GateKey(id_))}, &found);
   if (status != kStatusSuccess) return status;
@@ -327,7 +366,7 @@ int16_t ServerStore::Fetch(int key, Query query, std::string_view bound, uint32_
   } else if (query != Query::kFirst && query != Query::kLast) {
     params.push_back(Param::Bytes(bound));
   }
-  Result result;
+  Rows result;
   const std::string name = "find_" + std::to_string(id_) + "_" + std::to_string(key) + "_" +
                            std::to_string(int(query)) + "_" + std::to_string(limit_rows);
   int16_t status = session_->Prepared(name, sql, params, &result);
@@ -403,7 +442,7 @@ int16_t ServerStore::StatOnce(std::string* out) {
   std::vector<int64_t> unique = held_unique_;
   // The transaction's own writes are counted in what it holds, not yet in the catalogue.
   if (!counts_held_) {
-    Result result;
+    Rows result;
     const int16_t status = session_->Prepared(
         "stat", "SELECT record_count, unique_values FROM texlista_file WHERE id = $1",
         {Param::Int4(id_)}, &result);

@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "recordmanager/postgres/server_engine.h"
-#include "recordmanager/postgres/session.h"
+#include "recordmanager/postgres/server_connection.h"
 #include "recordmanager/protocol.h"
 #include "recordmanager/seek_plan.h"
 #include "recordmanager/storage.h"
@@ -48,20 +48,27 @@ std::string RecordsTable(int32_t id);
 
 // How many distinct values key `key` (of `length` bytes) has among the rows of `table`, counted
 // by the server. The key column's bytes past the key's length tell duplicates apart.
-int16_t CountUniqueValues(Session& session, const std::string& table, int key, int length,
+int16_t CountUniqueValues(ServerConnection& session, const std::string& table, int key, int length,
                           int64_t* count);
 
 // Creates an empty record file `name` (the catalogue too, the first time): all or nothing.
-// `replace` false: 59 when it exists; true: replaces it unless someone has it open (85).
-int16_t CreateServerFile(Session& session, std::string_view name, const FileSpecification& file_spec,
-                         bool replace);
+// `replace` false: 59 when it exists; true: replaces it unless someone has it open (85). A file
+// that exists under `former_name` instead (FormerServerName) counts as `name` and is replaced
+// under the name it has.
+int16_t CreateServerFile(ServerConnection& session, std::string_view name, const FileSpecification& file_spec,
+                         bool replace, std::string_view former_name = {});
+
+// The name ServerName gave a path before it folded letters in code page 850: it folded each byte
+// of the UTF-8 path on its own, so "È" became a broken sequence. It stays because record files
+// created then keep that name in the catalogue; a path is looked up under both.
+bool FormerServerName(std::string_view root, std::string_view path, std::string* name);
 
 // Gives the record file `from` the name `to`, in one statement: 59 when `to` exists (the file keeps
 // its old name), 12 when there is no `from`. Whoever has it open keeps it open.
-int16_t RenameServerFile(Session& session, std::string_view from, std::string_view to);
+int16_t RenameServerFile(ServerConnection& session, std::string_view from, std::string_view to);
 
 // Removes the record file `name` and its records, all or nothing: 85 when someone has it open.
-int16_t RemoveServerFile(Session& session, std::string_view name);
+int16_t RemoveServerFile(ServerConnection& session, std::string_view name);
 
 class ServerStore final : public RecordStore {
  public:
@@ -110,11 +117,12 @@ class ServerStore final : public RecordStore {
   int16_t Load(const std::function<int16_t(std::string* record)>& next);
 
   // The block's session (null before the first path); its locks share it.
-  Session* session() const { return session_.get(); }
+  ServerConnection* session() const { return session_.get(); }
   // Told by the block's locks what they hold on the session, which a new session must take back.
   void NoteGate(bool exclusive) { gate_ = exclusive ? Gate::kExclusive : Gate::kShared; }
   void NoteRecordLock(bool held) { record_locked_ = held; }
-  // The file's name on the server and its catalogue id (0 when it has none yet).
+  // The file's name on the server (after a look-up, the name its catalogue row has: it may be the
+  // former one) and its catalogue id (0 when it has none yet).
   const std::string& name() const { return name_; }
   int32_t file_id() const { return id_; }
   bool in_transaction() const { return in_transaction_; }
@@ -122,7 +130,8 @@ class ServerStore final : public RecordStore {
  private:
   // Connects (once) and sets name_ from `path`: 12 for a path outside the root.
   int16_t Reach(const std::filesystem::path& path);
-  // Looks name_ up: 0 with id_ set, 12 when the server has no such file.
+  // Looks name_ up (former_name_ when there is no name_): 0 with id_ and name_ set as found, 12
+  // when the server has no such file.
   int16_t LookUp();
   std::string Table() const { return RecordsTable(id_); }
   int16_t Fetch(int key, Query query, std::string_view bound, uint32_t position, int limit,
@@ -156,8 +165,9 @@ class ServerStore final : public RecordStore {
 
   std::string conninfo_;
   std::string root_;
-  std::unique_ptr<Session> session_;
+  std::unique_ptr<ServerConnection> session_;
   std::string name_;
+  std::string former_name_;  // the former folding's name of the same path (FormerServerName)
   int32_t id_ = 0;
   bool open_ = false;
   FileSpecification spec_;

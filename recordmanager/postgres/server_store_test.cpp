@@ -29,10 +29,10 @@ using testing::ServerConninfo;
 using testing::MakeServerEngine;
 using testing::UniqueName;
 
-std::unique_ptr<Session> Connect(const std::string& conninfo = ServerConninfo()) {
+std::unique_ptr<ServerConnection> Connect(const std::string& conninfo = ServerConninfo()) {
   int16_t status = 0;
   std::string error;
-  auto session = Session::Connect(conninfo, &status, &error);
+  auto session = ServerConnection::Connect(conninfo, &status, &error);
   EXPECT_EQ(status, 0) << error;
   return session;
 }
@@ -87,7 +87,7 @@ class ServerStoreTest : public ::testing::Test {
     return seen;
   }
 
-  std::unique_ptr<Session> session_;
+  std::unique_ptr<ServerConnection> session_;
   std::unique_ptr<ServerStore> store_;
   std::string name_;
 };
@@ -164,7 +164,7 @@ TEST_F(ServerStoreTest, TransactionsAndCreateReplace) {
   Fill({{'E', "aa"}});
   {
     auto admin = Connect();
-    Result pid;
+    Rows pid;
     ASSERT_EQ(store_->session()->Exec("SELECT pg_backend_pid()::int4", {}, &pid), 0);
     ASSERT_EQ(admin->Exec("SELECT pg_terminate_backend($1)", {Param::Int4(pid.int4(0, 0))}), 0);
   }
@@ -259,7 +259,7 @@ TEST_F(ServerStoreTest, SeeksArePlannedOnceAndStayPreparedForTheNextBlock) {
     key = CollationForm(store_->Specification(), store_->Specification().Keys[0], raw);
     ASSERT_EQ(store_->Find(0, Seek::kEqual, key, 0, &row), 0);
   }
-  Result plans;
+  Rows plans;
   const std::string seek = RecordsTable(store_->file_id()) + " WHERE k0 >= $1";
   ASSERT_EQ(store_->session()->Exec("SELECT custom_plans, generic_plans FROM pg_prepared_statements"
                                     " WHERE strpos(statement, convert_from($1, 'UTF8')) > 0",
@@ -307,12 +307,12 @@ TEST(ServerSessionTest, FailuresComeBackAsStatusesWithTheServersReason) {
   int16_t status = 0;
   std::string error;
   // A password in the setting is refused before anything is sent.
-  EXPECT_EQ(Session::Connect(ServerConninfo() + " password=x", &status, &error), nullptr);
+  EXPECT_EQ(ServerConnection::Connect(ServerConninfo() + " password=x", &status, &error), nullptr);
   EXPECT_EQ(status, kStatusAccessDenied);
   EXPECT_EQ(error.find("x\""), std::string::npos);
   // A server that is not there: a status within the connect timeout.
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Session::Connect("host=/nonexistent-folder port=5439 dbname=x", &status, &error), nullptr);
+  EXPECT_EQ(ServerConnection::Connect("host=/nonexistent-folder port=5439 dbname=x", &status, &error), nullptr);
   EXPECT_EQ(status, kStatusIoError);
   EXPECT_FALSE(error.empty());
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(6));
@@ -350,8 +350,8 @@ TEST(ServerSessionTest, FailuresComeBackAsStatusesWithTheServersReason) {
   // A session that loses its connection stays lost: every call gives 2 until it is opened anew.
   auto reader_store = OpenStore(name);
   ServerStore& reader = *reader_store;
-  Session* lost = reader.session();
-  Result pid;
+  ServerConnection* lost = reader.session();
+  Rows pid;
   ASSERT_EQ(lost->Exec("SELECT pg_backend_pid()::int4", {}, &pid), 0);
   ASSERT_EQ(admin->Exec("SELECT pg_terminate_backend($1)", {Param::Int4(pid.int4(0, 0))}), 0);
   StoredRecord row;
@@ -363,15 +363,15 @@ TEST(ServerSessionTest, FailuresComeBackAsStatusesWithTheServersReason) {
       << LastServerError();
 }
 
-int32_t BackendPid(Session& session) {
-  Result pid;
+int32_t BackendPid(ServerConnection& session) {
+  Rows pid;
   EXPECT_EQ(session.Exec("SELECT pg_backend_pid()::int4", {}, &pid), 0);
   return pid.rows() == 1 ? pid.int4(0, 0) : 0;
 }
 
 // True once the backend `pid` waits for a lock, asked through `observer`.
-bool Waiting(Session& observer, int32_t pid) {
-  Result waiting;
+bool Waiting(ServerConnection& observer, int32_t pid) {
+  Rows waiting;
   return observer.Exec("SELECT 1 FROM pg_locks WHERE pid = $1 AND NOT granted", {Param::Int4(pid)},
                        &waiting) == 0 &&
          waiting.rows() > 0;
@@ -389,10 +389,10 @@ TEST(ServerSessionTest, LockTimeoutDeadlockAndSerialisationFailureAreFileInUse) 
   ASSERT_EQ(one->Simple(("CREATE TABLE " + table + "(id int4 PRIMARY KEY, v int4);"
                          "INSERT INTO " + table + " VALUES (1, 0), (2, 0)").c_str()),
             0);
-  auto lock = [&table](Session& session, int id) {
+  auto lock = [&table](ServerConnection& session, int id) {
     return session.Simple(("SELECT v FROM " + table + " WHERE id = " + std::to_string(id) + " FOR UPDATE").c_str());
   };
-  auto bump = [&table](Session& session, int id) {
+  auto bump = [&table](ServerConnection& session, int id) {
     return session.Simple(("UPDATE " + table + " SET v = v + 1 WHERE id = " + std::to_string(id)).c_str());
   };
   struct Outcome {
@@ -467,15 +467,15 @@ TEST(ServerSessionTest, ABlockHoldingNothingResumesAfterItsSessionEnds) {
   ASSERT_EQ(locker.Get(kOpGetEqual + kLockBias, 0, &record, "A"), 0);
 
   // Every session that holds the file's gate ends, and is gone before the blocks call again.
-  Result id;
+  Rows id;
   ASSERT_EQ(admin->Exec("SELECT id FROM texlista_file WHERE name = $1", {Param::Bytes(name)}, &id), 0);
   const std::vector<Param> gate = {Param::Int8(kLockSpace), Param::Int8(id.int4(0, 0))};
   const char* holders =
       "FROM pg_locks WHERE locktype = 'advisory' AND classid::int8 = $1 AND objid::int8 = $2 AND objsubid = 1";
-  Result ended;
+  Rows ended;
   ASSERT_EQ(admin->Exec(std::string("SELECT pg_terminate_backend(pid) ") + holders, gate, &ended), 0);
   ASSERT_EQ(ended.rows(), 2);
-  Result left;
+  Rows left;
   for (int i = 0; i < 100; ++i) {
     ASSERT_EQ(admin->Exec(std::string("SELECT pid ") + holders, gate, &left), 0);
     if (left.rows() == 0) break;
@@ -495,7 +495,7 @@ TEST(ServerSessionTest, ABlockHoldingNothingResumesAfterItsSessionEnds) {
 }
 
 int32_t BackendOf(ServerStore& store) {
-  Result pid;
+  Rows pid;
   EXPECT_EQ(store.session()->Exec("SELECT pg_backend_pid()::int4", {}, &pid), 0);
   return pid.rows() == 1 ? pid.int4(0, 0) : 0;
 }
@@ -520,7 +520,7 @@ TEST(ServerSessionTest, AClosedBlocksSessionIsReusedHoldingNothing) {
     ASSERT_EQ(store->Insert("A-------", 0, &row), 0);
     backend = BackendOf(*store);
   }
-  Result held;
+  Rows held;
   ASSERT_EQ(admin->Exec("SELECT count(*)::int8 FROM pg_locks WHERE locktype = 'advisory' AND pid = $1",
                         {Param::Int4(backend)}, &held), 0);
   EXPECT_EQ(held.int8(0, 0), 0);

@@ -29,7 +29,7 @@ int16_t ServerStore::WriteBegin(int64_t* last_position, int64_t* records,
   }
   if (!counts_held_) {
     // The file's row, locked: writers of one file go one at a time, each seeing the others' work.
-    Result result;
+    Rows result;
     status = session_->Prepared(
         "write_lock",
         "SELECT last_position, record_count, unique_values FROM texlista_file WHERE id = $1 FOR UPDATE",
@@ -93,7 +93,7 @@ void ServerStore::ForgetCounts() {
 
 int16_t ServerStore::ValueExists(int key, std::string_view column, bool* exists) {
   const std::string k = KeyColumnName(key);
-  Result result;
+  Rows result;
   // The column of a duplicates key ends in the position; the value is what stands before it.
   const std::string_view form = column.substr(0, column.size() - 4);
   const int16_t status = session_->Prepared(
@@ -137,7 +137,7 @@ int16_t ServerStore::Insert(std::string_view record, int key, StoredRecord* row)
     params.push_back(Param::Bytes(form));
     params.push_back(Param::Bytes(UpperBound(form)));
   }
-  Result added;
+  Rows added;
   status = session_->Prepared("add_" + std::to_string(id_),
                               "WITH added AS (INSERT INTO " + Table() + "(" + names + ") VALUES(" +
                                   values + ") ON CONFLICT DO NOTHING RETURNING 1)"
@@ -215,7 +215,7 @@ int16_t ServerStore::Delete(uint32_t position) {
   std::vector<int64_t> unique;
   int16_t status = WriteBegin(&last, &records, &unique);
   if (status != kStatusSuccess) return status;
-  Result removed;
+  Rows removed;
   status = session_->Prepared("delete_" + std::to_string(id_),
                               "DELETE FROM " + Table() + " WHERE position = $1 RETURNING data",
                               {Param::Int8(position)}, &removed);

@@ -16,14 +16,14 @@ namespace {
 constexpr int kBatch = 5000;
 
 // Every row of `table`, by position: where it stands, its length, its key columns.
-int16_t CheckRecords(Session& session, const std::string& table, const FileSpecification& file_spec,
+int16_t CheckRecords(ServerConnection& session, const std::string& table, const FileSpecification& file_spec,
                      int64_t last_position, Findings& findings, int64_t* records) {
   std::string sql = "SELECT position, data";
   for (size_t k = 0; k < file_spec.Keys.size(); ++k) sql += ", " + KeyColumnName(int(k));
   sql += " FROM " + table + " WHERE position > $1 ORDER BY position LIMIT " + std::to_string(kBatch);
   int64_t after = INT64_MIN;
   for (;;) {
-    Result rows;
+    Rows rows;
     const int16_t status = session.Exec(sql, {Param::Int8(after)}, &rows);
     if (status != kStatusSuccess) return status;
     for (int r = 0; r < rows.rows(); ++r) {
@@ -53,8 +53,8 @@ int16_t CheckRecords(Session& session, const std::string& table, const FileSpeci
 }
 
 // Each key's unique index, present and valid.
-int16_t CheckIndexes(Session& session, const std::string& table, size_t keys, Findings& findings) {
-  Result indexes;
+int16_t CheckIndexes(ServerConnection& session, const std::string& table, size_t keys, Findings& findings) {
+  Rows indexes;
   const int16_t status = session.Exec(
       "SELECT c.relname::text::bytea, i.indisvalid AND i.indisunique FROM pg_index i"
       " JOIN pg_class c ON c.oid = i.indexrelid WHERE i.indrelid = '" + table + "'::regclass",
@@ -90,7 +90,7 @@ int16_t VerifyServerFile(const std::string& conninfo, const std::string& root,
   // A statement the server refused, or a connection that went away, says nothing of the file:
   // the caller reports the status with the server's reason, not as damage.
   auto server_fault = [&store] {
-    const Session* session = store.session();
+    const ServerConnection* session = store.session();
     return session != nullptr && (session->broken() || !session->LastErrorText().empty());
   };
   status = store.Open(path, true);
@@ -100,7 +100,7 @@ int16_t VerifyServerFile(const std::string& conninfo, const std::string& root,
     }
     return status;
   }
-  Session& session = *store.session();
+  ServerConnection& session = *store.session();
   const FileSpecification& file_spec = store.Specification();
   const std::string table = RecordsTable(store.file_id());
 
@@ -108,7 +108,7 @@ int16_t VerifyServerFile(const std::string& conninfo, const std::string& root,
   // disagree.
   status = session.Simple("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
   if (status != kStatusSuccess) return status;
-  Result catalogue;
+  Rows catalogue;
   status = session.Exec("SELECT last_position FROM texlista_file WHERE id = $1",
                         {Param::Int4(store.file_id())}, &catalogue);
   if (status == kStatusSuccess && catalogue.rows() != 1) status = kStatusIoError;

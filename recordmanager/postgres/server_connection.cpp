@@ -1,4 +1,4 @@
-#include "recordmanager/postgres/session.h"
+#include "recordmanager/postgres/server_connection.h"
 
 #include <libpq-fe.h>
 #include <pthread.h>
@@ -63,10 +63,10 @@ std::string& LastError() {
 
 }  // namespace
 
-// The sessions closed blocks gave back (Session::Take, GiveBack).
+// The sessions closed blocks gave back (ServerConnection::Take, GiveBack).
 constexpr size_t kKeptSessions = 8;
 std::mutex kept_mutex;
-using KeptSessions = std::vector<std::pair<std::string, std::unique_ptr<Session>>>;
+using KeptSessions = std::vector<std::pair<std::string, std::unique_ptr<ServerConnection>>>;
 KeptSessions& Kept() {
   static KeptSessions* kept = [] {
     // Held across fork(), so the child never finds the list halfway changed or its mutex taken.
@@ -97,11 +97,11 @@ Param Param::Int4(int32_t value) {
 }
 Param Param::Bool(bool value) { return Param{Type::kBool, std::string(1, value ? '\1' : '\0')}; }
 
-Result::~Result() {
+Rows::~Rows() {
   if (result_ != nullptr) PQclear(result_);
 }
 
-Result& Result::operator=(Result&& other) noexcept {
+Rows& Rows::operator=(Rows&& other) noexcept {
   if (this != &other) {
     if (result_ != nullptr) PQclear(result_);
     result_ = other.result_;
@@ -110,19 +110,19 @@ Result& Result::operator=(Result&& other) noexcept {
   return *this;
 }
 
-int Result::rows() const { return result_ == nullptr ? 0 : PQntuples(result_); }
-bool Result::null(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
-std::string_view Result::bytes(int row, int column) const {
+int Rows::rows() const { return result_ == nullptr ? 0 : PQntuples(result_); }
+bool Rows::null(int row, int column) const { return PQgetisnull(result_, row, column) != 0; }
+std::string_view Rows::bytes(int row, int column) const {
   return std::string_view(PQgetvalue(result_, row, column),
                           static_cast<size_t>(PQgetlength(result_, row, column)));
 }
-int64_t Result::int8(int row, int column) const {
+int64_t Rows::int8(int row, int column) const {
   return static_cast<int64_t>(FromBigEndian(bytes(row, column)));
 }
-int32_t Result::int4(int row, int column) const {
+int32_t Rows::int4(int row, int column) const {
   return static_cast<int32_t>(FromBigEndian(bytes(row, column)));
 }
-bool Result::boolean(int row, int column) const {
+bool Rows::boolean(int row, int column) const {
   const std::string_view value = bytes(row, column);
   return !value.empty() && value[0] != 0;
 }
@@ -137,7 +137,7 @@ int16_t StatusFromSqlState(std::string_view sql_state) {
   return kStatusIoError;
 }
 
-std::unique_ptr<Session> Session::Connect(const std::string& conninfo, int16_t* status,
+std::unique_ptr<ServerConnection> ServerConnection::Connect(const std::string& conninfo, int16_t* status,
                                           std::string* error) {
   char* parse_error = nullptr;
   PQconninfoOption* given = PQconninfoParse(conninfo.c_str(), &parse_error);
@@ -185,26 +185,26 @@ std::unique_ptr<Session> Session::Connect(const std::string& conninfo, int16_t* 
   PQsetNoticeProcessor(conn, [](void*, const char*) {}, nullptr);
   *status = kStatusSuccess;
   error->clear();
-  return std::unique_ptr<Session>(new Session(conn));
+  return std::unique_ptr<ServerConnection>(new ServerConnection(conn));
 }
 
-Session::~Session() {
+ServerConnection::~ServerConnection() {
   if (conn_ != nullptr) PQfinish(conn_);
 }
 
-bool Session::broken() const { return conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK; }
+bool ServerConnection::broken() const { return conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK; }
 
-bool Session::in_transaction() const {
+bool ServerConnection::in_transaction() const {
   return conn_ != nullptr && PQtransactionStatus(conn_) != PQTRANS_IDLE;
 }
 
-bool Session::transaction_failed() const {
+bool ServerConnection::transaction_failed() const {
   return conn_ != nullptr && PQtransactionStatus(conn_) == PQTRANS_INERROR;
 }
 
-std::unique_ptr<Session> Session::Take(const std::string& conninfo) {
+std::unique_ptr<ServerConnection> ServerConnection::Take(const std::string& conninfo) {
   for (;;) {
-    std::unique_ptr<Session> session;
+    std::unique_ptr<ServerConnection> session;
     {
       std::lock_guard<std::mutex> guard(kept_mutex);
       auto& kept = Kept();
@@ -224,9 +224,9 @@ std::unique_ptr<Session> Session::Take(const std::string& conninfo) {
   }
 }
 
-void Session::SetUpKeptSessions() { (void)Kept(); }
+void ServerConnection::SetUpKeptSessions() { (void)Kept(); }
 
-void Session::GiveBack(const std::string& conninfo, std::unique_ptr<Session> session) {
+void ServerConnection::GiveBack(const std::string& conninfo, std::unique_ptr<ServerConnection> session) {
   if (session == nullptr || session->broken() || session->in_transaction()) return;
   // Its prepared statements stay: each is known by its text, so a file replaced with other
   // columns gets statements of its own, and one replaced with the same columns is planned again
@@ -238,14 +238,14 @@ void Session::GiveBack(const std::string& conninfo, std::unique_ptr<Session> ses
   kept.emplace_back(conninfo, std::move(session));
 }
 
-int16_t Session::Lost() {
+int16_t ServerConnection::Lost() {
   // Every later call of the block says so too, not only the one that met the loss.
   if (error_.empty()) error_ = "the connection to the record server was lost";
   NoteServerError(error_);
   return kStatusIoError;
 }
 
-int16_t Session::Finish(pg_result* result, Result* out) {
+int16_t ServerConnection::Finish(pg_result* result, Rows* out) {
   ++round_trips_;
   all_round_trips.fetch_add(1, std::memory_order_relaxed);
   const ExecStatusType type = result == nullptr ? PGRES_FATAL_ERROR : PQresultStatus(result);
@@ -253,7 +253,7 @@ int16_t Session::Finish(pg_result* result, Result* out) {
     error_.clear();
     sql_state_.clear();
     if (out != nullptr) {
-      *out = Result(result);
+      *out = Rows(result);
     } else {
       PQclear(result);
     }
@@ -270,7 +270,7 @@ int16_t Session::Finish(pg_result* result, Result* out) {
   return broken() ? int16_t{kStatusIoError} : StatusFromSqlState(sql_state_);
 }
 
-int16_t Session::Exec(std::string_view sql, const std::vector<Param>& params, Result* result) {
+int16_t ServerConnection::Exec(std::string_view sql, const std::vector<Param>& params, Rows* result) {
   if (broken()) return Lost();
   std::vector<Oid> types;
   std::vector<const char*> values;
@@ -290,8 +290,8 @@ int16_t Session::Exec(std::string_view sql, const std::vector<Param>& params, Re
                 result);
 }
 
-int16_t Session::Prepared(const std::string& name, std::string_view sql,
-                          const std::vector<Param>& params, Result* result) {
+int16_t ServerConnection::Prepared(const std::string& name, std::string_view sql,
+                          const std::vector<Param>& params, Rows* result) {
   if (broken()) return Lost();
   std::vector<const char*> values;
   std::vector<int> lengths, formats;
@@ -322,7 +322,7 @@ int16_t Session::Prepared(const std::string& name, std::string_view sql,
                 result);
 }
 
-int16_t Session::CopyIn(const std::string& sql,
+int16_t ServerConnection::CopyIn(const std::string& sql,
                         const std::function<bool(std::string* chunk, int16_t* abort)>& next) {
   if (broken()) return Lost();
   pg_result* started = PQexec(conn_, sql.c_str());
@@ -343,7 +343,7 @@ int16_t Session::CopyIn(const std::string& sql,
   return abort != kStatusSuccess ? abort : status;
 }
 
-int16_t Session::Simple(const char* sql) {
+int16_t ServerConnection::Simple(const char* sql) {
   if (broken()) return Lost();
   return Finish(PQexec(conn_, sql), nullptr);
 }

@@ -6,8 +6,8 @@
 // the server's reason for the operator (LastErrorText); a connection that broke is never opened
 // again: every later call on the session gives 2 (ServerStore::Resume replaces the session of a
 // block that can have a new one).
-#ifndef TEXLISTA_RECORDMANAGER_POSTGRES_SESSION_H_
-#define TEXLISTA_RECORDMANAGER_POSTGRES_SESSION_H_
+#ifndef TEXLISTA_RECORDMANAGER_POSTGRES_SERVER_CONNECTION_H_
+#define TEXLISTA_RECORDMANAGER_POSTGRES_SERVER_CONNECTION_H_
 
 #include <cstdint>
 #include <functional>
@@ -34,15 +34,15 @@ struct Param {
 };
 
 // The result of one statement; rows and columns read as bytes or integers.
-class Result {
+class Rows {
  public:
-  Result() = default;
-  explicit Result(pg_result* result) : result_(result) {}
-  ~Result();
-  Result(Result&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
-  Result& operator=(Result&& other) noexcept;
-  Result(const Result&) = delete;
-  Result& operator=(const Result&) = delete;
+  Rows() = default;
+  explicit Rows(pg_result* result) : result_(result) {}
+  ~Rows();
+  Rows(Rows&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
+  Rows& operator=(Rows&& other) noexcept;
+  Rows(const Rows&) = delete;
+  Rows& operator=(const Rows&) = delete;
 
   int rows() const;
   bool null(int row, int column) const;
@@ -55,25 +55,25 @@ class Result {
   pg_result* result_ = nullptr;
 };
 
-class Session {
+class ServerConnection {
  public:
   // Connects with `conninfo` (a libpq connection string). A connect timeout, keepalives and
   // server-side statement and lock timeouts are added unless the string sets them. On failure
   // returns null with `status` 2 (server unreachable) or 46 (refused) and `error` the reason.
-  static std::unique_ptr<Session> Connect(const std::string& conninfo, int16_t* status,
+  static std::unique_ptr<ServerConnection> Connect(const std::string& conninfo, int16_t* status,
                                           std::string* error);
-  ~Session();
-  Session(const Session&) = delete;
-  Session& operator=(const Session&) = delete;
+  ~ServerConnection();
+  ServerConnection(const ServerConnection&) = delete;
+  ServerConnection& operator=(const ServerConnection&) = delete;
 
   // Runs one statement, results in binary. Returns 0 or the status of its failure: 46 refused
   // permission, 5 unique violation, 85 lock timeout or serialisation, 12 a table that is missing,
   // 2 anything else (a lost connection among them).
-  int16_t Exec(std::string_view sql, const std::vector<Param>& params, Result* result = nullptr);
+  int16_t Exec(std::string_view sql, const std::vector<Param>& params, Rows* result = nullptr);
   // Runs a prepared statement, preparing it on the first use of its text (under a name that
   // begins with `name`); the session keeps it for as long as it lives.
   int16_t Prepared(const std::string& name, std::string_view sql, const std::vector<Param>& params,
-                   Result* result = nullptr);
+                   Rows* result = nullptr);
   // Runs a COPY ... FROM STDIN statement, sending what `next` gives until it returns false; `next`
   // sets `*abort` to a status to give the copy up (nothing of it stays).
   int16_t CopyIn(const std::string& sql, const std::function<bool(std::string* chunk, int16_t* abort)>& next);
@@ -106,8 +106,8 @@ class Session {
   // columns gets statements of its own).
   // Take gives a kept session of `conninfo` that still answers, or null. A child of fork()
   // forgets the kept sessions without ending them (they are its parent's).
-  static std::unique_ptr<Session> Take(const std::string& conninfo);
-  static void GiveBack(const std::string& conninfo, std::unique_ptr<Session> session);
+  static std::unique_ptr<ServerConnection> Take(const std::string& conninfo);
+  static void GiveBack(const std::string& conninfo, std::unique_ptr<ServerConnection> session);
   // Sets up the kept sessions and their fork() handlers now. Whoever gives sessions back while
   // holding a lock of its own, and holds that lock across fork(), registers its handlers after
   // this call: handlers registered later run first before fork(), so the locks are taken in the
@@ -115,8 +115,8 @@ class Session {
   static void SetUpKeptSessions();
 
  private:
-  explicit Session(pg_conn* conn) : conn_(conn) {}
-  int16_t Finish(pg_result* result, Result* out);
+  explicit ServerConnection(pg_conn* conn) : conn_(conn) {}
+  int16_t Finish(pg_result* result, Rows* out);
   // Status 2 for a call on a session that is gone, with the loss noted as its reason.
   int16_t Lost();
 
@@ -140,4 +140,4 @@ int16_t StatusFromSqlState(std::string_view sql_state);
 
 }  // namespace texlista::recordmanager::postgres
 
-#endif  // TEXLISTA_RECORDMANAGER_POSTGRES_SESSION_H_
+#endif  // TEXLISTA_RECORDMANAGER_POSTGRES_SERVER_CONNECTION_H_
