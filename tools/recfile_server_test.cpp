@@ -226,5 +226,14 @@ TEST_F(RecfileServerTest, CheckOnTheServerFindsRowsCountsAndIndexesThatDisagree)
   EXPECT_NE(refused.Err.find("permission denied"), std::string::npos) << refused.Err;
 }
 
+TEST_F(RecfileServerTest, LoadBesideAProgramGoesInWholeOrNotAtAll) {
+  const std::string name = server::UniqueName("COSTAT");
+  MakeLocal(Path("a.dat"), 10);
+  ASSERT_EQ(Run({"copy", Path("a.dat"), "server:DADES/" + name}).Code, kExitOk);
+  auto record = [](const std::string& head) { return head + std::string(40 - head.size(), 'r'); };
+  LoadBesideAProgram(Path("root/DADES/" + name), {record("000100G001"), record("000101G001"), record("000102G002")},
+                     record("000003G003"));
+}
+
 }  // namespace
 }  // namespace texlista::tools
