@@ -659,13 +659,9 @@ class BigLoadTest : public RecfileTest {
 
   // Starts the load and returns once it has inserted 20,000 records, with what it drew.
   std::string StartLoad(const std::vector<std::string>& options = {}) {
-    // The child's stderr is a terminal, so it draws its progress: the count tells how far it got.
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master_, 0);
-    EXPECT_EQ(grantpt(master_), 0);
-    EXPECT_EQ(unlockpt(master_), 0);
-    const int terminal = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    EXPECT_GE(terminal, 0);
+    int terminal = -1;
+    OpenTerminal(&master_, &terminal);
+    if (HasFatalFailure()) return "";
     const int null = open("/dev/null", O_WRONLY);
     std::vector<std::string> args{"load", file_, Path("big.seq")};
     args.insert(args.end(), options.begin(), options.end());

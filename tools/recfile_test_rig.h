@@ -3,6 +3,9 @@
 #ifndef TEXLISTA_TOOLS_RECFILE_TEST_RIG_H_
 #define TEXLISTA_TOOLS_RECFILE_TEST_RIG_H_
 
+#include <fcntl.h>
+#include <stdlib.h>
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -94,6 +97,17 @@ class RecfileRig : public ::testing::Test {
     const Result again = Run({"load", "--exclusive", file, input(fresh)});
     EXPECT_EQ(again.Code, kExitFailed);
     EXPECT_NE(again.Err.find("record 1: its key duplicates"), std::string::npos) << again.Err;
+  }
+
+  // A pseudo-terminal for a child's stderr, so that it draws its progress: the count drawn tells a
+  // test how far a load got. Both ends are the caller's to close.
+  static void OpenTerminal(int* master, int* terminal) {
+    *master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(*master, 0);
+    ASSERT_EQ(grantpt(*master), 0);
+    ASSERT_EQ(unlockpt(*master), 0);
+    *terminal = open(ptsname(*master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(*terminal, 0);
   }
 
   texlista::testing::TempDir dir_;
