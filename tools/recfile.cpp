@@ -170,7 +170,7 @@ int16_t Transaction(RecordFile& file, int16_t operation) {
 }
 
 util::Status LoadCommand(const std::string& file, const std::string& input, const std::string& owner,
-                RecfileIo& io) {
+                LoadMode mode, RecfileIo& io) {
   auto target = ToTarget(file, owner);
   if (!target.ok()) return target.status();
   std::vector<char> buffer(1 << 16);
@@ -182,7 +182,10 @@ util::Status LoadCommand(const std::string& file, const std::string& input, cons
   const uint64_t input_size = fs::file_size(input, size_error);
 
   RecordFile records;
-  int16_t status = records.Open(target->Path, rm::kOpenExclusive, target->Owner);
+  // The suite's programs add records while operators work, so a load need not wait for every
+  // workstation to close: the transaction alone keeps its records out of sight until all are in.
+  const int8_t open_mode = mode == LoadMode::kExclusive ? rm::kOpenExclusive : rm::kOpenNormal;
+  int16_t status = records.Open(target->Path, open_mode, target->Owner);
   if (status != rm::kStatusSuccess) return OpenFailed(file, status);
   rm::FileSpecification file_spec;
   status = records.Stat(&file_spec);

@@ -42,7 +42,7 @@ struct RecfileIo {
 };
 
 // Runs one command line, without the program's name: `create FILE DEFINITION [--owner NAME]`,
-// `load FILE INPUT [--owner NAME]`, `save FILE OUTPUT [--key N] [--owner NAME]`,
+// `load FILE INPUT [--exclusive] [--owner NAME]`, `save FILE OUTPUT [--key N] [--owner NAME]`,
 // `copy SOURCE DESTINATION [--owner NAME]`, `stat FILE [--owner NAME]`, `check FILE`, `hold FILE --seconds S [--owner NAME]`,
 // `define OUTPUT.xdf INPUT.def`.
 int RunRecfile(const std::vector<std::string>& args, RecfileIo& io);
@@ -58,11 +58,16 @@ int RunRecfile(const std::vector<std::string>& args, RecfileIo& io);
 util::Status CreateCommand(const std::string& file, const std::string& definition,
                   const std::string& owner, RecfileIo& io);
 
-// Adds the records of a sequential file to FILE, all or none: the file is held exclusively and
-// the records go in as one transaction, so a bad record, a duplicate key, a failure or a killed
-// process leaves FILE as it was. Every record must be exactly the file's record length.
+// How `load` opens its file: beside the programs that have it open (they see the records only once
+// all of them are in), or holding it alone, which fails with 85 while anyone has it open.
+enum class LoadMode { kShared, kExclusive };
+
+// Adds the records of a sequential file to FILE, all or none: the records go in as one
+// transaction, so a bad record, a duplicate key, a failure or a killed process leaves FILE as it
+// was, and the programs that have it open see none of them until all are in. Every record must be
+// exactly the file's record length.
 util::Status LoadCommand(const std::string& file, const std::string& input, const std::string& owner,
-                RecfileIo& io);
+                LoadMode mode, RecfileIo& io);
 
 // Writes every record of FILE to OUTPUT in the order of key `key`. OUTPUT is replaced only once
 // the whole file has been written.

@@ -13,7 +13,7 @@ namespace {
 
 struct Arguments {
   std::vector<std::string> Files;
-  std::map<std::string, std::string, std::less<>> Options;  // "--owner" -> "NAME"
+  std::map<std::string, std::string, std::less<>> Options;  // "--owner" -> "NAME"; a switch -> ""
 
   std::string Option(std::string_view name, std::string fallback = "") const {
     auto it = Options.find(name);
@@ -26,6 +26,7 @@ struct Command {
   std::size_t Files;
   std::vector<std::string_view> Options;
   std::vector<std::string_view> Required;
+  std::vector<std::string_view> Switches;  // options that take no value
   const char* Usage;
   util::Status (*Run)(const Arguments&, RecfileIo&, int number);
   const char* NumberOption;  // the option read as a whole number, if any
@@ -37,40 +38,41 @@ bool Number(std::string_view text, int* value) {
 }
 
 const Command kCommands[] = {
-    {"create", 2, {"--owner"}, {}, "create FILE DEFINITION.xdf [--owner NAME]",
+    {"create", 2, {"--owner"}, {}, {}, "create FILE DEFINITION.xdf [--owner NAME]",
      [](const Arguments& a, RecfileIo& io, int) {
        return CreateCommand(a.Files[0], a.Files[1], a.Option("--owner"), io);
      },
      nullptr},
-    {"load", 2, {"--owner"}, {}, "load FILE INPUT [--owner NAME]",
+    {"load", 2, {"--owner"}, {}, {"--exclusive"}, "load FILE INPUT [--exclusive] [--owner NAME]",
      [](const Arguments& a, RecfileIo& io, int) {
-       return LoadCommand(a.Files[0], a.Files[1], a.Option("--owner"), io);
+       const LoadMode mode = a.Options.contains("--exclusive") ? LoadMode::kExclusive : LoadMode::kShared;
+       return LoadCommand(a.Files[0], a.Files[1], a.Option("--owner"), mode, io);
      },
      nullptr},
-    {"save", 2, {"--key", "--owner"}, {}, "save FILE OUTPUT [--key N] [--owner NAME]",
+    {"save", 2, {"--key", "--owner"}, {}, {}, "save FILE OUTPUT [--key N] [--owner NAME]",
      [](const Arguments& a, RecfileIo& io, int key) {
        return SaveCommand(a.Files[0], a.Files[1], key, a.Option("--owner"), io);
      },
      "--key"},
-    {"copy", 2, {"--owner"}, {}, "copy SOURCE DESTINATION [--owner NAME]",
+    {"copy", 2, {"--owner"}, {}, {}, "copy SOURCE DESTINATION [--owner NAME]",
      [](const Arguments& a, RecfileIo& io, int) {
        return CopyCommand(a.Files[0], a.Files[1], a.Option("--owner"), io);
      },
      nullptr},
-    {"stat", 1, {"--owner"}, {}, "stat FILE [--owner NAME]",
+    {"stat", 1, {"--owner"}, {}, {}, "stat FILE [--owner NAME]",
      [](const Arguments& a, RecfileIo& io, int) {
        return StatCommand(a.Files[0], a.Option("--owner"), io);
      },
      nullptr},
-    {"check", 1, {}, {}, "check FILE",
+    {"check", 1, {}, {}, {}, "check FILE",
      [](const Arguments& a, RecfileIo& io, int) { return CheckCommand(a.Files[0], io); },
      nullptr},
-    {"define", 2, {}, {}, "define OUTPUT.xdf INPUT.def",
+    {"define", 2, {}, {}, {}, "define OUTPUT.xdf INPUT.def",
      [](const Arguments& a, RecfileIo& io, int) {
        return DefineCommand(a.Files[0], a.Files[1], io);
      },
      nullptr},
-    {"hold", 1, {"--seconds", "--owner"}, {"--seconds"}, "hold FILE --seconds S [--owner NAME]",
+    {"hold", 1, {"--seconds", "--owner"}, {"--seconds"}, {}, "hold FILE --seconds S [--owner NAME]",
      [](const Arguments& a, RecfileIo& io, int seconds) {
        return HoldCommand(a.Files[0], seconds, a.Option("--owner"), io);
      },
@@ -103,10 +105,15 @@ int RunRecfile(const std::vector<std::string>& args, RecfileIo& io) {
       parsed.Files.push_back(arg);
       continue;
     }
-    std::string name = arg;
+    const std::size_t equals = arg.find('=');
+    std::string name = arg.substr(0, equals);
     std::string value;
-    if (auto equals = arg.find('='); equals != std::string::npos) {
-      name = arg.substr(0, equals);
+    if (std::find(command->Switches.begin(), command->Switches.end(), name) != command->Switches.end()) {
+      if (equals != std::string::npos) return Usage(io, name + " takes no value", command);
+      parsed.Options[name] = "";
+      continue;
+    }
+    if (equals != std::string::npos) {
       value = arg.substr(equals + 1);
     } else if (i + 1 < args.size()) {
       value = args[++i];

@@ -226,5 +226,68 @@ TEST_F(RecfileServerTest, CheckOnTheServerFindsRowsCountsAndIndexesThatDisagree)
   EXPECT_NE(refused.Err.find("permission denied"), std::string::npos) << refused.Err;
 }
 
+TEST_F(RecfileServerTest, LoadBesideAProgramGoesInWholeOrNotAtAll) {
+  const std::string name = server::UniqueName("COSTAT");
+  MakeLocal(Path("a.dat"), 10);
+  ASSERT_EQ(Run({"copy", Path("a.dat"), "server:DADES/" + name}).Code, kExitOk);
+  auto record = [](const std::string& head) { return head + std::string(40 - head.size(), 'r'); };
+  LoadBesideAProgram(Path("root/DADES/" + name), {record("000100G001"), record("000101G001"), record("000102G002")},
+                     record("000003G003"));
+}
+
+// A program with the server's file open reads it as it was until the load commits, the count too.
+TEST_F(RecfileServerTest, ProgramSeesNoneOfALoadUntilItIsWhole) {
+  const std::string name = server::UniqueName("SENCER");
+  MakeLocal(Path("a.dat"), 10);
+  ASSERT_EQ(Run({"copy", Path("a.dat"), "server:DADES/" + name}).Code, kExitOk);
+  {
+    std::ofstream big(Path("big.seq"), std::ios::binary);
+    char head[16];
+    for (int i = 0; i < 100000; ++i) {
+      std::snprintf(head, sizeof head, "%06dG%03d", 100 + i, i % 50);
+      big << "40," << std::string(head, 10) << std::string(30, 'b') << "\r\n";
+    }
+  }
+  const std::string file = Path("root/DADES/" + name);
+  RecordFile program;
+  ASSERT_EQ(program.Open(*SystemPath(file), recordmanager::kOpenNormal, ""), 0);
+
+  int master = -1;
+  int terminal = -1;
+  ASSERT_NO_FATAL_FAILURE(OpenTerminal(&master, &terminal));
+  const pid_t child = fork();
+  if (child == 0) {
+    dup2(terminal, STDERR_FILENO);
+    dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
+    execl(TEXLISTA_RECFILE, "recfile", "load", file.c_str(), Path("big.seq").c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(terminal);
+  const std::string drawn = ReadUntil(master, 20000);
+  // Stopped, the load cannot commit under the reads below.
+  kill(child, SIGSTOP);
+  if (drawn.find("100%") != std::string::npos) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    FAIL() << "the load had read all its input before it could be stopped";
+  }
+  recordmanager::FileSpecification seen;
+  EXPECT_EQ(program.Stat(&seen), 0);
+  EXPECT_EQ(seen.Records, 10u) << drawn;
+  std::string record(40, '\0');
+  auto length = static_cast<uint32_t>(record.size());
+  char key[256] = "000100";
+  EXPECT_EQ(program.Call(recordmanager::kOpGetEqual, record.data(), &length, key, 255, 0),
+            recordmanager::kStatusKeyNotFound);
+  kill(child, SIGCONT);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  close(master);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitOk) << status << drawn;
+  EXPECT_EQ(program.Stat(&seen), 0);
+  EXPECT_EQ(seen.Records, 100010u);
+}
+
 }  // namespace
 }  // namespace texlista::tools

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -396,6 +397,8 @@ TEST_F(RecfileTest, CommandLineMistakesExitWithTwo) {
       {"save", file_, Path("o"), "--key"},
       {"hold", file_},
       {"check", file_, "--owner", "ABCD"},
+      {"load", file_, Path("in.seq"), "--exclusive=yes"},  // a switch takes no value
+      {"hold", file_, "--seconds", "1", "--exclusive"},    // only load has it
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
@@ -627,16 +630,17 @@ TEST_F(RecfileTest, ReadingCommandsWorkInAFolderTheyCannotWrite) {
   }
 }
 
-TEST_F(RecfileTest, KilledLoadLeavesTheFileAsItWas) {
-  // 64-byte records under an 8-digit unique key.
-  file_ = Path("Gran.dat");
-  dir_.Write("Gran.xdf", Definition(64, {{{1, 8, 0}}}));
-  ASSERT_EQ(Run({"create", file_, Path("Gran.xdf")}).Code, kExitOk);
-  dir_.Write("before.seq", Sequential({std::string(64, '0'), std::string(64, '1')}));
-  ASSERT_EQ(Run({"load", file_, Path("before.seq")}).Code, kExitOk);
-  const std::string before = Saved(file_);
-
-  {
+// A load of 500,000 records into a file of two, run as a child and caught partway.
+class BigLoadTest : public RecfileTest {
+ protected:
+  void SetUp() override {
+    // 64-byte records under an 8-digit unique key.
+    file_ = Path("Gran.dat");
+    dir_.Write("Gran.xdf", Definition(64, {{{1, 8, 0}}}));
+    ASSERT_EQ(Run({"create", file_, Path("Gran.xdf")}).Code, kExitOk);
+    dir_.Write("before.seq", Sequential({std::string(64, '0'), std::string(64, '1')}));
+    ASSERT_EQ(Run({"load", file_, Path("before.seq")}).Code, kExitOk);
+    before_ = Saved(file_);
     std::ofstream big(Path("big.seq"), std::ios::binary);
     char record[80];
     for (int i = 0; i < 500000; ++i) {
@@ -645,36 +649,95 @@ TEST_F(RecfileTest, KilledLoadLeavesTheFileAsItWas) {
     }
   }
 
-  // The child's stderr is a terminal, so it draws its progress: the count tells how far it got.
-  const int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(terminal, 0);
-  const int null = open("/dev/null", O_WRONLY);
-  const pid_t child = StartRecfile({"load", file_, Path("big.seq")}, null, terminal);
-  close(terminal);
-  close(null);
-  const std::regex count("(\\d+) records");
-  const std::string drawn = ReadUntil(master, [&count](const std::string& text) {
-    long last = 0;
-    for (std::sregex_iterator it(text.begin(), text.end(), count), end; it != end; ++it) {
-      last = std::stol((*it)[1]);
+  void TearDown() override {
+    if (child_ > 0) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
     }
-    return last >= 20000;
-  });
-  kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  close(master);
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the load ended before it could be killed: " << drawn;
+    if (master_ >= 0) close(master_);
+  }
 
-  EXPECT_EQ(Saved(file_), before);
+  // Starts the load and returns once it has inserted 20,000 records, with what it drew.
+  std::string StartLoad(const std::vector<std::string>& options = {}) {
+    int terminal = -1;
+    OpenTerminal(&master_, &terminal);
+    if (HasFatalFailure()) return "";
+    const int null = open("/dev/null", O_WRONLY);
+    std::vector<std::string> args{"load", file_, Path("big.seq")};
+    args.insert(args.end(), options.begin(), options.end());
+    child_ = StartRecfile(args, null, terminal);
+    close(terminal);
+    close(null);
+    const std::regex count("(\\d+) records");
+    return ReadUntil(master_, [&count](const std::string& text) {
+      long last = 0;
+      for (std::sregex_iterator it(text.begin(), text.end(), count), end; it != end; ++it) {
+        last = std::stol((*it)[1]);
+      }
+      return last >= 20000;
+    });
+  }
+
+  // The child's wait status, once it has ended.
+  int Ended() {
+    int status = 0;
+    EXPECT_EQ(waitpid(child_, &status, 0), child_);
+    child_ = 0;
+    return status;
+  }
+
+  std::string before_;
+  pid_t child_ = 0;
+  int master_ = -1;
+};
+
+TEST_F(BigLoadTest, KilledLoadLeavesTheFileAsItWas) {
+  const std::string drawn = StartLoad();
+  kill(child_, SIGKILL);
+  ASSERT_TRUE(WIFSIGNALED(Ended())) << "the load ended before it could be killed: " << drawn;
+
+  EXPECT_EQ(Saved(file_), before_);
   const Result check = Run({"check", file_});
   EXPECT_EQ(check.Code, kExitOk) << check.Out << check.Err;
   RecordFile after;  // the killed load left no hold on the file
   EXPECT_EQ(after.Open(*SystemPath(file_), rm::kOpenExclusive, ""), rm::kStatusSuccess);
+}
+
+// A program that had the file open before the load, and one that opens it midway, read the file
+// as it was until the load commits, then all of it.
+TEST_F(BigLoadTest, ProgramsSeeNoneOfALoadUntilItIsWhole) {
+  RecordFile early;
+  ASSERT_EQ(early.Open(*SystemPath(file_), rm::kOpenNormal, ""), rm::kStatusSuccess);
+  const std::string drawn = StartLoad();
+  // Stopped, the load cannot commit under the reads below.
+  ASSERT_EQ(kill(child_, SIGSTOP), 0);
+  RecordFile midway;
+  ASSERT_EQ(midway.Open(*SystemPath(file_), rm::kOpenNormal, ""), rm::kStatusSuccess);
+  for (RecordFile* program : {&early, &midway}) {
+    rm::FileSpecification seen;
+    ASSERT_EQ(program->Stat(&seen), rm::kStatusSuccess);
+    EXPECT_EQ(seen.Records, 2u) << drawn;
+    std::string record(64, '\0');
+    auto length = static_cast<uint32_t>(record.size());
+    char key[256] = {};
+    EXPECT_EQ(program->Call(rm::kOpGetLast, record.data(), &length, key, 255, 0), rm::kStatusSuccess);
+    EXPECT_EQ(record, std::string(64, '1'));
+    std::memcpy(key, "20000000", 8);
+    EXPECT_EQ(program->Call(rm::kOpGetEqual, record.data(), &length, key, 255, 0), rm::kStatusKeyNotFound);
+  }
+  ASSERT_EQ(kill(child_, SIGCONT), 0);
+  const int status = Ended();
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kExitOk) << status;
+  for (RecordFile* program : {&early, &midway}) {
+    rm::FileSpecification seen;
+    ASSERT_EQ(program->Stat(&seen), rm::kStatusSuccess);
+    EXPECT_EQ(seen.Records, 500002u);
+  }
+}
+
+TEST_F(RecfileTest, LoadBesideAProgramGoesInWholeOrNotAtAll) {
+  CreateWith({kR1});
+  LoadBesideAProgram(file_, {kR2, kR3, kR4}, kR1);
 }
 
 TEST_F(RecfileTest, CopyMakesANewFileWithTheSameRecordsOrRefuses) {
