@@ -11,6 +11,8 @@ find_library(LIBPQ_LIBRARY pq REQUIRED)
 add_library(texlista_libpq INTERFACE IMPORTED)
 target_include_directories(texlista_libpq SYSTEM INTERFACE ${LIBPQ_INCLUDE_DIR})
 target_link_libraries(texlista_libpq INTERFACE ${LIBPQ_LIBRARY})
-set(TEXLISTA_DEB_DEPENDS "libsqlite3-0, libpq5")
+# The main package's and the server engine's package's (cmake/Install.cmake).
+set(TEXLISTA_DEB_DEPENDS "libsqlite3-0")
+set(TEXLISTA_DEB_PGSQL_DEPENDS "libpq5")
 
 # Only the tests and benchmarks need these; see cmake/Tests.cmake.

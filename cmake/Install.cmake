@@ -3,19 +3,32 @@
 #   share/man/man1/         the manual pages of all four, from man/
 #   share/texlista/         prepare-installation.sh and the readable sources in install/
 #   share/doc/texlista/     README.md, copyright and changelog.gz, from packaging/
+#   lib/texlista/           texlista_pgsql.so, the server engine's module (CMAKE_INSTALL_LIBDIR)
+# in two components, each a package of its own: main (texlista) and pgsql (texlista-pgsql, the
+# module, with libpq: a local installation goes without both).
+
+# Every rule without a component of its own is the main package's.
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME main)
 
 set(texlista_programs texlista recfile texlista_sample_data texlista_help_pages)
 install(TARGETS ${texlista_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped install (cpack, or cmake --install --strip) also drops the compiler's notes, as
 # Debian's own packaging does: strip keeps .comment and .note, which lintian counts as unneeded.
+install(TARGETS texlista_pgsql LIBRARY DESTINATION ${TEXLISTA_MODULE_LIBDIR} COMPONENT pgsql)
 if(CMAKE_OBJCOPY)
-  foreach(program ${texlista_programs})
+  foreach(program ${texlista_programs} texlista_pgsql)
+    set(folder ${CMAKE_INSTALL_BINDIR})
+    set(component main)
+    if(program STREQUAL texlista_pgsql)
+      set(folder ${TEXLISTA_MODULE_LIBDIR})
+      set(component pgsql)
+    endif()
     install(CODE "
       if(CMAKE_INSTALL_DO_STRIP)
         execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
-          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/$<TARGET_FILE_NAME:${program}>\"
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${folder}/$<TARGET_FILE_NAME:${program}>\"
           COMMAND_ERROR_IS_FATAL ANY)
-      endif()")
+      endif()" COMPONENT ${component})
   endforeach()
 endif()
 
@@ -51,6 +64,9 @@ install(PROGRAMS scripts/prepare-installation.sh DESTINATION ${CMAKE_INSTALL_DAT
 install(DIRECTORY install/ DESTINATION ${CMAKE_INSTALL_DATADIR}/texlista/install)
 install(FILES README.md packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Debian wants each package's copyright and changelog in a folder of its own name.
+install(FILES packaging/copyright ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/texlista-pgsql COMPONENT pgsql)
 # What lintian is told about the package, each with its reason (packaging/lintian-overrides).
 install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME texlista)
@@ -62,7 +78,9 @@ set(TEXLISTA_MAINTAINER "texlista maintainers <texlista@example.org>" CACHE STRI
 
 set(CPACK_PACKAGE_NAME texlista)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# Each package's synopsis is the first line of its own description below: CPack puts this summary
+# in front of every package's description unless it is its default, so it is left that.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${CMAKE_PROJECT_NAME} built using CMake")
 # Lines of at most 80 characters, as the control file wants them.
 set(CPACK_PACKAGE_DESCRIPTION [=[texlista is the terminal program in which the operator of a
 property-administration office enters and checks the criteria of a listing of
@@ -70,7 +88,7 @@ stored texts: a date, a range of properties and departments, a range of months,
 the listing variant, a text name and three options. Labels and messages come in
 Catalan, Spanish, Galician or Aranese Occitan. The record files are local
 SQLite files, or are kept on a PostgreSQL server that several workstations
-share.
+share (with the package texlista-pgsql).
 .
 The package holds the program; recfile, which creates, loads, saves, checks and
 copies the record files; the two tools that write the sample records and the
@@ -82,12 +100,27 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_SOURCE texlista)
+set(CPACK_DEB_COMPONENT_INSTALL ON)
+set(CPACK_COMPONENTS_ALL main pgsql)
+set(CPACK_DEBIAN_MAIN_PACKAGE_NAME texlista)
+set(CPACK_DEBIAN_PGSQL_PACKAGE_NAME texlista-pgsql)
+set(CPACK_DEBIAN_MAIN_DESCRIPTION "${PROJECT_DESCRIPTION}\n${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_DEBIAN_PGSQL_DESCRIPTION [=[texlista's engine for record files on a PostgreSQL server
+texlista and recfile keep their record files in local SQLite files, or on a
+PostgreSQL server that several workstations share. This package holds the
+engine for the server, with its client library: they load it only when an
+installation names a record server. Without it, they work on local files
+alone and say, on opening a server's file, that this package is missing.]=])
+# The module runs only with the programs of its own build.
+set(CPACK_DEBIAN_PGSQL_PACKAGE_DEPENDS "texlista (= ${PROJECT_VERSION})")
 # dpkg-shlibdeps names every library the programs link, in the versions this build needs; the
 # list of cmake/Dependencies.cmake stands in only without it, for it would name them twice.
 find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(DPKG_SHLIBDEPS)
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 else()
-  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${TEXLISTA_DEB_DEPENDS}")
+  set(CPACK_DEBIAN_MAIN_PACKAGE_DEPENDS "${TEXLISTA_DEB_DEPENDS}")
+  string(APPEND CPACK_DEBIAN_PGSQL_PACKAGE_DEPENDS ", ${TEXLISTA_DEB_PGSQL_DEPENDS}")
 endif()
 include(CPack)

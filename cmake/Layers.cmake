@@ -1,5 +1,5 @@
-# A layer is the library built from the .cpp files of one folder, tests, benchmarks and programs
-# left out. It exports only its own folder: its include directory is a folder of the build that
+# A layer is the library built from the .cpp files of one folder, tests, benchmarks, programs and
+# the entry points of modules (*_entry.cpp, built into their module) left out. It exports only its own folder: its include directory is a folder of the build that
 # holds a link to that one source folder, so `#include "forms/form.h"` from a library that does
 # not link the forms layer (directly or through the layers it names) does not compile.
 # scripts/check-layers.sh checks the same direction against the README's layout table.
@@ -8,7 +8,7 @@
 function(texlista_layer name folder)
   cmake_parse_arguments(ARG "" "" "DEPENDS;SYSTEM" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
-  list(FILTER sources EXCLUDE REGEX "(_test|_bench|_main|_fuzz|/main)\\.cpp$")
+  list(FILTER sources EXCLUDE REGEX "(_test|_bench|_main|_fuzz|_entry|/main)\\.cpp$")
 
   set(export_root ${CMAKE_BINARY_DIR}/exports/${name})
   get_filename_component(parent ${export_root}/${folder} DIRECTORY)

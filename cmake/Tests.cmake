@@ -5,6 +5,18 @@ find_package(GTest REQUIRED)
 find_library(VTERM_LIBRARY vterm REQUIRED)
 include(GoogleTest)
 
+# A test or benchmark program that drives the server engine in-process links it whole, with the
+# module's entry point exported, so that the choice layer takes the engine it has instead of
+# loading a second copy (with counters and reasons of its own) from the module.
+function(texlista_link_server_engine program)
+  target_sources(${program} PRIVATE ${CMAKE_SOURCE_DIR}/recordmanager/choice/server_module_entry.cpp)
+  target_compile_definitions(${program} PRIVATE TEXLISTA_VERSION="${PROJECT_VERSION}")
+  target_link_libraries(${program} PRIVATE texlista_recordmanager_postgres)
+  target_link_options(${program} PRIVATE -Wl,--export-dynamic-symbol=texlista_pgsql_module)
+  # The programs it runs as children load the module.
+  add_dependencies(${program} texlista_pgsql)
+endfunction()
+
 # Helpers shared by the tests and benchmarks of every layer; never linked into the program.
 add_subdirectory(testing)
 
@@ -27,6 +39,7 @@ target_link_libraries(texlista_server_tests PRIVATE texlista_recordmanager_postg
 add_dependencies(texlista_server_tests recfile texlista texlista_sample_data texlista_help_pages)
 target_compile_definitions(texlista_server_tests PRIVATE TEXLISTA_SOURCE_ROOT="${CMAKE_SOURCE_DIR}"
   TEXLISTA_RECFILE="$<TARGET_FILE:recfile>" TEXLISTA_BUILD_ROOT="${CMAKE_BINARY_DIR}")
+texlista_link_server_engine(texlista_server_tests)
 add_test(NAME RecordServer COMMAND texlista_server_tests)
 set_tests_properties(RecordServer PROPERTIES TIMEOUT 300 LABELS RecordServer)
 add_executable(texlista_tests ${TEXLISTA_TEST_SOURCES})
@@ -46,6 +59,14 @@ target_compile_definitions(texlista_tests PRIVATE TEXLISTA_RECFILE="$<TARGET_FIL
   TEXLISTA_SOURCE_ROOT="${CMAKE_SOURCE_DIR}" TEXLISTA_BUILD_ROOT="${CMAKE_BINARY_DIR}")
 gtest_discover_tests(texlista_tests DISCOVERY_TIMEOUT 60
   PROPERTIES ENVIRONMENT "TEXLISTA_SOURCE_DIR=${CMAKE_SOURCE_DIR}")
+
+# A local installation pays nothing for the server engine: the programs do not link libpq.
+find_program(LDD_PROGRAM ldd)
+if(LDD_PROGRAM)
+  add_test(NAME programs_without_libpq COMMAND ${CMAKE_COMMAND} -DLDD=${LDD_PROGRAM}
+    "-DPROGRAMS=$<TARGET_FILE:texlista>;$<TARGET_FILE:recfile>" -DMODULE=$<TARGET_FILE:texlista_pgsql>
+    -P ${CMAKE_SOURCE_DIR}/cmake/NoLibpq.cmake)
+endif()
 
 add_test(NAME command_line_options
   COMMAND ${CMAKE_SOURCE_DIR}/scripts/options_test.sh $<TARGET_FILE:texlista> $<TARGET_FILE:recfile>)
@@ -81,6 +102,7 @@ if(TEXLISTA_BENCHMARKS)
     TEXLISTA_SOURCE_ROOT="${CMAKE_SOURCE_DIR}" TEXLISTA_BUILD_ROOT="${CMAKE_BINARY_DIR}")
   target_link_libraries(texlista_bench PRIVATE ${TEXLISTA_ALL_LAYERS} ${VTERM_LIBRARY}
                         benchmark::benchmark benchmark::benchmark_main)
+  texlista_link_server_engine(texlista_bench)
 endif()
 
 include(cmake/Fuzz.cmake)

@@ -35,6 +35,22 @@ done
 "$prefix/bin/texlista_sample_data" --version | grep -q '^texlista_sample_data [0-9]' || fail "texlista_sample_data --version"
 "$prefix/bin/texlista_help_pages" --help | grep -q '^usage: texlista_help_pages' || fail "texlista_help_pages --help"
 
+# The server engine's module is installed apart, and the installed data utility takes it from
+# there only once a record server is named (one that cannot be reached: the refusal is libpq's,
+# so the module was loaded); without it, it names the package to install.
+module=$(find "$prefix/lib" -name texlista_pgsql.so)
+[[ -n $module ]] || fail "the server engine's module was not installed"
+server_stat() {
+  KIVROOT=$work/server/ TEXLISTA_RECORD_SERVER="host=$work/no-server" \
+    "$prefix/bin/recfile" stat "$work/server/DADES/Textos.dat" 2>&1 && fail "recfile stat reached no server"
+  return 0
+}
+mkdir -p "$work/server/DADES"
+server_stat | grep -q 'no-server' || fail "the installed recfile did not load the module: $(server_stat)"
+mv "$module" "$work/module.so"
+server_stat | grep -q 'texlista-pgsql' || fail "without the module, recfile does not name the package: $(server_stat)"
+mv "$work/module.so" "$module"
+
 # Nothing of the repository or the build: the script, the sources and the programs of the prefix.
 "$prefix/share/texlista/prepare-installation.sh" "$work/inst" CAT
 "$prefix/bin/recfile" check "$work/inst/root/DADES/Textos.dat" > /dev/null ||

@@ -46,7 +46,9 @@ util::Status OpenFailed(const std::string& file, int16_t status) {
   if (status == rm::kStatusFileInUse) {
     return util::Status::Failure(file + ": held by another user (85); try again when it is free");
   }
-  return util::Status::Failure(file + ": cannot open: " + StatusText(status));
+  const std::string reason = LastReason();
+  return util::Status::Failure(file + ": cannot open: " + StatusText(status) +
+                               (reason.empty() ? "" : " (" + reason + ")"));
 }
 
 std::string ErrnoText() { return std::strerror(errno); }

@@ -96,6 +96,8 @@ rm::RecordManager& RecordFile::Manager() const {
   return manager_ != nullptr ? *manager_ : TheRecordManager();
 }
 
+std::string LastReason() { return TheRecordManager().LastError(); }
+
 RecordFile::~RecordFile() {
   if (open_) Close();
 }

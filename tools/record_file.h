@@ -34,6 +34,9 @@ std::string EngineName(const std::string& file);
 
 // "the file is held by another user (85)".
 std::string StatusText(int16_t status);
+// Why the last failed call of the utility's own record manager did (a record server's reason, or
+// why the server engine could not be loaded); empty when there is nothing to add to the status.
+std::string LastReason();
 
 // One record file open through RecordManagerCall; closed when the object dies.
 class RecordFile {

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "platform/environment.h"
+#include "recordmanager/choice/server_module.h"
 #include "recordmanager/record_manager.h"
 
 namespace texlista::recordmanager::choice {
@@ -31,6 +32,12 @@ class EngineChoice {
   // The root as the system writes it, and as the host names it.
   const std::string& Root() const { return root_; }
   const std::string& HostRoot() const { return host_root_; }
+
+  // The server engine, loaded when the installation names a server; null when it names none or
+  // the engine could not be loaded, and then ServerUnavailable() says why, naming the package.
+  // Without it every call on the installation's files fails with status 2 and that reason.
+  const ServerModule* Server() const { return server_; }
+  const std::string& ServerUnavailable() const { return server_unavailable_; }
 
   // Whether the file at `host_path` (any spelling of it) is the server's, with its name there.
   bool OnServer(std::string_view host_path, std::string* name) const;
@@ -56,6 +63,8 @@ class EngineChoice {
   std::string conninfo_;
   std::string root_;
   std::string host_root_;
+  const ServerModule* server_ = nullptr;
+  std::string server_unavailable_;
 };
 
 // The record manager of a program of the suite, for the installation under `root` (KIVROOT).

@@ -1,7 +1,6 @@
 #include "recordmanager/choice/file_transfer.h"
 
-#include "platform/files.h"
-#include "recordmanager/postgres/server_store.h"
+#include "recordmanager/choice/server_module.h"
 #include "recordmanager/sqlite/sqlite_store.h"
 
 namespace texlista::recordmanager::choice {
@@ -29,43 +28,11 @@ ServerFill FillNewServerFile(const EngineChoice& choice, const std::filesystem::
                              const std::function<int16_t()>& create_temporary,
                              std::string_view owner,
                              const std::function<int16_t(std::string* record)>& next) {
-  using Step = ServerFill::Step;
-  postgres::ServerStore store(choice.Conninfo(), choice.HostRoot());
-  auto reason = [&store] {
-    return store.session() == nullptr ? std::string() : store.session()->LastErrorText();
-  };
-  int16_t status = store.ProbeCreate(destination, false);
-  if (status != kStatusSuccess) return {Step::kReach, status, reason()};
-  const std::string final_name = store.name();
-  status = create_temporary();
-  if (status == kStatusFileExists) {
-    // A copy of an earlier run of this process number that was killed; nobody else uses the name.
-    if (store.Probe(platform::HostPath(temporary)) == kStatusSuccess) {
-      (void)postgres::RemoveServerFile(*store.session(), store.name());
-    }
-    status = create_temporary();
+  if (choice.Server() == nullptr) {
+    return {ServerFill::Step::kReach, kStatusIoError, choice.ServerUnavailable()};
   }
-  if (status != kStatusSuccess) return {Step::kCreate, status, {}};
-  ServerFill fill;
-  status = store.Open(platform::HostPath(temporary), false);
-  const std::string temporary_name = store.name();
-  if (status != kStatusSuccess) fill = {Step::kOpen, status, reason()};
-  if (fill.Stopped == Step::kDone) {
-    status = store.Load(next);
-    if (status != kStatusSuccess) fill = {Step::kLoad, status, reason()};
-  }
-  if (fill.Stopped == Step::kDone && !owner.empty()) {
-    status = store.SetOwner(owner);
-    if (status != kStatusSuccess) fill = {Step::kOwner, status, reason()};
-  }
-  if (fill.Stopped == Step::kDone) {
-    status = postgres::RenameServerFile(*store.session(), temporary_name, final_name);
-    if (status != kStatusSuccess) fill = {Step::kRename, status, reason()};
-  }
-  if (fill.Stopped != Step::kDone && store.session() != nullptr && !store.session()->broken()) {
-    (void)postgres::RemoveServerFile(*store.session(), temporary_name);
-  }
-  return fill;
+  return choice.Server()->Fill(choice.Conninfo(), choice.HostRoot(), destination, temporary,
+                               create_temporary, owner, next);
 }
 
 }  // namespace texlista::recordmanager::choice

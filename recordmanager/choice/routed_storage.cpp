@@ -1,7 +1,6 @@
 #include "recordmanager/choice/routed_storage.h"
 
 #include "platform/files.h"
-#include "recordmanager/postgres/server_engine.h"
 #include "recordmanager/sqlite/sqlite_locks.h"
 #include "recordmanager/sqlite/sqlite_store.h"
 
@@ -9,6 +8,7 @@ namespace texlista::recordmanager::choice {
 namespace {
 
 struct Setting {
+  const ServerModule* Server;
   std::string Conninfo;
   std::string Root;
 };
@@ -63,7 +63,7 @@ class RoutedStore final : public RecordStore {
   // The locks for this block's file: on the server store's session, or the local lock file.
   // REQUIRES: a path was given.
   std::unique_ptr<RecordLocks> NewLocks() {
-    if (on_server_) return postgres::NewServerLocks(*inner_);
+    if (on_server_) return setting_->Server->NewLocks(*inner_);
     return std::make_unique<sqlite::LockFile>();
   }
   bool routed() const { return inner_ != nullptr; }
@@ -72,8 +72,8 @@ class RoutedStore final : public RecordStore {
   RecordStore& For(const std::filesystem::path& path) {
     if (inner_ == nullptr) {
       std::string name;
-      on_server_ = postgres::ServerName(setting_->Root, path.string(), &name);
-      inner_ = on_server_ ? postgres::NewServerStore(setting_->Conninfo, setting_->Root)
+      on_server_ = setting_->Server->Name(setting_->Root, path.string(), &name);
+      inner_ = on_server_ ? setting_->Server->NewStore(setting_->Conninfo, setting_->Root)
                           : std::make_unique<sqlite::SqliteStore>();
     }
     return *inner_;
@@ -117,12 +117,19 @@ class RoutedLocks final : public RecordLocks {
 
 }  // namespace
 
-std::unique_ptr<Engine> MakeRoutedEngine(const std::string& conninfo, const std::string& root) {
-  auto setting = std::make_shared<const Setting>(Setting{conninfo, root});
+std::unique_ptr<Engine> MakeRoutedEngine(const ServerModule& server, const std::string& conninfo,
+                                         const std::string& root) {
+  auto setting = std::make_shared<const Setting>(Setting{&server, conninfo, root});
   return std::make_unique<Engine>(
       [setting] { return std::make_unique<RoutedStore>(setting); },
       // The engine gives the locks the store the first factory made for the same block.
       [](RecordStore& store) { return std::make_unique<RoutedLocks>(static_cast<RoutedStore&>(store)); });
+}
+
+std::unique_ptr<Engine> MakeRoutedEngine(const std::string& conninfo, const std::string& root) {
+  const util::Result<const ServerModule*> server = LoadServerModule(platform::ProcessEnvironment());
+  if (!server.ok()) return nullptr;
+  return MakeRoutedEngine(**server, conninfo, root);
 }
 
 }  // namespace texlista::recordmanager::choice

@@ -8,12 +8,18 @@
 #include <memory>
 #include <string>
 
+#include "recordmanager/choice/server_module.h"
 #include "recordmanager/engine.h"
 
 namespace texlista::recordmanager::choice {
 
-// An engine for the server `conninfo` (a libpq connection string) and the record files under
-// `root` (a folder, as the host names it); every other path is a local file.
+// An engine for the server `conninfo` (a libpq connection string) through the server engine
+// `server`, and the record files under `root` (a folder, as the host names it); every other path
+// is a local file.
+std::unique_ptr<Engine> MakeRoutedEngine(const ServerModule& server, const std::string& conninfo,
+                                         const std::string& root);
+// The same through the server engine LoadServerModule gives for the process's environment (the
+// benchmarks'); null when it cannot be had.
 std::unique_ptr<Engine> MakeRoutedEngine(const std::string& conninfo, const std::string& root);
 
 }  // namespace texlista::recordmanager::choice
