@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the .deb as a Debian packager would and checks it: a build without tests under
-# dpkg-buildflags' flags (DEB_BUILD_MAINT_OPTIONS as given, e.g. hardening=+all), cpack -G DEB,
-# lintian at error and warning level, and hardening-check on every program in the package.
-# Needs dpkg-dev, lintian and devscripts (for hardening-check). Leaves the .deb in BUILD; exits 1
+# Builds the two .deb packages as a Debian packager would and checks them: a build without tests
+# under dpkg-buildflags' flags (DEB_BUILD_MAINT_OPTIONS as given, e.g. hardening=+all), cpack -G DEB,
+# lintian at error and warning level on both, and hardening-check on every program of texlista and
+# on the server engine's module of texlista-pgsql.
+# Needs dpkg-dev, lintian and devscripts (for hardening-check). Leaves the .debs in BUILD; exits 1
 # when lintian or hardening-check finds a fault.
 # Usage: scripts/debian-package.sh [BUILD]      BUILD defaults to build/deb
 set -euo pipefail
@@ -18,24 +19,26 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF > /d
 cmake --build "$build"
 (cd "$build" && cpack -G DEB > /dev/null)
 deb=$(ls -t "$build"/texlista_*.deb | head -1)
-echo "debian-package: $deb"
+module_deb=$(ls -t "$build"/texlista-pgsql_*.deb | head -1)
+echo "debian-package: $deb $module_deb"
 
 status=0
-lintian --fail-on error,warning --display-level '>=warning' "$deb" || status=1
+lintian --fail-on error,warning --display-level '>=warning' "$deb" "$module_deb" || status=1
 tree=$(mktemp -d)
 trap 'rm -rf "$tree"' EXIT
 dpkg-deb -x "$deb" "$tree"
+dpkg-deb -x "$module_deb" "$tree"
 # hardening-check asks for what this dpkg may not: it is told to pass over what the flags leave out.
 options=()
 [[ $LDFLAGS == *-z,now* ]] || options+=(--nobindnow)
 [[ $CXXFLAGS == *-fcf-protection* ]] || options+=(--nocfprotection)
 [[ $CPPFLAGS == *_FORTIFY_SOURCE* ]] || options+=(--nofortify)
 hardening-check "${options[@]}" "$tree"/usr/bin/texlista "$tree"/usr/bin/recfile || status=1
-# The two installation tools copy only into buffers whose size the compiler cannot know, so they
-# call no fortified function, and hardening-check, which looks for one, says "no" whatever the
-# flags. That the flags reached every compilation is checked instead.
+# The two installation tools and the server engine's module copy only into buffers whose size the
+# compiler cannot know, so they call no fortified function, and hardening-check, which looks for
+# one, says "no" whatever the flags. That the flags reached every compilation is checked instead.
 hardening-check "${options[@]}" --nofortify "$tree"/usr/bin/texlista_sample_data \
-  "$tree"/usr/bin/texlista_help_pages || status=1
+  "$tree"/usr/bin/texlista_help_pages "$tree"/usr/lib/*/texlista/texlista_pgsql.so || status=1
 if [[ $CPPFLAGS == *_FORTIFY_SOURCE* ]] &&
    grep '"command"' "$build/compile_commands.json" | grep -qv _FORTIFY_SOURCE; then
   echo "debian-package: a compilation went without CPPFLAGS" >&2
