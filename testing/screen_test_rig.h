@@ -78,7 +78,8 @@ inline platform::FixedEnvironment WriteInstallation(const TempDir& dir,
 }
 
 // The definition file ddf/NAME.xdf of a record file of `record_length` bytes with `keys`, as
-// the record layer reads it when it creates the file: the specification's length, then it.
+// the record layer reads it when it creates the file: the layout's length in two bytes, then the
+// layout.
 inline std::pair<std::string, std::string> RecordFileDefinition(
     std::string_view base, uint16_t record_length,
     const std::vector<std::vector<KeySegmentLayout>>& keys) {
